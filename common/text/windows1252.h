@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Converts UTF-8 text to Windows-1252 bytes, the single-byte code page that stands in for the
+// Windows ANSI code page where there is none. Characters the code page lacks, and bytes that
+// are not valid UTF-8, become '?', as Windows' own best-fit-free conversion does.
+std::string utf8ToWindows1252(std::string_view utf8);
+
+} // namespace orv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::win {
+
+// UTF-8 <-> UTF-16 for text that crosses between portable code and Windows' W functions.
+std::wstring utf8ToWide(std::string_view utf8);
+std::string wideToUtf8(std::wstring_view wide);
+
+// Converts to the system's ANSI code page; characters it can't represent become its default
+// character. nullopt when the conversion itself fails.
+std::optional<std::string> wideToAnsi(std::wstring_view wide);
+
+} // namespace orv::win

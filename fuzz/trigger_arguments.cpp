@@ -1,0 +1,46 @@
+// The command line as a logon script may write it: NUL-separated arguments.
+
+#include "core/scan_request.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingPlatform final : public orv::trigger::TriggerPlatform {
+public:
+    orv::trigger::ScanFacts gatherFacts() override { return {"PC", "ACME", std::nullopt, "u", std::nullopt}; }
+    bool sendRequest(const std::string& requested) override
+    {
+        url = requested;
+        return false;
+    }
+    void showInformation(const std::string&) override {}
+    void showError(const std::string&) override {}
+
+    std::string url;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> arguments(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            arguments.emplace_back();
+        else
+            arguments.back() += static_cast<char>(data[i]);
+    }
+    RecordingPlatform platform;
+    if (orv::trigger::runScanRequest(arguments, platform) != 0)
+        std::abort();
+    const bool sent = !platform.url.empty();
+    if (sent != !arguments[0].empty())
+        std::abort();
+    if (sent && !platform.url.starts_with("http://" + arguments[0] + ":"))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every package the project builds, tests and runs with, from Debian 12's archive.
+# Idempotent: packages already present are left alone, and apt is not touched when none is
+# missing. Runs as root, or through sudo. No i386 packages are needed.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config file
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
+    # console
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libpam0g-dev
+    # databases
+    unixodbc-dev libsqliteodbc tdsodbc sqlite3
+    # scan-request client
+    libcurl4-openssl-dev curl
+    # tests, fuzzing and screenshots
+    googletest clang libclang-rt-14-dev xvfb xdotool imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all ${#packages[@]} packages present"
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

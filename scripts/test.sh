@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, then configures, builds and tests every
+# preset (native, asan with the fuzz targets, win64 under Wine, win32 artefact checks).
+# Every preset runs even after a failure; the exit status is non-zero if any step failed.
+set -uo pipefail
+
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh || exit 1
+
+jobs=$(nproc)
+failed=()
+for preset in native asan win64 win32; do
+    echo "=== ${preset}: configure, build, test"
+    if cmake --preset "$preset" >/dev/null \
+        && cmake --build --preset "$preset" --parallel "$jobs" \
+        && ctest --preset "$preset" --parallel "$jobs"; then
+        echo "=== ${preset}: passed"
+    else
+        echo "=== ${preset}: FAILED"
+        failed+=("$preset")
+    fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "test.sh: failed presets: ${failed[*]}"
+    exit 1
+fi
+echo "test.sh: all presets passed"

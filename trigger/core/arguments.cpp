@@ -1,0 +1,32 @@
+#include "core/arguments.h"
+
+#include <algorithm>
+
+namespace orv::trigger {
+namespace {
+
+constexpr std::string_view kShowResultSwitch = "/showresult";
+
+bool isShowResultSwitch(std::string_view argument)
+{
+    // Only ASCII letters fold: the switch is ASCII, and the locale must not matter.
+    const auto foldAscii = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(argument, kShowResultSwitch, {}, foldAscii);
+}
+
+} // namespace
+
+std::optional<Arguments> parseArguments(std::span<const std::string> arguments)
+{
+    if (arguments.empty() || arguments[0].empty())
+        return std::nullopt;
+    const auto at = [&](std::size_t index) {
+        return index < arguments.size() ? std::string_view(arguments[index]) : std::string_view();
+    };
+    Arguments result{arguments[0], std::nullopt, isShowResultSwitch(at(1)) || isShowResultSwitch(at(2))};
+    if (!at(1).empty() && !isShowResultSwitch(at(1)))
+        result.port = std::string(at(1));
+    return result;
+}
+
+} // namespace orv::trigger

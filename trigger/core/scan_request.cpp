@@ -1,0 +1,110 @@
+#include "core/scan_request.h"
+
+#include <array>
+
+namespace orv::trigger {
+namespace {
+
+bool isUnreserved(unsigned char byte)
+{
+    constexpr std::string_view kKept = "!$'()*-.@_";
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+        || kKept.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+void appendKey(std::string& url, std::string_view key, const std::optional<std::string>& value)
+{
+    if (!value)
+        return;
+    url += key;
+    url += encodeQueryValue(*value);
+}
+
+#ifdef _WIN32
+constexpr std::string_view kLineBreak = "\r\n";
+#else
+constexpr std::string_view kLineBreak = "\n";
+#endif
+
+} // namespace
+
+std::string encodeQueryValue(std::string_view bytes)
+{
+    constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUnreserved(byte)) {
+            encoded += c;
+        } else if (byte == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += kHexDigits[byte >> 4];
+            encoded += kHexDigits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string buildRequestUrl(const Arguments& arguments, const ScanFacts& facts)
+{
+    std::string url = "http://" + arguments.server + ":";
+    url += arguments.port ? std::string_view(*arguments.port) : kDefaultPort;
+    url += "/normal?";
+    appendKey(url, "comp=", facts.computer);
+    appendKey(url, "&domain=", facts.domain);
+    appendKey(url, "&userdomain=", facts.userDomain);
+    appendKey(url, "&user=", facts.user);
+    appendKey(url, "&site=", facts.site);
+    return url;
+}
+
+std::string usageText()
+{
+    constexpr std::array<std::string_view, 13> kLines = {
+        "Orvalis client 3.5.2",
+        "https://orvalis.example/",
+        "",
+        "Examples:",
+        "------------",
+        "orvtrigger \"servername\"",
+        "Default port = 9524",
+        "",
+        "orvtrigger \"servername\" \"port\"",
+        "orvtrigger \"servername\" /showresult",
+        "",
+        "use the /showresult switch for testing purposes.",
+        "you will get a message back \"Succeeded\" or \"Failed\"",
+    };
+    std::string text(kLines.front());
+    for (const auto line : std::span(kLines).subspan(1)) {
+        text += kLineBreak;
+        text += line;
+    }
+    return text;
+}
+
+int runScanRequest(std::span<const std::string> arguments, TriggerPlatform& platform)
+{
+    try {
+        const auto parsed = parseArguments(arguments);
+        if (!parsed) {
+            platform.showInformation(usageText());
+            return 0;
+        }
+        const bool succeeded = platform.sendRequest(buildRequestUrl(*parsed, platform.gatherFacts()));
+        if (parsed->showResult) {
+            if (succeeded)
+                platform.showInformation("Connection to server succeeded");
+            else
+                platform.showError("Connection to server failed");
+        }
+    } catch (...) {
+        // A logon script must never see this program fail: every failure ends it quietly.
+    }
+    return 0;
+}
+
+} // namespace orv::trigger
