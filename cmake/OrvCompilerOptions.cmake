@@ -12,5 +12,5 @@ if(WIN32)
     # Unicode Win32 entry points everywhere, and no min/max macros in the way of <algorithm>.
     add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
     # Ship no MinGW runtime DLLs: libgcc, libstdc++ and winpthread are linked in.
-    add_link_options(-static -static-libgcc -static-libstdc++)
+    add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 endif()

@@ -116,7 +116,7 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     DWORD exitCode = 0;
     GetExitCodeProcess(info.hProcess, &exitCode);
     run.exitCode = static_cast<int>(exitCode);
-    run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    run.elapsed = Clock::now() - started;
     return run;
 }
 
@@ -189,7 +189,7 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     }
     int status = 0;
     waitpid(child, &status, 0);
-    run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    run.elapsed = Clock::now() - started;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

@@ -11,7 +11,7 @@ namespace orv::testing {
 struct ProgramRun {
     int exitCode = -1;
     bool timedOut = false;
-    std::chrono::milliseconds elapsed{0};
+    std::chrono::steady_clock::duration elapsed{};
     std::string standardOutput; // not captured on Windows, where the programs under test are windowed
     std::string standardError;
 };

@@ -19,11 +19,13 @@ namespace {
 using orv::testing::EnvironmentChanges;
 using orv::testing::LoopbackHttpServer;
 using orv::testing::ProgramRun;
-using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 constexpr std::chrono::seconds kProgramLimit{60};
 
@@ -79,15 +81,19 @@ TEST(TriggerProgram, GivesUpOnAServiceThatNeverAnswers)
 
 #ifdef _WIN32
 
+std::string ansi(std::wstring_view text)
+{
+    std::string bytes(text.size() * 2, '\0');
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                           static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
+}
+
 std::string environmentValue(const wchar_t* name)
 {
     wchar_t buffer[1024];
-    const DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
-    std::string ansi(static_cast<std::size_t>(length) * 2, '\0');
-    const int converted = WideCharToMultiByte(CP_ACP, 0, buffer, static_cast<int>(length), ansi.data(),
-                                              static_cast<int>(ansi.size()), nullptr, nullptr);
-    ansi.resize(static_cast<std::size_t>(converted));
-    return ansi;
+    return ansi(std::wstring_view(buffer, GetEnvironmentVariableW(name, buffer, 1024)));
 }
 
 TEST(TriggerProgram, SendsWhatWindowsReports)
@@ -100,13 +106,13 @@ TEST(TriggerProgram, SendsWhatWindowsReports)
     wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1];
     DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
     ASSERT_TRUE(GetComputerNameW(computer, &length));
-    std::string computerAnsi(computer, computer + length);
+    // Wine has no directory service: the domain comes from the fallback, and there is no site.
     const std::string query = queryOf(server.requestLines()[0]);
-    // Wine has no directory service: the domain comes from the workstation's LAN group, and
-    // there is no site.
-    EXPECT_THAT(query, MatchesRegex("comp=" + encodeQueryValue(computerAnsi) + "&domain=[^&]+&userdomain="
-                                    + encodeQueryValue(environmentValue(L"USERDOMAIN"))
-                                    + "&user=" + encodeQueryValue(environmentValue(L"USERNAME"))));
+    EXPECT_THAT(query, StartsWith("comp=" + encodeQueryValue(ansi(std::wstring_view(computer, length))) + "&domain="));
+    EXPECT_THAT(query, EndsWith("&userdomain=" + encodeQueryValue(environmentValue(L"USERDOMAIN"))
+                                + "&user=" + encodeQueryValue(environmentValue(L"USERNAME"))));
+    EXPECT_THAT(query, Not(HasSubstr("&domain=&")));
+    EXPECT_THAT(query, Not(HasSubstr("&site=")));
 }
 
 #else
