@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Standard Base64 (RFC 4648, "=" fill), without line breaks.
+QString Base64Encode(const QByteArray &bytes);
