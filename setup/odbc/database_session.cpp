@@ -1,0 +1,45 @@
+#include "odbc/database_session.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace orv::setup {
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, {}, fold, fold);
+}
+
+} // namespace
+
+const ResultRow::Column& ResultRow::column(std::string_view name) const
+{
+    const auto found = std::ranges::find_if(columns_, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
+    if (found == columns_.end())
+        throw DatabaseError("Column '" + std::string(name) + "' not found in the result");
+    return *found;
+}
+
+bool ResultRow::isNull(std::string_view name) const { return !column(name).second; }
+
+std::string ResultRow::text(std::string_view name) const
+{
+    const auto& value = column(name).second;
+    if (!value)
+        throw DatabaseError("Column '" + std::string(name) + "' is NULL");
+    return *value;
+}
+
+long long ResultRow::integer(std::string_view name) const
+{
+    const std::string value = text(name);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size())
+        throw DatabaseError("'" + value + "' is not a valid integer value");
+    return number;
+}
+
+} // namespace orv::setup

@@ -1,0 +1,184 @@
+#include "odbc/odbc_session.h"
+
+#include "text/utf16.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <array>
+
+namespace orv::setup {
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide characters must be UTF-16 code units");
+
+SQLWCHAR* wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+std::string narrow(const SQLWCHAR* text, std::size_t length)
+{
+    return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+// Every diagnostic record of a handle, joined by line breaks, as the driver words them.
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    std::string text;
+    for (SQLSMALLINT record = 1;; ++record) {
+        std::array<SQLWCHAR, 6> state{};
+        std::array<SQLWCHAR, 2048> message{};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state.data(), &nativeError, message.data(),
+                                            static_cast<SQLSMALLINT>(message.size()), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        if (!text.empty())
+            text += '\n';
+        text += narrow(message.data(), std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1));
+    }
+    return text;
+}
+
+void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* action)
+{
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+        return;
+    std::string message = diagnostics(type, handle);
+    throw DatabaseError(message.empty() ? std::string(action) + " failed" : message);
+}
+
+class Handle {
+public:
+    Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
+            throw DatabaseError(parent ? diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
+                                       : "The ODBC driver manager is not available");
+    }
+    ~Handle() { SQLFreeHandle(type_, handle_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    SQLHANDLE get() const { return handle_; }
+    void check(SQLRETURN rc, const char* action) const { setup::check(rc, type_, handle_, action); }
+
+private:
+    SQLSMALLINT type_;
+    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+std::optional<std::string> columnValue(const Handle& statement, SQLUSMALLINT column)
+{
+    std::string value;
+    std::array<SQLWCHAR, 1024> buffer{};
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement.get(), column, SQL_C_WCHAR, buffer.data(),
+                                        static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA)
+            return value;
+        statement.check(rc, "Reading a column");
+        if (indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        const bool truncated = rc == SQL_SUCCESS_WITH_INFO
+            && (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= buffer.size() * sizeof(SQLWCHAR));
+        const std::size_t units = truncated ? buffer.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+        value += narrow(buffer.data(), units);
+        if (!truncated)
+            return value;
+    }
+}
+
+ResultRow currentRow(const Handle& statement, SQLSMALLINT columnCount)
+{
+    std::vector<ResultRow::Column> columns;
+    for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columnCount); ++column) {
+        std::array<SQLWCHAR, 256> name{};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT dataType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        statement.check(SQLDescribeColW(statement.get(), column, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                        &nameLength, &dataType, &size, &digits, &nullable),
+                        "Describing a column");
+        columns.emplace_back(narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)),
+                             columnValue(statement, column));
+    }
+    return ResultRow(std::move(columns));
+}
+
+} // namespace
+
+struct OdbcSession::Handles {
+    Handle environment{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
+    std::optional<Handle> connection;
+    bool connected = false;
+};
+
+OdbcSession::OdbcSession(std::string_view connectionString) : handles_(std::make_unique<Handles>())
+{
+    Handle& environment = handles_->environment;
+    environment.check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
+                      "Selecting ODBC 3");
+    const Handle& connection = handles_->connection.emplace(SQL_HANDLE_DBC, environment.get());
+    std::u16string text = utf8ToUtf16(connectionString);
+    connection.check(SQLDriverConnectW(connection.get(), nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
+                                       nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                     "Connecting");
+    handles_->connected = true;
+}
+
+OdbcSession::~OdbcSession()
+{
+    if (handles_->connected)
+        SQLDisconnect(handles_->connection->get());
+}
+
+std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::span<const std::string> parameters)
+{
+    const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
+    std::vector<std::u16string> values;
+    values.reserve(parameters.size());
+    std::vector<SQLLEN> lengths(parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        std::u16string& value = values.emplace_back(utf8ToUtf16(parameters[i]));
+        lengths[i] = static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR));
+        statement.check(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                         SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(1, value.size()), 0,
+                                         wide(value), lengths[i], &lengths[i]),
+                        "Binding a parameter");
+    }
+    std::u16string text = utf8ToUtf16(sql);
+    statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())), "Running a query");
+    SQLSMALLINT columnCount = 0;
+    statement.check(SQLNumResultCols(statement.get(), &columnCount), "Reading the result");
+    if (columnCount == 0)
+        return std::nullopt;
+    const SQLRETURN fetched = SQLFetch(statement.get());
+    statement.check(fetched, "Fetching a row");
+    if (fetched == SQL_NO_DATA)
+        return std::nullopt;
+    return currentRow(statement, columnCount);
+}
+
+void OdbcSession::execute(std::string_view sql)
+{
+    const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
+    std::u16string text = utf8ToUtf16(sql);
+    statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())),
+                    "Running a statement");
+    // Errors of later statements in a batch arrive with their results.
+    for (;;) {
+        const SQLRETURN rc = SQLMoreResults(statement.get());
+        if (rc == SQL_NO_DATA)
+            break;
+        statement.check(rc, "Reading the results");
+    }
+}
+
+} // namespace orv::setup

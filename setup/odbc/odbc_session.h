@@ -1,0 +1,26 @@
+#pragma once
+
+#include "odbc/database_session.h"
+
+#include <memory>
+
+namespace orv::setup {
+
+// A DatabaseSession over ODBC's Unicode functions (Windows' odbc32, unixODBC elsewhere).
+class OdbcSession final : public DatabaseSession {
+public:
+    // Connects with an ODBC connection string (UTF-8) without ever prompting.
+    explicit OdbcSession(std::string_view connectionString);
+    ~OdbcSession() override;
+    OdbcSession(const OdbcSession&) = delete;
+    OdbcSession& operator=(const OdbcSession&) = delete;
+
+    std::optional<ResultRow> queryFirstRow(std::string_view sql, std::span<const std::string> parameters = {}) override;
+    void execute(std::string_view sql) override;
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+};
+
+} // namespace orv::setup

@@ -1,0 +1,164 @@
+#include "sqlserver/sqlprobes.h"
+
+#include "core/script_splitter.h"
+#include "text/trim.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orv::setup {
+namespace {
+
+constexpr std::string_view kServerPropertyQuery =
+    "SELECT SERVERPROPERTY('productversion') as  pVersion, SERVERPROPERTY('productlevel') as pLevel, "
+    "SERVERPROPERTY('edition') as pEdition, SERVERPROPERTY('IsIntegratedSecurityOnly') as pWinOnly, "
+    "SERVERPROPERTY('InstanceName') as pInstance, SERVERPROPERTY('MachineName') as pMachineName, "
+    "SERVERPROPERTY('ServerName') as pServerName";
+
+int majorVersionOf(const std::string& productVersion)
+{
+    const auto dot = productVersion.find('.');
+    if (dot == std::string::npos)
+        throw DatabaseError("'" + productVersion + "' is not a valid product version");
+    int major = 0;
+    const char* end = productVersion.data() + dot;
+    const auto [stop, error] = std::from_chars(productVersion.data(), end, major);
+    if (error != std::errc() || stop != end)
+        throw DatabaseError("'" + productVersion.substr(0, dot) + "' is not a valid integer value");
+    return major;
+}
+
+std::string versionNameOf(int majorVersion)
+{
+    switch (majorVersion) {
+    case 7: return "SQL Server 7";
+    case 8: return "SQL Server 2000";
+    case 9: return "SQL Server 2005";
+    case 10: return "SQL Server 2008";
+    default: return {};
+    }
+}
+
+std::string readScriptFile(const std::string& path)
+{
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// One line without surrounding blanks or control characters, as the installer shows it.
+std::string flattened(std::string_view text)
+{
+    std::string line(trimBlanksAndControls(text));
+    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+} // namespace
+
+PSQLServerInfo QuerySQLServerInfo(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors)
+{
+    try {
+        const auto session = sessions.openWhole(connectionString);
+        const auto row = session->queryFirstRow(kServerPropertyQuery);
+        if (!row)
+            throw DatabaseError("The server returned no properties");
+        PSQLServerInfo info;
+        info.ProductVersion = row->text("pVersion");
+        info.ProductLevel = row->text("pLevel");
+        info.Edition = row->text("pEdition");
+        info.InstanceName = row->isNull("pInstance") ? std::string() : row->text("pInstance");
+        info.MachineName = row->text("pMachineName");
+        info.ServerName = row->text("pServerName");
+        info.MajorVersion = majorVersionOf(info.ProductVersion);
+        info.VersionName = versionNameOf(info.MajorVersion);
+        info.WindowsAuthOnly = row->integer("pWinOnly") == 1;
+        return info;
+    } catch (const std::exception& failure) {
+        errors.showError(std::string("Error while trying to get SQL Edition.\n\rReason : ") + failure.what());
+    } catch (...) {
+        errors.showError("Error while trying to get SQL Edition.\n\rReason : unknown failure");
+    }
+    return {};
+}
+
+std::string GetSQLEditionString(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors)
+{
+    try {
+        const PSQLServerInfo info = QuerySQLServerInfo(connectionString, sessions, errors);
+        return info.VersionName + " " + info.Edition + " " + info.ProductLevel + " ver. " + info.ProductVersion;
+    } catch (...) {
+        return "Unknown";
+    }
+}
+
+bool DatabaseExists(const std::string& connectionString, const std::string& databaseName, SessionFactory& sessions)
+{
+    try {
+        const auto session = sessions.openWhole(connectionString);
+        const std::array parameters{databaseName};
+        return session->queryFirstRow("SELECT name FROM master.dbo.sysdatabases WHERE name = ?", parameters)
+            .has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SQLSysAdminRights(const std::string& connectionString, SessionFactory& sessions)
+{
+    try {
+        const auto session = sessions.openWhole(connectionString);
+        const auto row = session->queryFirstRow("SELECT CURRENT_USER as CUser");
+        if (!row)
+            return false;
+        std::string user = row->text("CUser");
+        std::ranges::transform(user, user.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        return user == "dbo";
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string GetConnectionStringValue(const std::string& connectionString, const std::string& key)
+{
+    const auto found = connectionString.find(key);
+    if (found == std::string::npos || key.empty())
+        return {};
+    const auto valueStart = std::min(connectionString.size(), found + key.size() + 1);
+    const auto valueEnd = connectionString.find(';', valueStart);
+    return connectionString.substr(valueStart, valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
+}
+
+std::string ExecuteSQLScript(const std::string& connectionString, const std::string& scriptOrPath, bool scriptIsFile,
+                             bool useConnectionStringWhole, SessionFactory& sessions)
+{
+    try {
+        const std::string server = GetConnectionStringValue(connectionString, "Data Source");
+        const std::string userId = GetConnectionStringValue(connectionString, "User ID");
+        const std::string password = GetConnectionStringValue(connectionString, "Password");
+        const std::string database = GetConnectionStringValue(connectionString, "Initial Catalog");
+        // The file is read before connecting: a missing script never opens a connection.
+        const std::string script = scriptIsFile ? readScriptFile(scriptOrPath) : scriptOrPath;
+        const auto session = useConnectionStringWhole ? sessions.openWhole(connectionString)
+                                                      : sessions.openByParts(server, database, userId, password);
+        for (const std::string_view statement : splitAtGo(script))
+            session->execute(statement);
+        return "OK.";
+    } catch (const std::exception& failure) {
+        return flattened(failure.what());
+    } catch (...) {
+        return "Unknown failure";
+    }
+}
+
+} // namespace orv::setup
