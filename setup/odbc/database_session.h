@@ -39,12 +39,14 @@ class DatabaseSession {
 public:
     virtual ~DatabaseSession() = default;
 
-    // Runs a query with its parameters (bound as text, in order of the '?' markers) and returns
-    // its first row, or nullopt when it has none.
+    // Parameters are bound as Unicode text, in the order of the '?' markers.
+
+    // Runs a query (or batch) and returns the first row of its first result with columns, or
+    // nullopt when it has none.
     virtual std::optional<ResultRow> queryFirstRow(std::string_view sql,
                                                    std::span<const std::string> parameters = {}) = 0;
     // Runs a statement (or batch) and consumes every result it produces.
-    virtual void execute(std::string_view sql) = 0;
+    virtual void execute(std::string_view sql, std::span<const std::string> parameters = {}) = 0;
 };
 
 } // namespace orv::setup

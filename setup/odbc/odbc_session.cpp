@@ -111,6 +111,26 @@ ResultRow currentRow(const Handle& statement, SQLSMALLINT columnCount)
     return ResultRow(std::move(columns));
 }
 
+// Binds the parameters and runs the statement. The bound values must outlive the statement's
+// results, so they are kept in `values`.
+void runWithParameters(const Handle& statement, std::string_view sql, std::span<const std::string> parameters,
+                       std::vector<std::u16string>& values, std::vector<SQLLEN>& lengths)
+{
+    values.reserve(parameters.size());
+    lengths.resize(parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        std::u16string& value = values.emplace_back(utf8ToUtf16(parameters[i]));
+        lengths[i] = static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR));
+        statement.check(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                                         SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(1, value.size()), 0,
+                                         wide(value), lengths[i], &lengths[i]),
+                        "Binding a parameter");
+    }
+    std::u16string text = utf8ToUtf16(sql);
+    statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())),
+                    "Running a statement");
+}
+
 } // namespace
 
 struct OdbcSession::Handles {
@@ -143,22 +163,19 @@ std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::s
 {
     const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
     std::vector<std::u16string> values;
-    values.reserve(parameters.size());
-    std::vector<SQLLEN> lengths(parameters.size());
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        std::u16string& value = values.emplace_back(utf8ToUtf16(parameters[i]));
-        lengths[i] = static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR));
-        statement.check(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                         SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(1, value.size()), 0,
-                                         wide(value), lengths[i], &lengths[i]),
-                        "Binding a parameter");
-    }
-    std::u16string text = utf8ToUtf16(sql);
-    statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())), "Running a query");
+    std::vector<SQLLEN> lengths;
+    runWithParameters(statement, sql, parameters, values, lengths);
+    // A batch may report row counts before the result that has rows.
     SQLSMALLINT columnCount = 0;
-    statement.check(SQLNumResultCols(statement.get(), &columnCount), "Reading the result");
-    if (columnCount == 0)
-        return std::nullopt;
+    for (;;) {
+        statement.check(SQLNumResultCols(statement.get(), &columnCount), "Reading the result");
+        if (columnCount > 0)
+            break;
+        const SQLRETURN next = SQLMoreResults(statement.get());
+        statement.check(next, "Reading the results");
+        if (next == SQL_NO_DATA)
+            return std::nullopt;
+    }
     const SQLRETURN fetched = SQLFetch(statement.get());
     statement.check(fetched, "Fetching a row");
     if (fetched == SQL_NO_DATA)
@@ -166,12 +183,12 @@ std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::s
     return currentRow(statement, columnCount);
 }
 
-void OdbcSession::execute(std::string_view sql)
+void OdbcSession::execute(std::string_view sql, std::span<const std::string> parameters)
 {
     const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
-    std::u16string text = utf8ToUtf16(sql);
-    statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())),
-                    "Running a statement");
+    std::vector<std::u16string> values;
+    std::vector<SQLLEN> lengths;
+    runWithParameters(statement, sql, parameters, values, lengths);
     // Errors of later statements in a batch arrive with their results.
     for (;;) {
         const SQLRETURN rc = SQLMoreResults(statement.get());

@@ -16,7 +16,7 @@ public:
     OdbcSession& operator=(const OdbcSession&) = delete;
 
     std::optional<ResultRow> queryFirstRow(std::string_view sql, std::span<const std::string> parameters = {}) override;
-    void execute(std::string_view sql) override;
+    void execute(std::string_view sql, std::span<const std::string> parameters = {}) override;
 
 private:
     struct Handles;

@@ -1,9 +1,10 @@
 #include "sqlserver/sqlprobes.h"
 
+#include "fake_server.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace orv::setup {
 namespace {
@@ -17,53 +18,6 @@ const std::string kPropertyQuery =
     "SERVERPROPERTY('InstanceName') as pInstance, SERVERPROPERTY('MachineName') as pMachineName, "
     "SERVERPROPERTY('ServerName') as pServerName";
 
-// Answers queries by their exact text, as a SQL Server would; anything else is an error.
-class FakeSession final : public DatabaseSession {
-public:
-    FakeSession(std::map<std::string, ResultRow> answers, std::vector<std::string>& log)
-        : answers_(std::move(answers)), log_(log)
-    {
-    }
-
-    std::optional<ResultRow> queryFirstRow(std::string_view sql, std::span<const std::string> parameters) override
-    {
-        std::string entry(sql);
-        for (const auto& parameter : parameters)
-            entry += " [" + parameter + "]";
-        log_.push_back(entry);
-        const auto found = answers_.find(entry);
-        if (found == answers_.end())
-            return std::nullopt;
-        return found->second;
-    }
-    void execute(std::string_view sql) override { log_.emplace_back(sql); }
-
-private:
-    std::map<std::string, ResultRow> answers_;
-    std::vector<std::string>& log_;
-};
-
-class FakeServer final : public SessionFactory, public ErrorBox {
-public:
-    std::unique_ptr<DatabaseSession> openWhole(const std::string& connectionString) override
-    {
-        if (unreachable)
-            throw DatabaseError("[Microsoft][ODBC Driver 18 for SQL Server]Login timeout expired");
-        log.push_back("open " + connectionString);
-        return std::make_unique<FakeSession>(answers, log);
-    }
-    std::unique_ptr<DatabaseSession> openByParts(const std::string&, const std::string&, const std::string&,
-                                                 const std::string&) override
-    {
-        throw DatabaseError("not used here");
-    }
-    void showError(const std::string& text) override { boxes.push_back(text); }
-
-    bool unreachable = false;
-    std::map<std::string, ResultRow> answers;
-    std::vector<std::string> log;
-    std::vector<std::string> boxes;
-};
 
 using Value = std::optional<std::string>;
 
