@@ -18,9 +18,12 @@ std::string handBuiltBracketedSidText(const std::array<std::uint8_t, 6>& authori
             | std::uint32_t{authority[4]} << 8 | std::uint32_t{authority[5]};
         text += std::to_string(value);
     }
-    for (const std::uint32_t subAuthority : subAuthorities)
-        text += "-" + std::to_string(subAuthority);
-    return text + "]";
+    for (const std::uint32_t subAuthority : subAuthorities) {
+        text += '-';
+        text += std::to_string(subAuthority);
+    }
+    text += ']';
+    return text;
 }
 
 bool isDomainAdminsGroupText(std::string_view bracketedText)

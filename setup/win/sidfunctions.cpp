@@ -31,7 +31,10 @@ std::string systemSidText(PSID sid)
     if (!convert || !convert(sid, &text) || !text)
         return {};
     const std::unique_ptr<char, LocalRelease> owned(text);
-    return "[" + std::string(text) + "]";
+    std::string bracketed = "[";
+    bracketed += text;
+    bracketed += ']';
+    return bracketed;
 }
 
 std::string handBuiltSidText(PSID sid)
