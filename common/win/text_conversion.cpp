@@ -29,19 +29,29 @@ std::optional<std::string> wideToCodePage(UINT codePage, std::wstring_view wide)
     return result;
 }
 
+std::wstring codePageToWide(UINT codePage, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int length = checkedLength(text.size());
+    const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    if (needed <= 0)
+        throw std::runtime_error("text not valid in its code page");
+    std::wstring result(static_cast<std::size_t>(needed), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), length, result.data(), needed);
+    return result;
+}
+
 } // namespace
 
 std::wstring utf8ToWide(std::string_view utf8)
 {
-    if (utf8.empty())
-        return {};
-    const int length = checkedLength(utf8.size());
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
-    if (needed <= 0)
-        throw std::runtime_error("invalid UTF-8 text");
-    std::wstring result(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, result.data(), needed);
-    return result;
+    return codePageToWide(CP_UTF8, utf8);
+}
+
+std::wstring ansiToWide(std::string_view ansi)
+{
+    return codePageToWide(CP_ACP, ansi);
 }
 
 std::string wideToUtf8(std::wstring_view wide)

@@ -2,12 +2,11 @@
 
 #include "text/trim.h"
 #include "win/com.h"
-#include "win/dynamic_library.h"
 #include "win/text_conversion.h"
+#include "win/workstation.h"
 
 #include <windows.h>
 #include <iads.h>
-#include <lm.h>
 
 namespace orv::trigger {
 namespace {
@@ -37,32 +36,6 @@ std::optional<std::wstring> computerName()
     return std::wstring(buffer, length);
 }
 
-bool isNtPlatform()
-{
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    return GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
-// The LAN group of this workstation: its domain or workgroup. Empty when it can't be had.
-std::wstring workstationLanGroup()
-{
-    using NetWkstaGetInfoFunction = NET_API_STATUS WINAPI(LMSTR, DWORD, LPBYTE*);
-    using NetApiBufferFreeFunction = NET_API_STATUS WINAPI(LPVOID);
-    const win::DynamicLibrary netapi(L"NETAPI32.DLL");
-    const auto getInfo = netapi.function<NetWkstaGetInfoFunction>("NetWkstaGetInfo");
-    const auto freeBuffer = netapi.function<NetApiBufferFreeFunction>("NetApiBufferFree");
-    if (!getInfo || !freeBuffer)
-        return {};
-    LPBYTE buffer = nullptr;
-    if (getInfo(nullptr, 100, &buffer) != NERR_Success || !buffer)
-        return {};
-    const auto* info = reinterpret_cast<const WKSTA_INFO_100*>(buffer);
-    std::wstring group = info->wki100_langroup ? info->wki100_langroup : L"";
-    freeBuffer(buffer);
-    return group;
-}
-
 std::wstring defaultDomainName()
 {
     constexpr const wchar_t* kWinlogonKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
@@ -82,8 +55,8 @@ std::wstring defaultDomainName()
 // last logon domain Winlogon remembers, then "unknown".
 std::wstring fallbackDomain()
 {
-    if (isNtPlatform()) {
-        if (auto group = workstationLanGroup(); !group.empty())
+    if (win::isNtPlatform()) {
+        if (auto group = win::workstationLanGroup(); !group.empty())
             return group;
     }
     if (auto name = defaultDomainName(); !name.empty())

@@ -1,0 +1,110 @@
+// The exports of orvsetup. Each one turns every failure into its documented result, so that
+// nothing ever escapes into the installer; string results live in one buffer per export.
+
+#include "orvsetup.h"
+
+#include "core/os_edition.h"
+#include "core/version_resource.h"
+#include "core/web_sites.h"
+#include "win/FileVersionInfo.h"
+#include "win/accounts.h"
+#include "win/iis_web_server.h"
+#include "win/install_log_file.h"
+#include "win/os_version.h"
+#include "win/sql_servers.h"
+
+#include <string>
+
+namespace {
+
+// Runs work for a string export and keeps its text in the export's buffer; on any failure
+// the fixed text, which outlives every call, is returned instead.
+template <typename Work>
+LPCSTR stringResult(std::string& buffer, LPCSTR onFailure, Work work) noexcept
+{
+    try {
+        buffer = work();
+        return buffer.c_str();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
+template <typename Work>
+INT integerResult(INT onFailure, Work work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        return onFailure;
+    }
+}
+
+std::string orEmpty(LPCSTR text) { return text ? text : ""; }
+
+} // namespace
+
+using namespace orv::setup;
+
+LPCSTR WINAPI GetNTDomainname(void)
+{
+    static std::string result;
+    return stringResult(result, "", [] { return ntDomainName(); });
+}
+
+LPCSTR WINAPI GetFileProductVersion(LPCSTR filePath)
+{
+    static std::string result;
+    return stringResult(result, "", [&] { return TVersionInfo(orEmpty(filePath).c_str()).value(kProductVersionKey); });
+}
+
+INT WINAPI GetWebSiteTCPPort(INT siteNumber)
+{
+    return integerResult(kDefaultHttpPort, [&] {
+        IisWebServerHost host;
+        return webSiteTcpPort(host, siteNumber);
+    });
+}
+
+INT WINAPI CheckDefaultWebSite(void)
+{
+    return integerResult(0, [] {
+        IisWebServerHost host;
+        return findOrCreateDefaultSite(host);
+    });
+}
+
+LPCSTR WINAPI GetOSEditionString(void)
+{
+    static std::string result;
+    return stringResult(result, kUnknownOs, [] { return OsEditionString(); });
+}
+
+LPCSTR WINAPI GetCurrentUserAndDomain(void)
+{
+    static std::string result;
+    return stringResult(result, "Unknown", [] { return currentUserAndDomain(); });
+}
+
+INT WINAPI LogInstallToFile(LPCSTR filePath, LPCSTR text)
+{
+    constexpr INT kWritten = -1;
+    return integerResult(0, [&] { return filePath && appendInstallLogEntry(filePath, orEmpty(text)) ? kWritten : 0; });
+}
+
+INT WINAPI CheckNTUser(LPCSTR user, LPCSTR domain, LPCSTR password)
+{
+    constexpr auto kLogonFailed = static_cast<INT>(AccountCheck::LogonFailed);
+    return integerResult(kLogonFailed, [&] { return static_cast<INT>(checkNtUser(user, domain, password)); });
+}
+
+LPCSTR WINAPI ListAvailableSQLServers(void)
+{
+    static std::string result;
+    return stringResult(result, "", [] { return listAvailableSqlServers(); });
+}
+
+BOOL WINAPI Grant_LogonAsAService(LPCSTR computerName, LPCSTR accountName)
+{
+    return integerResult(FALSE, [&] { return grantLogonAsAService(orEmpty(computerName), orEmpty(accountName)) ? TRUE : FALSE; });
+}
