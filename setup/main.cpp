@@ -4,6 +4,9 @@
 #include "orvsetup.h"
 
 #include "core/os_edition.h"
+#include "odbc/odbc_session_factory.h"
+#include "sqlserver/mixedmode.h"
+#include "sqlserver/sqlprobes.h"
 #include "core/version_resource.h"
 #include "core/web_sites.h"
 #include "win/FileVersionInfo.h"
@@ -12,6 +15,8 @@
 #include "win/install_log_file.h"
 #include "win/os_version.h"
 #include "win/sql_servers.h"
+#include "win/sqlserver_platform.h"
+#include "win/text_conversion.h"
 
 #include <string>
 
@@ -41,6 +46,13 @@ INT integerResult(INT onFailure, Work work) noexcept
 }
 
 std::string orEmpty(LPCSTR text) { return text ? text : ""; }
+
+// The SQL Server side works in UTF-8; the installer speaks the ANSI code page.
+std::string utf8FromAnsi(LPCSTR text) { return orv::win::wideToUtf8(orv::win::ansiToWide(orEmpty(text))); }
+std::string ansiFromUtf8(const std::string& text) { return orv::win::wideToAnsi(orv::win::utf8ToWide(text)).value(); }
+
+// A flag argument: only its low byte counts.
+bool flagSet(BOOL flag) { return (static_cast<unsigned>(flag) & 0xFFu) != 0; }
 
 } // namespace
 
@@ -107,4 +119,59 @@ LPCSTR WINAPI ListAvailableSQLServers(void)
 BOOL WINAPI Grant_LogonAsAService(LPCSTR computerName, LPCSTR accountName)
 {
     return integerResult(FALSE, [&] { return grantLogonAsAService(orEmpty(computerName), orEmpty(accountName)) ? TRUE : FALSE; });
+}
+
+BOOL WINAPI DatabaseExists(LPCSTR connectionString, LPCSTR databaseName)
+{
+    return integerResult(FALSE, [&] {
+        OdbcSessionFactory sessions;
+        return orv::setup::DatabaseExists(utf8FromAnsi(connectionString), utf8FromAnsi(databaseName), sessions) ? TRUE : FALSE;
+    });
+}
+
+BOOL WINAPI SQLSysAdminRights(LPCSTR connectionString)
+{
+    return integerResult(FALSE, [&] {
+        OdbcSessionFactory sessions;
+        return orv::setup::SQLSysAdminRights(utf8FromAnsi(connectionString), sessions) ? TRUE : FALSE;
+    });
+}
+
+LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
+{
+    static std::string result;
+    return stringResult(result, "Unknown", [&] {
+        OdbcSessionFactory sessions;
+        MessageErrorBox errors;
+        return ansiFromUtf8(orv::setup::GetSQLEditionString(utf8FromAnsi(connectionString), sessions, errors));
+    });
+}
+
+LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile, BOOL useConnectionStringWhole)
+{
+    static std::string result;
+    return stringResult(result, "", [&] {
+        OdbcSessionFactory sessions;
+        return ansiFromUtf8(orv::setup::ExecuteSQLScript(utf8FromAnsi(connectionString), utf8FromAnsi(scriptOrPath),
+                                             flagSet(scriptIsFile), flagSet(useConnectionStringWhole), sessions));
+    });
+}
+
+BOOL WINAPI MSSQL_SetMixedModeAuth(LPCSTR connectionString)
+{
+    return integerResult(FALSE, [&] {
+        OdbcSessionFactory sessions;
+        MessageErrorBox errors;
+        WindowsMixedModePlatform platform;
+        return orv::setup::MSSQL_SetMixedModeAuth(utf8FromAnsi(connectionString), sessions, errors, platform) ? TRUE : FALSE;
+    });
+}
+
+BOOL WINAPI MSSQL_MixedModeAvailable(LPCSTR connectionString)
+{
+    return integerResult(TRUE, [&] {
+        OdbcSessionFactory sessions;
+        MessageErrorBox errors;
+        return orv::setup::MSSQL_MixedModeAvailable(utf8FromAnsi(connectionString), sessions, errors) ? TRUE : FALSE;
+    });
 }

@@ -14,6 +14,8 @@ extern "C" {
 LPCSTR WINAPI GetNTDomainname(void);
 /* 2: the "ProductVersion" of the file's version resource; "" when there is none. */
 LPCSTR WINAPI GetFileProductVersion(LPCSTR filePath);
+/* 3: 1 when the server of the OLE DB connection string has a database of that name, else 0. */
+BOOL WINAPI DatabaseExists(LPCSTR connectionString, LPCSTR databaseName);
 /* 4: the TCP port of the web site's first binding; 80 when it can't be determined. */
 INT WINAPI GetWebSiteTCPPort(INT siteNumber);
 /* 5: the number of the first web site whose root directory exists, else of a newly created
@@ -25,12 +27,27 @@ LPCSTR WINAPI GetOSEditionString(void);
 LPCSTR WINAPI GetCurrentUserAndDomain(void);
 /* 8: appends "<date> <time> -  <text>" and CR LF to the file; -1 written, 0 failed. */
 INT WINAPI LogInstallToFile(LPCSTR filePath, LPCSTR text);
+/* 9: 1 when the connection's current user is the database owner (dbo), else 0. */
+BOOL WINAPI SQLSysAdminRights(LPCSTR connectionString);
+/* 10: "<version name> <edition> <level> ver. <version>"; after a failed probe (which shows an
+ * error box) "   ver. ". */
+LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString);
+/* 11: runs the script (text, or a file's path) statement by statement at every word GO, with
+ * the connection string whole or by its parts; "OK." or the first failure's message. Only the
+ * low byte of each flag counts. */
+LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile,
+                               BOOL useConnectionStringWhole);
 /* 12: 0 domain administrator, 1 other valid account, 2 logon failed. */
 INT WINAPI CheckNTUser(LPCSTR user, LPCSTR domain, LPCSTR password);
 /* 13: the SQL Server instances of this computer and the network, each followed by CR LF. */
 LPCSTR WINAPI ListAvailableSQLServers(void);
 /* 14: 1 when the account was granted the right to log on as a service, else 0. */
 BOOL WINAPI Grant_LogonAsAService(LPCSTR computerName, LPCSTR accountName);
+/* 15: switches the server to mixed-mode logins and restarts it; 1 when it accepts SQL Server
+ * logins afterwards, 0 when the switch failed (an error box says why). */
+BOOL WINAPI MSSQL_SetMixedModeAuth(LPCSTR connectionString);
+/* 16: 1 when the server accepts SQL Server logins (also when it can't be asked), else 0. */
+BOOL WINAPI MSSQL_MixedModeAvailable(LPCSTR connectionString);
 
 #ifdef __cplusplus
 }

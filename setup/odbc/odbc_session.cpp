@@ -131,6 +131,13 @@ void runWithParameters(const Handle& statement, std::string_view sql, std::span<
                     "Running a statement");
 }
 
+void selectOdbc3(const Handle& environment)
+{
+    environment.check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
+                      "Selecting ODBC 3");
+}
+
 } // namespace
 
 struct OdbcSession::Handles {
@@ -139,13 +146,17 @@ struct OdbcSession::Handles {
     bool connected = false;
 };
 
-OdbcSession::OdbcSession(std::string_view connectionString) : handles_(std::make_unique<Handles>())
+OdbcSession::OdbcSession(std::string_view connectionString, std::optional<int> loginTimeoutSeconds)
+    : handles_(std::make_unique<Handles>())
 {
     Handle& environment = handles_->environment;
-    environment.check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION,
-                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0),
-                      "Selecting ODBC 3");
+    selectOdbc3(environment);
     const Handle& connection = handles_->connection.emplace(SQL_HANDLE_DBC, environment.get());
+    if (loginTimeoutSeconds) {
+        connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(*loginTimeoutSeconds)), 0),
+                         "Setting the login time-out");
+    }
     std::u16string text = utf8ToUtf16(connectionString);
     connection.check(SQLDriverConnectW(connection.get(), nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -195,6 +206,27 @@ void OdbcSession::execute(std::string_view sql, std::span<const std::string> par
         if (rc == SQL_NO_DATA)
             break;
         statement.check(rc, "Reading the results");
+    }
+}
+
+std::vector<std::string> OdbcSession::installedDrivers()
+{
+    const Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    selectOdbc3(environment);
+    std::vector<std::string> drivers;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        std::array<SQLWCHAR, 256> name{};
+        std::array<SQLWCHAR, 1024> attributes{};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT attributesLength = 0;
+        const SQLRETURN rc = SQLDriversW(environment.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                         &nameLength, attributes.data(), static_cast<SQLSMALLINT>(attributes.size()),
+                                         &attributesLength);
+        if (!SQL_SUCCEEDED(rc))
+            return drivers;
+        drivers.push_back(narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)));
+        direction = SQL_FETCH_NEXT;
     }
 }
 

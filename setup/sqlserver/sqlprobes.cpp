@@ -2,6 +2,9 @@
 
 #include "core/script_splitter.h"
 #include "text/trim.h"
+#ifdef _WIN32
+#include "win/text_conversion.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -53,7 +56,12 @@ std::string readScriptFile(const std::string& path)
         throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
     std::ostringstream text;
     text << stream.rdbuf();
+#ifdef _WIN32
+    // Script files are 8-bit text in the system's code page.
+    return win::wideToUtf8(win::ansiToWide(text.str()));
+#else
     return text.str();
+#endif
 }
 
 // One line without surrounding blanks or control characters, as the installer shows it.

@@ -1,6 +1,7 @@
 // Scripts run for real through an ODBC driver: SQLite's stands in for SQL Server's.
 
 #include "odbc/odbc_session.h"
+#include "odbc/odbc_session_factory.h"
 #include "sqlserver/sqlprobes.h"
 
 #include <gmock/gmock.h>
@@ -114,6 +115,29 @@ TEST(ExecuteScript, ReportsAConnectionThatCannotBeOpened)
     const std::string result = ExecuteSQLScript("Driver=No Such Driver;Database=x", "SELECT 1", false, true, server);
     EXPECT_NE(result, "OK.");
     EXPECT_FALSE(result.empty());
+}
+
+} // namespace
+} // namespace orv::setup
+
+namespace orv::setup {
+namespace {
+
+TEST(OdbcSessionFactory, UsesOdbcStringsAsTheyStandAndMapsSqlServerOnes)
+{
+    SqliteServer sqlite;
+    OdbcSessionFactory sessions;
+    EXPECT_EQ(ExecuteSQLScript(sqlite.connectionString, "CREATE TABLE t (v TEXT)", false, true, sessions), "OK.");
+    EXPECT_EQ(sqlite.count("t"), 0);
+
+    EXPECT_THROW(sessions.openWhole("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"), DatabaseError);
+    // A SQL Server string reaches a SQL Server driver, which answers for itself: nobody
+    // listens on this loopback port.
+    const std::string result = ExecuteSQLScript(
+        "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;User ID=sa;Password=x;Connect Timeout=5", "SELECT 1", false, true,
+        sessions);
+    EXPECT_NE(result, "OK.");
+    EXPECT_THAT(result, Not(HasSubstr("does not name")));
 }
 
 } // namespace

@@ -72,17 +72,18 @@ private:
 TEST_F(Exports, AreReachableByOrdinalAndByTheSameName)
 {
     const std::pair<WORD, const char*> table[] = {
-        {1, "GetNTDomainname"},     {2, "GetFileProductVersion"},   {4, "GetWebSiteTCPPort"},
-        {5, "CheckDefaultWebSite"}, {6, "GetOSEditionString"},      {7, "GetCurrentUserAndDomain"},
-        {8, "LogInstallToFile"},    {12, "CheckNTUser"},            {13, "ListAvailableSQLServers"},
-        {14, "Grant_LogonAsAService"}};
+        {1, "GetNTDomainname"},         {2, "GetFileProductVersion"},   {3, "DatabaseExists"},
+        {4, "GetWebSiteTCPPort"},       {5, "CheckDefaultWebSite"},     {6, "GetOSEditionString"},
+        {7, "GetCurrentUserAndDomain"}, {8, "LogInstallToFile"},        {9, "SQLSysAdminRights"},
+        {10, "GetSQLEditionString"},    {11, "ExecuteSQLScript"},       {12, "CheckNTUser"},
+        {13, "ListAvailableSQLServers"}, {14, "Grant_LogonAsAService"}, {15, "MSSQL_SetMixedModeAuth"},
+        {16, "MSSQL_MixedModeAvailable"}};
     for (const auto& [ordinal, name] : table) {
         void* const byOrdinal = library.byOrdinal<void>(ordinal);
         EXPECT_NE(byOrdinal, nullptr) << name;
         EXPECT_EQ(byOrdinal, library.byName(name)) << name;
     }
-    for (const WORD missing : {3, 9, 10, 11, 15, 16, 17})
-        EXPECT_EQ(library.byOrdinal<void>(missing), nullptr) << missing;
+    EXPECT_EQ(library.byOrdinal<void>(17), nullptr);
 }
 
 // --- LogInstallToFile ------------------------------------------------------------------------

@@ -1,0 +1,27 @@
+#include "odbc/odbc_session_factory.h"
+
+#include "database/connection_string.h"
+#include "odbc/odbc_session.h"
+
+namespace orv::setup {
+
+std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string& connectionString)
+{
+    const auto driver = database::preferredSqlServerDriver(OdbcSession::installedDrivers());
+    const auto odbc = database::oleDbToOdbc(connectionString, driver.value_or("SQL Server"));
+    if (!odbc)
+        throw DatabaseError("The connection string does not name a SQL Server provider or an ODBC driver");
+    return std::make_unique<OdbcSession>(odbc->connectionString, odbc->loginTimeoutSeconds);
+}
+
+std::unique_ptr<DatabaseSession> OdbcSessionFactory::openByParts(const std::string& server, const std::string& catalog,
+                                                                 const std::string& userId, const std::string& password)
+{
+    std::string oleDb = "Provider=SQLOLEDB;Data Source=" + database::oleDbValue(server)
+        + ";Initial Catalog=" + database::oleDbValue(catalog);
+    oleDb += userId.empty() ? ";Integrated Security=SSPI"
+                            : ";User ID=" + database::oleDbValue(userId) + ";Password=" + database::oleDbValue(password);
+    return openWhole(oleDb);
+}
+
+} // namespace orv::setup
