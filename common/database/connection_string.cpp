@@ -1,0 +1,198 @@
+#include "database/connection_string.h"
+
+#include "text/trim.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace orv::database {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string enclosed(std::string_view value, char open, char close)
+{
+    std::string result(1, open);
+    for (const char c : value) {
+        result += c;
+        if (c == close)
+            result += close;
+    }
+    result += close;
+    return result;
+}
+
+// Reads a quoted value that starts at text[0]; on success removes it from text.
+std::optional<std::string> takeQuoted(std::string_view& text)
+{
+    const char quote = text.front();
+    std::string value;
+    std::size_t i = 1;
+    for (;;) {
+        if (i == text.size())
+            return std::nullopt;
+        if (text[i] == quote) {
+            if (i + 1 < text.size() && text[i + 1] == quote) {
+                value += quote;
+                i += 2;
+                continue;
+            }
+            text.remove_prefix(i + 1);
+            return value;
+        }
+        value += text[i++];
+    }
+}
+
+const ConnectionStringPair* find(const std::vector<ConnectionStringPair>& pairs,
+                                 std::initializer_list<std::string_view> keywords)
+{
+    for (const auto& pair : pairs) {
+        for (const auto keyword : keywords) {
+            if (equalsIgnoringCase(pair.keyword, keyword))
+                return &pair;
+        }
+    }
+    return nullptr;
+}
+
+bool isSqlServerProvider(std::string_view provider)
+{
+    return startsWithIgnoringCase(provider, "SQLOLEDB") || startsWithIgnoringCase(provider, "SQLNCLI")
+        || startsWithIgnoringCase(provider, "MSOLEDBSQL");
+}
+
+bool isTrue(std::string_view value)
+{
+    return equalsIgnoringCase(value, "SSPI") || equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "yes");
+}
+
+} // namespace
+
+std::string oleDbValue(std::string_view value)
+{
+    const bool needsQuotes = value.find_first_of(";\"") != std::string_view::npos
+        || (!value.empty() && (value.front() == '\'' || isBlank(value.front()) || isBlank(value.back())));
+    return needsQuotes ? enclosed(value, '"', '"') : std::string(value);
+}
+
+std::string odbcValue(std::string_view value)
+{
+    const bool needsBraces = value.find_first_of(";{}=") != std::string_view::npos
+        || (!value.empty() && (std::isspace(static_cast<unsigned char>(value.front()))
+                               || std::isspace(static_cast<unsigned char>(value.back()))));
+    return needsBraces ? enclosed(value, '{', '}') : std::string(value);
+}
+
+std::optional<std::vector<ConnectionStringPair>> parseOleDbConnectionString(std::string_view text)
+{
+    std::vector<ConnectionStringPair> pairs;
+    for (;;) {
+        while (!text.empty() && (text.front() == ';' || std::isspace(static_cast<unsigned char>(text.front()))))
+            text.remove_prefix(1);
+        if (text.empty())
+            return pairs;
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos)
+            return std::nullopt;
+        ConnectionStringPair pair{std::string(trimBlanksAndControls(text.substr(0, equals))), {}};
+        if (pair.keyword.empty() || pair.keyword.find(';') != std::string::npos)
+            return std::nullopt;
+        text.remove_prefix(equals + 1);
+        while (!text.empty() && isBlank(text.front()))
+            text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '"' || text.front() == '\'')) {
+            auto quoted = takeQuoted(text);
+            if (!quoted)
+                return std::nullopt;
+            pair.value = std::move(*quoted);
+            const auto end = text.find(';');
+            if (!trimBlanksAndControls(text.substr(0, end)).empty())
+                return std::nullopt;
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+        } else {
+            const auto end = text.find(';');
+            pair.value = std::string(trimBlanksAndControls(text.substr(0, end)));
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+        }
+        pairs.push_back(std::move(pair));
+    }
+}
+
+std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_view driver)
+{
+    const auto pairs = parseOleDbConnectionString(oleDb);
+    if (!pairs)
+        return std::nullopt;
+    if (find(*pairs, {"Driver", "DSN"}))
+        return OdbcConnection{std::string(oleDb), std::nullopt};
+    const auto* provider = find(*pairs, {"Provider"});
+    if (!provider || !isSqlServerProvider(provider->value))
+        return std::nullopt;
+
+    OdbcConnection odbc;
+    odbc.connectionString = "Driver=" + odbcValue(driver) + ";";
+    const auto append = [&odbc](std::string_view keyword, std::string_view value) {
+        odbc.connectionString += std::string(keyword) + "=" + odbcValue(value) + ";";
+    };
+    for (const auto& pair : *pairs) {
+        const std::string_view keyword = pair.keyword;
+        if (equalsIgnoringCase(keyword, "Data Source") || equalsIgnoringCase(keyword, "Server"))
+            append("Server", pair.value);
+        else if (equalsIgnoringCase(keyword, "Initial Catalog") || equalsIgnoringCase(keyword, "Database"))
+            append("Database", pair.value);
+        else if (equalsIgnoringCase(keyword, "User ID") || equalsIgnoringCase(keyword, "UID"))
+            append("UID", pair.value);
+        else if (equalsIgnoringCase(keyword, "Password") || equalsIgnoringCase(keyword, "PWD"))
+            append("PWD", pair.value);
+        else if (equalsIgnoringCase(keyword, "Integrated Security") || equalsIgnoringCase(keyword, "Trusted_Connection")) {
+            if (isTrue(pair.value))
+                append("Trusted_Connection", "Yes");
+        } else if (equalsIgnoringCase(keyword, "Connect Timeout") || equalsIgnoringCase(keyword, "Connection Timeout")) {
+            int seconds = 0;
+            const auto* end = pair.value.data() + pair.value.size();
+            if (std::from_chars(pair.value.data(), end, seconds).ptr == end && seconds >= 0)
+                odbc.loginTimeoutSeconds = seconds;
+        }
+        // Provider and Persist Security Info have no ODBC counterpart; other keywords are
+        // the provider's own and mean nothing to an ODBC driver.
+    }
+    return odbc;
+}
+
+std::optional<std::string> preferredSqlServerDriver(const std::vector<std::string>& installed)
+{
+    static constexpr std::array preference{
+        "ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server",
+        "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0",
+        "SQL Server Native Client 10.0",  "SQL Native Client",             "FreeTDS",
+        "SQL Server",
+    };
+    for (const std::string_view wanted : preference) {
+        const auto match = std::ranges::find_if(installed, [wanted](const std::string& name) {
+            return equalsIgnoringCase(name, wanted);
+        });
+        if (match != installed.end())
+            return *match;
+    }
+    return std::nullopt;
+}
+
+} // namespace orv::database

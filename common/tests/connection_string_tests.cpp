@@ -1,0 +1,94 @@
+#include "database/connection_string.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::database {
+namespace {
+
+using Pairs = std::vector<ConnectionStringPair>;
+
+struct Parse {
+    const char* text;
+    std::optional<Pairs> pairs;
+};
+
+class OleDbParsing : public testing::TestWithParam<Parse> {};
+
+TEST_P(OleDbParsing, ReadsPairsInOrder)
+{
+    EXPECT_EQ(parseOleDbConnectionString(GetParam().text), GetParam().pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OleDbParsing,
+    testing::Values(Parse{"", Pairs{}},
+                    Parse{"Provider=SQLOLEDB.1;Data Source=db01\\SQL2019;",
+                          Pairs{{"Provider", "SQLOLEDB.1"}, {"Data Source", "db01\\SQL2019"}}},
+                    Parse{" User ID = sa ;;Password=\"a;b\"\"c\" ; ",
+                          Pairs{{"User ID", "sa"}, {"Password", "a;b\"c"}}},
+                    Parse{"Password=' x''y '", Pairs{{"Password", " x'y "}}},
+                    Parse{"Password=\"\"", Pairs{{"Password", ""}}},
+                    Parse{"Password=a\"b", Pairs{{"Password", "a\"b"}}},
+                    Parse{"Password=\"open", std::nullopt},
+                    Parse{"Password=\"a\"b", std::nullopt},
+                    Parse{"Provider", std::nullopt},
+                    Parse{"=value", std::nullopt},
+                    Parse{"a;b=c", std::nullopt}));
+
+TEST(OleDbValue, RoundTripsThroughTheParser)
+{
+    for (const std::string value : {"plain", "", "a;b", "say \"hi\"", "'quoted", " lead", "trail ", "x'y", "\""}) {
+        const auto pairs = parseOleDbConnectionString("Password=" + oleDbValue(value) + ";");
+        ASSERT_TRUE(pairs) << value;
+        EXPECT_EQ(pairs->at(0).value, value);
+    }
+}
+
+TEST(OleDbToOdbc, LeavesOdbcStringsAlone)
+{
+    const auto odbc = oleDbToOdbc("Driver=SQLite3;Database=/tmp/inventory.db", "FreeTDS");
+    ASSERT_TRUE(odbc);
+    EXPECT_EQ(odbc->connectionString, "Driver=SQLite3;Database=/tmp/inventory.db");
+    EXPECT_FALSE(odbc->loginTimeoutSeconds);
+    EXPECT_EQ(oleDbToOdbc("dsn=Inventory", "FreeTDS")->connectionString, "dsn=Inventory");
+}
+
+TEST(OleDbToOdbc, RefusesOtherProvidersAndUnreadableText)
+{
+    EXPECT_FALSE(oleDbToOdbc("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb", "FreeTDS"));
+    EXPECT_FALSE(oleDbToOdbc("Data Source=srv;Initial Catalog=db", "FreeTDS"));
+    EXPECT_FALSE(oleDbToOdbc("Provider=SQLOLEDB.1;Password=\"open", "FreeTDS"));
+}
+
+TEST(OleDbToOdbc, AcceptsEverySqlServerProvider)
+{
+    for (const char* provider : {"SQLOLEDB", "sqloledb.1", "SQLNCLI11", "MSOLEDBSQL19"}) {
+        const auto odbc = oleDbToOdbc(std::string("Provider=") + provider + ";Data Source=srv", "FreeTDS");
+        ASSERT_TRUE(odbc) << provider;
+        EXPECT_EQ(odbc->connectionString, "Driver=FreeTDS;Server=srv;");
+    }
+}
+
+TEST(OdbcValue, BracesWhatBareTextWouldMisread)
+{
+    EXPECT_EQ(odbcValue("ODBC Driver 18 for SQL Server"), "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(odbcValue("a;b"), "{a;b}");
+    EXPECT_EQ(odbcValue("x}y"), "{x}}y}");
+    EXPECT_EQ(odbcValue("{x"), "{{x}");
+    EXPECT_EQ(odbcValue("a=b"), "{a=b}");
+    EXPECT_EQ(odbcValue(" pad "), "{ pad }");
+}
+
+TEST(PreferredSqlServerDriver, TakesTheNewestMicrosoftDriverThenFreeTds)
+{
+    EXPECT_EQ(preferredSqlServerDriver({"SQLite3", "FreeTDS", "ODBC Driver 17 for SQL Server",
+                                        "ODBC Driver 18 for SQL Server"}),
+              "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(preferredSqlServerDriver({"SQL Server", "SQL Server Native Client 11.0"}),
+              "SQL Server Native Client 11.0");
+    EXPECT_EQ(preferredSqlServerDriver({"SQLite3", "freetds"}), "freetds");
+    EXPECT_EQ(preferredSqlServerDriver({"SQLite3", "PostgreSQL Unicode"}), std::nullopt);
+}
+
+} // namespace
+} // namespace orv::database
