@@ -1,3 +1,5 @@
+#include "qt_printing.h"
+
 #include "app/connection_settings.h"
 #include "database/connection_string.h"
 #include "store/failure.h"
