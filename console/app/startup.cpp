@@ -3,6 +3,8 @@
 #include "app/fmmain.h"
 #include "app/untpassword.h"
 
+#include <QScreen>
+
 namespace orv::console {
 
 std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const QString& settingsPath, const ShowMessage& showMessage)
@@ -13,6 +15,8 @@ std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const QString& settingsPath, co
             return nullptr;
     }
     auto frmmain = std::make_unique<Tfrmmain>(dmmain, showMessage);
+    // The screen's size first, for desktops without a window manager to maximise it.
+    frmmain->setGeometry(frmmain->screen()->availableGeometry());
     frmmain->showMaximized();
     return frmmain;
 }
