@@ -353,44 +353,40 @@ void Dataset::writeUpdate()
     }
     if (assignments.isEmpty())
         return;
-    QStringList conditions;
-    for (const int i : std::as_const(compared)) {
-        if (original[i].isNull()) {
-            conditions << quoted(m_fields[i].name) + QStringLiteral(" IS NULL");
-        } else {
-            conditions << quoted(m_fields[i].name) + QStringLiteral(" = ?");
-            values << bindable(original[i]);
-        }
-    }
-    QSqlQuery query(m_connection->database());
-    if (!query.prepare(QStringLiteral("UPDATE ") + quoted(m_source.name) + QStringLiteral(" SET ")
-                       + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                       + conditions.join(QStringLiteral(" AND "))))
-        throw Failure(errorText(query.lastError()));
-    for (const auto& value : std::as_const(values))
-        query.addBindValue(value);
-    m_connection->execute(query, 0);
-    if (query.numRowsAffected() == 0)
-        throw Failure(kRowNotFound);
+    const QString condition = locatingCondition(original, compared, values);
+    writeExactlyOneRow(QStringLiteral("UPDATE ") + quoted(m_source.name) + QStringLiteral(" SET ")
+                           + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
+                       values);
 }
 
 void Dataset::writeDelete(int row)
 {
-    QStringList conditions;
     QVariantList values;
-    for (const int i : locatingFields()) {
-        if (m_rows[row][i].isNull()) {
+    const QString condition = locatingCondition(m_rows[row], locatingFields(), values);
+    writeExactlyOneRow(QStringLiteral("DELETE FROM ") + quoted(m_source.name) + QStringLiteral(" WHERE ") + condition,
+                       values);
+}
+
+QString Dataset::locatingCondition(const Row& row, const QList<int>& fields, QVariantList& values) const
+{
+    QStringList conditions;
+    for (const int i : fields) {
+        if (row[i].isNull()) {
             conditions << quoted(m_fields[i].name) + QStringLiteral(" IS NULL");
         } else {
             conditions << quoted(m_fields[i].name) + QStringLiteral(" = ?");
-            values << bindable(m_rows[row][i]);
+            values << bindable(row[i]);
         }
     }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void Dataset::writeExactlyOneRow(const QString& text, const QVariantList& values)
+{
     QSqlQuery query(m_connection->database());
-    if (!query.prepare(QStringLiteral("DELETE FROM ") + quoted(m_source.name) + QStringLiteral(" WHERE ")
-                       + conditions.join(QStringLiteral(" AND "))))
+    if (!query.prepare(text))
         throw Failure(errorText(query.lastError()));
-    for (const auto& value : std::as_const(values))
+    for (const auto& value : values)
         query.addBindValue(value);
     m_connection->execute(query, 0);
     if (query.numRowsAffected() == 0)

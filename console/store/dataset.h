@@ -88,6 +88,10 @@ private:
     void writeDelete(int row);
     int fieldOrThrow(QStringView name) const;
     QList<int> locatingFields() const;
+    // "column = ?" for each field, its value from row appended to values, or "column IS NULL".
+    QString locatingCondition(const Row& row, const QList<int>& fields, QVariantList& values) const;
+    // Runs an UPDATE or DELETE that must find its row.
+    void writeExactlyOneRow(const QString& text, const QVariantList& values);
     QString quoted(const QString& identifier) const;
 
     Connection* m_connection = nullptr;
