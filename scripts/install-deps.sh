@@ -11,7 +11,7 @@ packages=(
     # console
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libpam0g-dev
     # databases
-    unixodbc-dev libsqliteodbc tdsodbc sqlite3
+    unixodbc-dev libsqliteodbc tdsodbc sqlite3 libsqlite3-dev
     # scan-request client
     libcurl4-openssl-dev curl
     # tests, fuzzing and screenshots

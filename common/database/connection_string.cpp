@@ -1,7 +1,5 @@
 #include "database/connection_string.h"
 
-#include "text/trim.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -25,6 +23,16 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+// Only blanks: any other character of a bare value is part of it, as oleDbValue() leaves it bare.
+std::string_view trimmedBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::string enclosed(std::string_view value, char open, char close)
@@ -112,7 +120,7 @@ std::optional<std::vector<ConnectionStringPair>> parseOleDbConnectionString(std:
         const auto equals = text.find('=');
         if (equals == std::string_view::npos)
             return std::nullopt;
-        ConnectionStringPair pair{std::string(trimBlanksAndControls(text.substr(0, equals))), {}};
+        ConnectionStringPair pair{std::string(trimmedBlanks(text.substr(0, equals))), {}};
         if (pair.keyword.empty() || pair.keyword.find(';') != std::string::npos)
             return std::nullopt;
         text.remove_prefix(equals + 1);
@@ -124,12 +132,12 @@ std::optional<std::vector<ConnectionStringPair>> parseOleDbConnectionString(std:
                 return std::nullopt;
             pair.value = std::move(*quoted);
             const auto end = text.find(';');
-            if (!trimBlanksAndControls(text.substr(0, end)).empty())
+            if (!trimmedBlanks(text.substr(0, end)).empty())
                 return std::nullopt;
             text.remove_prefix(end == std::string_view::npos ? text.size() : end);
         } else {
             const auto end = text.find(';');
-            pair.value = std::string(trimBlanksAndControls(text.substr(0, end)));
+            pair.value = std::string(trimmedBlanks(text.substr(0, end)));
             text.remove_prefix(end == std::string_view::npos ? text.size() : end);
         }
         pairs.push_back(std::move(pair));

@@ -1,0 +1,254 @@
+#include "app/fmmain.h"
+
+#include "app/banner.h"
+#include "app/busy_cursor.h"
+#include "app/file_version.h"
+#include "grid/datagrid.h"
+#include "store/ddmain.h"
+#include "store/failure.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace orv::console {
+
+// One tab of the page tree: what it opens when displayed, the grids it shows (by data source),
+// and the tabs it holds. Group tabs open nothing themselves; their current sheet does.
+struct Tfrmmain::Page {
+    const char* name;
+    const char* caption;
+    std::vector<const char*> datasets;
+    std::vector<std::pair<const char*, const char*>> grids; // grid name, data source
+    std::vector<Page> sheets;
+};
+
+namespace {
+
+constexpr char kDatasetsProperty[] = "orvDatasets";
+
+} // namespace
+
+Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
+    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), m_dmmain(dmmain),
+      m_showMessage(std::move(showMessage))
+{
+    setObjectName(QStringLiteral("frmmain"));
+    setWindowTitle(QStringLiteral("Orvalis configuration utility"));
+    setMinimumSize(500, 400);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(88, 139, 196));
+    setPalette(colours);
+
+    const auto reportList = [](const char* name, const char* caption, const char* dataset, const char* dataSource) {
+        return Page{name, caption, {"rstallreports", dataset}, {{dataSource, dataSource}}, {}};
+    };
+    const std::vector<Page> tree{
+        {"tbcomputers", "Computers", {"rstcomputers"}, {{"computerview", "dscomputers"}}, {}},
+        {"tbreports", "Reports", {}, {},
+         {{"pgallreports", "All available reports", {"rstallreports"}, {{"dsallreports", "dsallreports"}}, {}},
+          reportList("pgdashboard", "Digital dashboard", "rstdigitaldashboard", "dsdigitaldashboard"),
+          reportList("pgsoftwarereports", "Software", "rstsoftwarereports", "dssoftwarereports"),
+          reportList("pghardwarereports", "Hardware", "rsthardwarereports", "dshardwarereports"),
+          reportList("pgserverreports", "Server", "rstserverreports", "dsserverreports"),
+          reportList("pggeneralreports", "General", "rstgeneralreports", "dsgeneralreports")}},
+        {"tblicenses", "Licenses", {}, {},
+         {{"pgsoftwarelicenses", "Software licenses", {"rstGUI30software", "rstlicense"},
+           {{"softwareview", "DSsoftwareselection"}, {"dssoftwarelicenses", "dssoftwarelicenses"}}, {}},
+          {"pgoslicenses", "Operating system licenses", {"rstgui30OS", "rstoslicenses"},
+           {{"OSgridview", "DSOSselection"}, {"dsoslicenses", "dsoslicenses"}}, {}}}},
+        {"tbconfiguration", "Configuration", {}, {},
+         {{"pgparameters", "Parameters", {"rstconfig"}, {{"dsconfig", "dsconfig"}}, {}},
+          {"pgactions", "Custom actions", {"rstactions"}, {{"DSactions", "DSactions"}}, {}},
+          {"pgfiles", "Scanned files", {"rstfiles"}, {{"dsfiles", "dsfiles"}}, {}},
+          {"pgregistry", "Scanned registry keys", {"rstregistry"}, {{"dsregistry", "dsregistry"}}, {}},
+          {"pgadmins", "Allowed administrators", {"rstadmins"}, {{"dsadmins", "dsadmins"}}, {}},
+          {"pgallowedsoftware", "Allowed software", {"rstnotapproved", "clientnotapproved", "Rstapprovedsoftware"},
+           {{"safelistview", "DSnotApproved"}, {"dssafesoftware", "dssafesoftware"}}, {}},
+          {"pgallowedguids", "Allowed GUIDS", {"rstapprovedguids"}, {{"dsapprovedguids", "dsapprovedguids"}}, {}},
+          {"pgvendorsupport", "Vendor support", {"rstguiassetlinks"}, {{"dsassetlinks", "dsassetlinks"}}, {}}}},
+        {"tbscanoptions", "Scan options", {}, {},
+         {{"pgwaittime", "Item wait time", {"rstwaittime"}, {{"dsrstwaittime", "dsrstwaittime"}}, {}},
+          {"pgdonotscan", "Do NOT scan these computers", {"rstdonotscan"}, {{"DSDonotscan", "DSDonotscan"}}, {}},
+          {"pgschedule", "Scheduled scanning", {"rstschedule"}, {{"dsschedule", "dsschedule"}}, {}}}},
+        {"tbscripts", "Database scripts", {}, {}, {}},
+        {"tbdomains", "Domains", {}, {},
+         {{"pgactivescanning", "Active scanning", {}, {},
+           {{"pgdomainscanning", "Domain scanning", {"rstactivescandomains"},
+             {{"Dsactivescandomains", "Dsactivescandomains"}}, {}},
+            {"pgoufiltering", "OU filtering", {"rstactivescanOU"}, {{"dsactivescanou", "dsactivescanou"}}, {}}}},
+          {"pgdomaincredentials", "Domain credentials", {"rstdomainpasswords"},
+           {{"dsdomainpasswords", "dsdomainpasswords"}}, {}},
+          {"pgproductkeys", "Product keys", {"rstserials"}, {{"dsserials", "dsserials"}}, {}}}},
+    };
+    mainpage->setObjectName(QStringLiteral("mainpage"));
+    for (const auto& page : tree)
+        mainpage->addTab(buildPage(page), QString::fromLatin1(page.caption));
+    connect(mainpage, &QTabWidget::currentChanged, this, [this](int index) {
+        if (mainpage->isVisible())
+            sheetShow(mainpage->widget(index));
+    });
+
+    connect(grid(u"computerview"), &DataGrid::buttonClicked, this, &Tfrmmain::computerviewNavigatorButtonsButtonClick);
+    connect(grid(u"softwareview"), &DataGrid::buttonClicked, this, &Tfrmmain::softwareviewNavigatorButtonsButtonClick);
+    connect(grid(u"OSgridview"), &DataGrid::buttonClicked, this, &Tfrmmain::OSgridviewNavigatorButtonsButtonClick);
+    connect(grid(u"safelistview"), &DataGrid::buttonClicked, this, &Tfrmmain::safelistviewNavigatorButtonsButtonClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(banner);
+    layout->addWidget(mainpage);
+    FormCreate();
+}
+
+QWidget* Tfrmmain::buildPage(const Page& page)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(QString::fromLatin1(page.name));
+    widget->setAutoFillBackground(true);
+    widget->setPalette(QPalette());
+    QStringList datasets;
+    for (const char* name : page.datasets)
+        datasets << QString::fromLatin1(name);
+    widget->setProperty(kDatasetsProperty, datasets);
+
+    auto* layout = new QVBoxLayout(widget);
+    for (const auto& [gridName, dataSourceName] : page.grids) {
+        auto* dataGrid = new DataGrid(*m_dmmain.dataSource(QString::fromLatin1(dataSourceName)), m_showMessage, widget);
+        dataGrid->setObjectName(QString::fromLatin1(gridName));
+        layout->addWidget(dataGrid);
+    }
+    if (!page.sheets.empty()) {
+        auto* tabs = new QTabWidget(widget);
+        tabs->setObjectName(QString::fromLatin1(page.name) + QStringLiteral("pages"));
+        for (const auto& sheetPage : page.sheets)
+            tabs->addTab(buildPage(sheetPage), QString::fromLatin1(sheetPage.caption));
+        connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
+            if (tabs->isVisible())
+                sheetShow(tabs->widget(index));
+        });
+        layout->addWidget(tabs);
+    }
+    if (page.grids.empty() && page.sheets.empty())
+        layout->addStretch();
+    return widget;
+}
+
+QWidget* Tfrmmain::sheet(QStringView name) const
+{
+    for (auto* widget : mainpage->findChildren<QWidget*>()) {
+        if (widget->objectName() == name && widget->property(kDatasetsProperty).isValid())
+            return widget;
+    }
+    return nullptr;
+}
+
+DataGrid* Tfrmmain::grid(QStringView name) const
+{
+    for (auto* dataGrid : findChildren<DataGrid*>()) {
+        if (dataGrid->objectName() == name)
+            return dataGrid;
+    }
+    return nullptr;
+}
+
+void Tfrmmain::FormCreate()
+{
+    banner->lblversion->setText(FileVersionText());
+    openDataset(u"rstwaittime");
+}
+
+void Tfrmmain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        sheetShow(mainpage->currentWidget());
+}
+
+// Nothing typed is lost by closing: a row still in editing is posted, and a refused one keeps
+// the window open.
+void Tfrmmain::closeEvent(QCloseEvent* event)
+{
+    for (auto* dataGrid : findChildren<DataGrid*>()) {
+        if (!dataGrid->post()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+// A sheet is displayed when its tab is selected, and when the tab of the group that holds it is
+// selected while it is that group's current sheet.
+void Tfrmmain::sheetShow(QWidget* sheet)
+{
+    for (const auto& name : sheet->property(kDatasetsProperty).toStringList()) {
+        if (!openDataset(name))
+            return;
+    }
+    if (auto* tabs = sheet->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        sheetShow(tabs->currentWidget());
+    Q_EMIT sheetShown(sheet);
+}
+
+// A dataset that cannot be opened stays closed, so that the next display tries again.
+bool Tfrmmain::openDataset(QStringView name)
+{
+    Dataset* dataSet = m_dmmain.dataset(name);
+    if (dataSet->isOpen())
+        return true;
+    BusyCursor busy;
+    try {
+        dataSet->open();
+        return true;
+    } catch (const Failure& failure) {
+        busy.restore();
+        m_showMessage(this, failure.message());
+        return false;
+    }
+}
+
+void Tfrmmain::refreshList(int buttonIndex, bool& handled, QStringList closeOrder, QStringList openOrder)
+{
+    if (buttonIndex != int(NavigatorButton::Refresh))
+        return;
+    BusyCursor busy;
+    for (const auto& name : std::as_const(closeOrder))
+        m_dmmain.dataset(name)->close();
+    for (const auto& name : std::as_const(openOrder)) {
+        if (!openDataset(name))
+            break;
+    }
+    handled = true;
+}
+
+void Tfrmmain::computerviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled)
+{
+    refreshList(buttonIndex, handled, {QStringLiteral("rstcomputers")}, {QStringLiteral("rstcomputers")});
+}
+
+void Tfrmmain::softwareviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled)
+{
+    refreshList(buttonIndex, handled, {QStringLiteral("rstGUI30software")}, {QStringLiteral("rstGUI30software")});
+}
+
+void Tfrmmain::OSgridviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled)
+{
+    refreshList(buttonIndex, handled, {QStringLiteral("rstgui30OS")}, {QStringLiteral("rstgui30OS")});
+}
+
+void Tfrmmain::safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled)
+{
+    refreshList(buttonIndex, handled, {QStringLiteral("clientnotapproved"), QStringLiteral("rstnotapproved")},
+                {QStringLiteral("rstnotapproved"), QStringLiteral("clientnotapproved")});
+}
+
+} // namespace orv::console

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/messages.h"
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace orv::console {
+
+class Banner;
+class DataGrid;
+class Tdmmain;
+
+// The main window: a banner over the page control mainpage, a tree of tabbed pages with one
+// grid per list. A page reads its datasets the first time it is displayed and keeps them; only
+// the Refresh buttons of the four read-only lists read them again.
+class Tfrmmain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage = showMessageBox, QWidget* parent = nullptr);
+
+    Banner* banner;
+    QTabWidget* mainpage;
+
+    // A sheet (tab page) or grid of the window by its name; nullptr when there is none.
+    QWidget* sheet(QStringView name) const;
+    DataGrid* grid(QStringView name) const;
+
+    // Refresh of the read-only lists: re-runs the list's query and reports the press handled.
+    void computerviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
+    void softwareviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
+    void OSgridviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
+    void safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
+
+Q_SIGNALS:
+    // Every time a sheet is displayed, after its datasets were opened: for pages that do more.
+    void sheetShown(QWidget* sheet);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Page;
+    QWidget* buildPage(const Page& page);
+    void FormCreate();
+    void sheetShow(QWidget* sheet);
+    bool openDataset(QStringView name);
+    void refreshList(int buttonIndex, bool& handled, QStringList closeOrder, QStringList openOrder);
+
+    Tdmmain& m_dmmain;
+    ShowMessage m_showMessage;
+};
+
+} // namespace orv::console

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orv::console {
+
+// How a window tells the user about a failure. Windows take one, so that tests can read what
+// would have been shown instead of waiting for someone to press OK.
+using ShowMessage = std::function<void(QWidget* parent, const QString& text)>;
+
+// A plain message box with an OK button.
+void showMessageBox(QWidget* parent, const QString& text);
+
+} // namespace orv::console

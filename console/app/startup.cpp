@@ -1,0 +1,24 @@
+#include "app/startup.h"
+
+#include "app/fmmain.h"
+#include "app/untpassword.h"
+
+#include <QScreen>
+
+namespace orv::console {
+
+std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const QString& settingsPath, const ShowMessage& showMessage)
+{
+    {
+        TPasswordDlg PasswordDlg(dmmain, settingsPath, showMessage);
+        if (PasswordDlg.exec() != QDialog::Accepted)
+            return nullptr;
+    }
+    auto frmmain = std::make_unique<Tfrmmain>(dmmain, showMessage);
+    // The screen's size first, for desktops without a window manager to maximise it.
+    frmmain->setGeometry(frmmain->screen()->availableGeometry());
+    frmmain->showMaximized();
+    return frmmain;
+}
+
+} // namespace orv::console

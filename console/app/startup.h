@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/messages.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace orv::console {
+
+class Tdmmain;
+class Tfrmmain;
+
+// Start-up once the data module exists: the login dialog, modal; on a successful login the main
+// window, shown maximised. nullptr when the user cancelled: the program then ends at once.
+std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const QString& settingsPath, const ShowMessage& showMessage);
+
+} // namespace orv::console

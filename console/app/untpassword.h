@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/messages.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orv::console {
+
+class Banner;
+class Tdmmain;
+
+// The login dialog: fills itself from the settings file, opens the data module's connection with
+// what the user typed, and saves the settings once the connection is open. Accepted means the
+// connection is open; rejected means nothing was written and the connection is closed.
+class TPasswordDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage showMessage = showMessageBox,
+                 QWidget* parent = nullptr);
+
+    Banner* banner;
+    QLabel* lblserver;
+    QLineEdit* server;
+    QLabel* lbldatabase;
+    QLineEdit* database;
+    QCheckBox* useintegrated;
+    QLabel* lblusername;
+    QLineEdit* username;
+    QLabel* lblpassword;
+    QLineEdit* password;
+    QPushButton* btnlogin;
+    QPushButton* btnclose;
+
+    // Cancel, Escape and closing the window: a connection left open by an attempt whose settings
+    // could not be saved is closed too.
+    void reject() override;
+
+private:
+    void FormCreate();
+    void useintegratedPropertiesChange();
+    void btnloginClick();
+    void btncloseClick();
+
+    Tdmmain& m_dmmain;
+    QString m_settingsPath;
+    ShowMessage m_showMessage;
+};
+
+} // namespace orv::console

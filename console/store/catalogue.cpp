@@ -1,0 +1,220 @@
+#include "store/catalogue.h"
+
+#include <QtGlobal>
+
+namespace orv::console {
+namespace {
+
+using Kind = SourceDefinition::Kind;
+using enum ColumnType;
+
+ColumnDefinition column(const char* name, ColumnType type = DatabaseDefined, int size = 0)
+{
+    return ColumnDefinition{QString::fromLatin1(name), type, size};
+}
+
+ColumnDefinition identity(const char* name, int digits)
+{
+    auto definition = column(name, Number, digits);
+    definition.readOnly = true;
+    return definition;
+}
+
+ColumnDefinition required(ColumnDefinition definition)
+{
+    definition.required = true;
+    return definition;
+}
+
+ColumnDefinition hidden(ColumnDefinition definition)
+{
+    definition.hidden = true;
+    return definition;
+}
+
+ColumnDefinition locked(ColumnDefinition definition)
+{
+    definition.lockedInGrid = true;
+    return definition;
+}
+
+ColumnDefinition computed(const char* name, ColumnType type, int size)
+{
+    auto definition = column(name, type, size);
+    definition.readOnly = true;
+    return definition;
+}
+
+SourceDefinition table(const char* name, QList<ColumnDefinition> columns, const char* gridKey)
+{
+    SourceDefinition source;
+    source.name = QString::fromLatin1(name);
+    source.columns = std::move(columns);
+    source.gridKey = QString::fromLatin1(gridKey);
+    for (const auto& definition : std::as_const(source.columns))
+        source.everyColumn = source.everyColumn || definition.type == DatabaseDefined;
+    return source;
+}
+
+SourceDefinition fixedRows(SourceDefinition source)
+{
+    source.rowsFixed = true;
+    return source;
+}
+
+SourceDefinition reportList(const char* name)
+{
+    return table(name,
+                 {identity("HomepageID", 18), column("HomepageQuery", Text, 200), column("Sortorder", Number, 18),
+                  column("Priority", Number, 18), column("Showcolor", Boolean), column("Showpercentage", Boolean)},
+                 "HomepageID");
+}
+
+SourceDefinition query(const char16_t* name, QList<ColumnDefinition> columns, const char* gridKey,
+                       const char* sqlServerText, const char* sqliteText)
+{
+    SourceDefinition source;
+    source.name = QString::fromUtf16(name);
+    source.kind = Kind::Query;
+    source.columns = std::move(columns);
+    source.gridKey = QString::fromLatin1(gridKey);
+    source.sqlServerText = QString::fromLatin1(sqlServerText);
+    source.sqliteText = QString::fromLatin1(sqliteText);
+    return source;
+}
+
+// SQL Server compares and sorts names without regard to case; SQLite is told to do the same.
+QList<SourceDefinition> makeCatalogue()
+{
+    QList<SourceDefinition> sources{
+        fixedRows(table("TsysConfig",
+                        {column("Config"), column("Listenport"), column("ConcurrentThreads"),
+                         column("activescanning", Boolean)},
+                        "Config")),
+        fixedRows(table("TsysWaittime", {locked(column("CFGname")), column("Waitdays")}, "CFGname")),
+        table("TsysDonotscan", {column("Computername")}, "Computername"),
+        table("TsysScanSchedule", {column("Computername"), column("Domain"), column("ScaneveryXdays")}, "Computername"),
+        table("tsysactions",
+              {column("Description", Text, 300), column("Action", Text, 2000), column("Icon", Text, 50),
+               column("sortorder", Number, 18), column("enabled", Boolean), column("confirmation", Boolean)},
+              "Action"),
+        table("TsysFiles", {hidden(identity("VersionID", 18)), column("Searchfile", Text, 1000), column("Enabled", Boolean)},
+              "VersionID"),
+        table("TsysRegistry",
+              {hidden(identity("RegID", 18)), column("Rootkey", Text, 50), column("RegPath", Text, 1000),
+               column("Regvalue", Text, 200), column("Enabled", Boolean)},
+              "RegID"),
+        // The database numbers administrators itself.
+        table("tsysadmins", {hidden(identity("ID", 18)), column("Domain"), column("AdminName")}, "ID"),
+        table("tblApprovedSoftware", {locked(column("Software", WideText, 300))}, "Software"),
+        table("tblsafeguids", {column("guid", Text, 50)}, "guid"),
+        table("tsysassetlinks", {column("Vendor", Text, 300), column("Assetlink", Text, 1024)}, "Vendor"),
+        table("TsysSerials", {column("Product", Text, 255), column("Regkey", Text, 400), column("Enabled", Boolean)},
+              "Product"),
+        table("tsysActiveScanDomains",
+              {required(column("Domainname", Text, 500)), required(column("Netbiosname", Text, 255))}, "Domainname"),
+        table("tsysActiveScanOU", {column("OU", Text, 800)}, "OU"),
+        table("tsysDomainPasswords",
+              {column("Domain", Text, 300), column("Username", Text, 510), column("Password", WideText, 500)}, "Domain"),
+        table("tsysreports", {column("Reporttitle"), column("Reportquery")}, "Reportquery"),
+        reportList("Tsysreporthomepage"),
+        reportList("tsysreportsoftware"),
+        reportList("tsysreporthardware"),
+        reportList("tsysreportserver"),
+        reportList("tsysreportgeneral"),
+        table("tblLicenses",
+              {hidden(identity("LicenseidID", 10)), locked(column("softwareName", Text, 850)),
+               locked(column("softwareVersion", Text, 50)), column("Nrlicenses", Number, 18),
+               column("Priceperlicense", Money)},
+              "LicenseidID"),
+        table("tblOsLicenses",
+              {identity("OSLicenseidID", 10), locked(column("OS", Text, 850)), column("Nrlicenses", Number, 18),
+               column("Priceperlicense", Money)},
+              "OSLicenseidID"),
+        query(catalogue::kComputerList,
+              {column("Computername", Text, 300), computed("thedescription", Text, 500), column("OS", Text, 500),
+               computed("Notscanned", Integer, 0), computed("Processor", Text, 67), computed("Memory", Text, 33),
+               column("Lastseen", DateTime), column("Domain", Text, 300)},
+              "Computername",
+              "SELECT     TOP 100 PERCENT dbo.tblComputers.Computername, ISNULL(dbo.tblOperatingsystem.Description, '') AS thedescription, \r\n"
+              "                      dbo.tblOperatingsystem.Caption AS OS, CASE ISNULL(dbo.tblOperatingsystem.Description, 'NOT SCANNED') \r\n"
+              "                      WHEN 'NOT SCANNED' THEN 1 ELSE 0 END AS Notscanned, CAST(dbo.web30ProcessorCapacity.NrOfProcessors AS varchar) \r\n"
+              "                      + ' * ' + CAST(dbo.web30ProcessorCapacity.MaxClockSpeed AS varchar) + ' Mhz' AS Processor, \r\n"
+              "                      CAST(CAST(CAST(dbo.tblComputersystem.TotalPhysicalMemory AS bigint) / 1024 / 1024 AS NUMERIC) AS varchar) + ' KB' AS Memory, \r\n"
+              "                      dbo.tblComputers.Lastseen, dbo.tblComputers.Domain\r\n"
+              "FROM         dbo.tblComputers LEFT OUTER JOIN\r\n"
+              "                      dbo.web30ProcessorCapacity ON dbo.tblComputers.Computername = dbo.web30ProcessorCapacity.Computername LEFT OUTER JOIN\r\n"
+              "                      dbo.tblComputersystem ON dbo.tblComputers.Computername = dbo.tblComputersystem.Computername LEFT OUTER JOIN\r\n"
+              "                      dbo.tblOperatingsystem ON dbo.tblComputers.Computername = dbo.tblOperatingsystem.Computername\r\n"
+              "ORDER BY dbo.tblComputers.Computername",
+              "SELECT tblComputers.Computername, IFNULL(tblOperatingsystem.Description, '') AS thedescription,\n"
+              "       tblOperatingsystem.Caption AS OS,\n"
+              "       CASE IFNULL(tblOperatingsystem.Description, 'NOT SCANNED') WHEN 'NOT SCANNED' THEN 1 ELSE 0 END AS Notscanned,\n"
+              "       CAST(web30ProcessorCapacity.NrOfProcessors AS TEXT) || ' * '\n"
+              "           || CAST(web30ProcessorCapacity.MaxClockSpeed AS TEXT) || ' Mhz' AS Processor,\n"
+              "       CAST(CAST(tblComputersystem.TotalPhysicalMemory AS INTEGER) / 1024 / 1024 AS TEXT) || ' KB' AS Memory,\n"
+              "       tblComputers.Lastseen, tblComputers.Domain\n"
+              "FROM tblComputers\n"
+              "LEFT OUTER JOIN web30ProcessorCapacity ON tblComputers.Computername = web30ProcessorCapacity.Computername\n"
+              "LEFT OUTER JOIN tblComputersystem ON tblComputers.Computername = tblComputersystem.Computername\n"
+              "LEFT OUTER JOIN tblOperatingsystem ON tblComputers.Computername = tblOperatingsystem.Computername\n"
+              "ORDER BY tblComputers.Computername COLLATE NOCASE"),
+        query(catalogue::kSoftwareFound, {column("softwareName"), column("softwareVersion"), column("Total")}, "softwareName",
+              "SELECT DISTINCT TOP 100 PERCENT softwareName, softwareVersion, COUNT(ComputerName) AS Total\r\n"
+              "FROM         dbo.tblSoftware\r\n"
+              "GROUP BY softwareName, softwareVersion\r\n"
+              "HAVING      (softwareName <> '')\r\n"
+              "ORDER BY COUNT(ComputerName) DESC",
+              "SELECT softwareName, softwareVersion, COUNT(ComputerName) AS Total\n"
+              "FROM tblSoftware\n"
+              "GROUP BY softwareName COLLATE NOCASE, softwareVersion COLLATE NOCASE\n"
+              "HAVING (softwareName <> '')\n"
+              "ORDER BY COUNT(ComputerName) DESC"),
+        query(catalogue::kOperatingSystemsFound, {column("Operating System"), column("Total")}, "Operating System",
+              "SELECT DISTINCT TOP 100 PERCENT Caption AS [Operating System], COUNT(Computername) AS Total\r\n"
+              "FROM         dbo.tblOperatingsystem\r\n"
+              "GROUP BY Caption\r\n"
+              "HAVING      (Caption <> '') AND (Caption IS NOT NULL)\r\n"
+              "ORDER BY COUNT(Computername) DESC",
+              "SELECT Caption AS [Operating System], COUNT(Computername) AS Total\n"
+              "FROM tblOperatingsystem\n"
+              "GROUP BY Caption COLLATE NOCASE\n"
+              "HAVING (Caption <> '') AND (Caption IS NOT NULL)\n"
+              "ORDER BY COUNT(Computername) DESC"),
+    };
+    auto notApproved = table("GUI30notapproved", {column("softwareName"), column("Total")}, "softwareName");
+    notApproved.kind = Kind::View;
+    sources.append(notApproved);
+    return sources;
+}
+
+} // namespace
+
+const ColumnDefinition* SourceDefinition::column(QStringView columnName) const
+{
+    for (const auto& definition : columns) {
+        if (definition.name.compare(columnName, Qt::CaseInsensitive) == 0)
+            return &definition;
+    }
+    return nullptr;
+}
+
+namespace catalogue {
+
+const QList<SourceDefinition>& sources()
+{
+    static const QList<SourceDefinition> all = makeCatalogue();
+    return all;
+}
+
+const SourceDefinition& source(QStringView name)
+{
+    for (const auto& definition : sources()) {
+        if (definition.name.compare(name, Qt::CaseInsensitive) == 0)
+            return definition;
+    }
+    qFatal("No catalogue entry named %s", qPrintable(name.toString()));
+}
+
+} // namespace catalogue
+} // namespace orv::console

@@ -1,0 +1,29 @@
+#include "store/command.h"
+
+#include "store/connection.h"
+#include "store/failure.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace orv::console {
+
+Command::Command(Connection& connection, QObject* parent)
+    : QObject(parent), m_connection(connection), m_timeout(connection.commandTimeout())
+{
+}
+
+int Command::execute(const QVariantList& parameters)
+{
+    if (!m_connection.isOpen())
+        throw Failure(QStringLiteral("The database connection is not open."));
+    QSqlQuery query(m_connection.database());
+    if (!query.prepare(m_text))
+        throw Failure(errorText(query.lastError()));
+    for (const auto& parameter : parameters)
+        query.addBindValue(parameter);
+    m_connection.execute(query, m_timeout);
+    return query.numRowsAffected();
+}
+
+} // namespace orv::console

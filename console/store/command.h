@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace orv::console {
+
+class Connection;
+
+// A statement composed at run time and run through the connection, with its own time limit.
+class Command : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Command(Connection& connection, QObject* parent = nullptr);
+
+    void setCommandText(const QString& text) { m_text = text; }
+    const QString& commandText() const { return m_text; }
+    // In seconds; 0 means no limit.
+    void setCommandTimeout(int seconds) { m_timeout = seconds; }
+    int commandTimeout() const { return m_timeout; }
+
+    // Runs the text with these parameters in place of its question marks; returns the number of
+    // rows it changed. Throws Failure.
+    int execute(const QVariantList& parameters = {});
+
+private:
+    Connection& m_connection;
+    QString m_text;
+    int m_timeout;
+};
+
+} // namespace orv::console

@@ -1,0 +1,222 @@
+#include "store/connection.h"
+
+#include "database/connection_string.h"
+#include "store/failure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::console {
+namespace {
+
+std::atomic_int nextConnectionNumber{0};
+
+std::vector<std::string> installedOdbcDrivers()
+{
+    std::vector<std::string> drivers;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return drivers;
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR description[512];
+    SQLCHAR attributes[2048];
+    SQLSMALLINT descriptionLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDrivers(environment, direction, description, sizeof description, &descriptionLength,
+                                    attributes, sizeof attributes, &attributesLength))) {
+        drivers.emplace_back(reinterpret_cast<const char*>(description));
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return drivers;
+}
+
+template <typename Handle>
+Handle handleIn(const QVariant& variant)
+{
+    return variant.isValid() ? *static_cast<const Handle*>(variant.constData()) : nullptr;
+}
+
+// SQLite's ODBC driver stands in for SQL Server's in tests; it is told apart by what it says it is.
+Dialect odbcDialect(const QSqlDatabase& database)
+{
+    const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (connection && SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))
+        && QByteArray(reinterpret_cast<const char*>(name)).contains("SQLite"))
+        return Dialect::Sqlite;
+    return Dialect::SqlServer;
+}
+
+// Interrupts the SQLite statements of one connection once the deadline passes.
+class SqliteDeadline
+{
+public:
+    SqliteDeadline(sqlite3* database, int seconds)
+        : m_database(database), m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
+    {
+        if (m_database && seconds > 0)
+            sqlite3_progress_handler(m_database, 1000, &SqliteDeadline::check, this);
+    }
+    ~SqliteDeadline()
+    {
+        if (m_database)
+            sqlite3_progress_handler(m_database, 0, nullptr, nullptr);
+    }
+    SqliteDeadline(const SqliteDeadline&) = delete;
+    SqliteDeadline& operator=(const SqliteDeadline&) = delete;
+
+    bool passed() const { return m_passed; }
+
+private:
+    static int check(void* self)
+    {
+        auto* deadline = static_cast<SqliteDeadline*>(self);
+        deadline->m_passed = std::chrono::steady_clock::now() >= deadline->m_deadline;
+        return deadline->m_passed ? 1 : 0;
+    }
+
+    sqlite3* m_database;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_passed = false;
+};
+
+} // namespace
+
+QString errorText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+}
+
+Connection::Connection(QString baseFolder, QObject* parent)
+    : QObject(parent)
+    , m_baseFolder(std::move(baseFolder))
+    , m_name(QStringLiteral("orvconsole-%1").arg(nextConnectionNumber++))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open()
+{
+    close();
+    const auto oleDb = m_connectionString.toStdString();
+    const auto pairs = database::parseOleDbConnectionString(oleDb);
+    if (!pairs)
+        throw Failure(QStringLiteral("The connection string cannot be read."));
+    QString server;
+    QString catalog;
+    for (const auto& pair : *pairs) {
+        const auto keyword = QString::fromStdString(pair.keyword);
+        if (keyword.compare(u"Data Source", Qt::CaseInsensitive) == 0)
+            server = QString::fromStdString(pair.value);
+        else if (keyword.compare(u"Initial Catalog", Qt::CaseInsensitive) == 0)
+            catalog = QString::fromStdString(pair.value);
+    }
+    if (server.compare(u"(embedded)", Qt::CaseInsensitive) == 0)
+        return openEmbedded(catalog);
+
+    const auto driver = database::preferredSqlServerDriver(installedOdbcDrivers());
+    const auto odbc = database::oleDbToOdbc(oleDb, driver.value_or(std::string()));
+    if (!odbc)
+        throw Failure(QStringLiteral("The connection string names no SQL Server provider."));
+    if (!driver && odbc->connectionString != oleDb)
+        throw Failure(QStringLiteral("No ODBC driver for SQL Server is installed."));
+    openOdbc(QString::fromStdString(odbc->connectionString), odbc->loginTimeoutSeconds.value_or(0));
+}
+
+void Connection::openEmbedded(const QString& path)
+{
+    const QFileInfo file(QDir(m_baseFolder), path);
+    // Opening would create an empty database in its place, which is never what was meant.
+    if (path.isEmpty() || !file.isFile())
+        throw Failure(QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+    openWith(QStringLiteral("QSQLITE"), file.absoluteFilePath(), QString());
+    m_dialect = Dialect::Sqlite;
+}
+
+void Connection::openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds)
+{
+    openWith(QStringLiteral("QODBC"), odbcConnectionString,
+             loginTimeoutSeconds > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds) : QString());
+    m_dialect = odbcDialect(database());
+}
+
+void Connection::openWith(const QString& driver, const QString& databaseName, const QString& options)
+{
+    bool opened = false;
+    QString failure;
+    {
+        auto database = QSqlDatabase::addDatabase(driver, m_name);
+        database.setDatabaseName(databaseName);
+        database.setConnectOptions(options);
+        // Money and other decimals stay exact instead of passing through double.
+        database.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        opened = database.open();
+        if (!opened)
+            failure = errorText(database.lastError());
+    }
+    if (opened)
+        return;
+    QSqlDatabase::removeDatabase(m_name);
+    throw Failure(failure);
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::execute(QSqlQuery& query, int timeoutSeconds) const
+{
+    const auto database = this->database();
+    const bool embedded = database.driverName() == u"QSQLITE";
+    if (!embedded && timeoutSeconds > 0) {
+        if (const auto statement = handleIn<SQLHANDLE>(query.result()->handle()))
+            SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
+    }
+    SqliteDeadline deadline(embedded ? handleIn<sqlite3*>(database.driver()->handle()) : nullptr, timeoutSeconds);
+    if (query.exec())
+        return;
+    if (deadline.passed())
+        throw Failure(QStringLiteral("The command did not finish within %1 seconds and was stopped.").arg(timeoutSeconds));
+    throw Failure(errorText(query.lastError()));
+}
+
+} // namespace orv::console

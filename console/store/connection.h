@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlError;
+class QSqlQuery;
+
+namespace orv::console {
+
+// Which SQL the database at the other end speaks: only the composed queries and the
+// read-back of identity values differ.
+enum class Dialect { SqlServer, Sqlite };
+
+// The console's one database connection. It takes the SQL Server OLE DB provider's connection
+// string and opens it through an ODBC driver for SQL Server, or, when the data source is
+// "(embedded)", opens the SQLite file the catalog names. A string that names an ODBC driver or
+// data source itself (Driver=, DSN=) is handed to ODBC as it is.
+class Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Relative paths of embedded databases resolve against baseFolder, the settings file's.
+    explicit Connection(QString baseFolder, QObject* parent = nullptr);
+    ~Connection() override;
+
+    void setConnectionString(const QString& connectionString) { m_connectionString = connectionString; }
+    const QString& connectionString() const { return m_connectionString; }
+
+    // For commands run through the connection; 0 means no limit.
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int commandTimeout() const { return m_commandTimeout; }
+
+    // Throws Failure with the driver's text, or with the console's when the string cannot be used.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase database() const;
+    Dialect dialect() const { return m_dialect; }
+
+    // Runs a prepared query, stopping it once timeoutSeconds pass (0: no limit). Throws Failure.
+    void execute(QSqlQuery& query, int timeoutSeconds) const;
+
+private:
+    void openEmbedded(const QString& path);
+    void openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds);
+    void openWith(const QString& driver, const QString& databaseName, const QString& options);
+
+    QString m_baseFolder;
+    QString m_name;
+    QString m_connectionString;
+    int m_commandTimeout = 1800;
+    Dialect m_dialect = Dialect::SqlServer;
+};
+
+// The database's own words for an error, or the driver's when the database gave none.
+QString errorText(const QSqlError& error);
+
+} // namespace orv::console

@@ -1,0 +1,442 @@
+#include "store/dataset.h"
+
+#include "store/connection.h"
+#include "store/failure.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace orv::console {
+namespace {
+
+// Drivers differ in how they take a Boolean; every one takes 1 and 0.
+QVariant bindable(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value;
+}
+
+bool hasValue(const QVariant& value)
+{
+    return !value.isNull() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+const QString kRowNotFound = QStringLiteral(
+    "The row could not be found in the table: another program has changed or deleted it since it was read. "
+    "Refresh the list to see its current values.");
+
+} // namespace
+
+Dataset::Dataset(Connection& connection, const SourceDefinition& source, QObject* parent)
+    : QAbstractTableModel(parent), m_connection(&connection), m_source(source)
+{
+}
+
+Dataset::Dataset(DatasetProvider& provider, QObject* parent)
+    : QAbstractTableModel(parent), m_provider(&provider), m_source(provider.dataSet().source())
+{
+}
+
+bool Dataset::isReadOnly() const
+{
+    return m_provider || m_source.kind != SourceDefinition::Kind::Table;
+}
+
+void Dataset::open()
+{
+    if (isOpen())
+        return;
+    m_provider ? copyProvided() : read();
+    m_state = State::Browse;
+    Q_EMIT opened();
+}
+
+void Dataset::close()
+{
+    if (!isOpen())
+        return;
+    beginResetModel();
+    m_fields.clear();
+    m_rows.clear();
+    m_buffer.clear();
+    m_editingRow = -1;
+    m_state = State::Inactive;
+    endResetModel();
+}
+
+void Dataset::refresh()
+{
+    if (!isOpen())
+        return open();
+    m_provider ? copyProvided() : read();
+    m_state = State::Browse;
+    Q_EMIT opened();
+}
+
+void Dataset::read()
+{
+    if (!m_connection->isOpen())
+        throw Failure(QStringLiteral("The database connection is not open."));
+    QString text;
+    if (m_source.isQuery()) {
+        text = m_connection->dialect() == Dialect::Sqlite ? m_source.sqliteText : m_source.sqlServerText;
+    } else if (m_source.everyColumn) {
+        text = QStringLiteral("SELECT * FROM ") + quoted(m_source.name);
+    } else {
+        QStringList names;
+        for (const auto& column : std::as_const(m_source.columns))
+            names << quoted(column.name);
+        text = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(m_source.name);
+    }
+
+    QSqlQuery query(m_connection->database());
+    query.setForwardOnly(true);
+    if (!query.exec(text))
+        throw Failure(errorText(query.lastError()));
+    const QSqlRecord record = query.record();
+    QList<Field> fields;
+    for (int i = 0; i < record.count(); ++i) {
+        Field field{record.fieldName(i), true, false, m_source.column(record.fieldName(i))};
+        field.identity = (field.definition && field.definition->readOnly) || record.field(i).isAutoValue();
+        field.written = !isReadOnly() && !field.identity;
+        fields.append(field);
+    }
+    QList<Row> rows;
+    const int count = int(fields.size());
+    while (query.next()) {
+        Row row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw Failure(errorText(query.lastError()));
+
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_buffer.clear();
+    m_editingRow = -1;
+    endResetModel();
+}
+
+void Dataset::copyProvided()
+{
+    Dataset& provided = m_provider->dataSet();
+    provided.open();
+    beginResetModel();
+    m_fields = provided.m_fields;
+    for (auto& field : m_fields) {
+        field.definition = m_source.column(field.name);
+        field.written = false;
+    }
+    m_rows = provided.m_rows;
+    m_buffer.clear();
+    m_editingRow = -1;
+    endResetModel();
+}
+
+int Dataset::fieldIndex(QStringView name) const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Dataset::fieldOrThrow(QStringView name) const
+{
+    const int field = fieldIndex(name);
+    if (field < 0)
+        throw Failure(QStringLiteral("%1: field '%2' not found").arg(objectName(), name.toString()));
+    return field;
+}
+
+QVariant Dataset::value(int row, int field) const
+{
+    return row == m_editingRow ? m_buffer[field] : m_rows[row][field];
+}
+
+QVariant Dataset::value(int row, QStringView name) const
+{
+    return value(row, fieldOrThrow(name));
+}
+
+void Dataset::requireWritable() const
+{
+    if (!isOpen())
+        throw Failure(QStringLiteral("%1: cannot perform this operation on a closed dataset").arg(objectName()));
+    if (isReadOnly())
+        throw Failure(QStringLiteral("%1: the list cannot be changed").arg(objectName()));
+}
+
+int Dataset::insert()
+{
+    requireWritable();
+    post();
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.append(Row(fieldCount()));
+    m_buffer = m_rows.last();
+    for (const auto& [name, value] : std::as_const(m_defaults))
+        m_buffer[fieldOrThrow(name)] = value;
+    m_editingRow = row;
+    m_state = State::Insert;
+    endInsertRows();
+    return row;
+}
+
+void Dataset::edit(int row)
+{
+    requireWritable();
+    if (row == m_editingRow)
+        return;
+    post();
+    m_buffer = m_rows[row];
+    m_editingRow = row;
+    m_state = State::Edit;
+}
+
+void Dataset::setValue(int field, const QVariant& value)
+{
+    if (m_editingRow < 0)
+        throw Failure(QStringLiteral("%1: dataset not in edit or insert mode").arg(objectName()));
+    m_buffer[field] = value;
+    Q_EMIT dataChanged(index(m_editingRow, field), index(m_editingRow, field));
+}
+
+void Dataset::setValue(QStringView name, const QVariant& value)
+{
+    setValue(fieldOrThrow(name), value);
+}
+
+void Dataset::post()
+{
+    if (m_editingRow < 0)
+        return;
+    checkRequiredFields();
+    m_state == State::Insert ? writeInsert() : writeUpdate();
+    const int row = m_editingRow;
+    m_rows[row] = m_buffer;
+    m_buffer.clear();
+    m_editingRow = -1;
+    m_state = State::Browse;
+    Q_EMIT dataChanged(index(row, 0), index(row, fieldCount() - 1));
+}
+
+void Dataset::cancel()
+{
+    if (m_editingRow < 0)
+        return;
+    const int row = m_editingRow;
+    const bool inserted = m_state == State::Insert;
+    m_buffer.clear();
+    m_editingRow = -1;
+    m_state = State::Browse;
+    if (inserted) {
+        beginRemoveRows({}, row, row);
+        m_rows.removeAt(row);
+        endRemoveRows();
+    } else {
+        Q_EMIT dataChanged(index(row, 0), index(row, fieldCount() - 1));
+    }
+}
+
+void Dataset::remove(int row)
+{
+    requireWritable();
+    if (row == m_editingRow && m_state == State::Insert)
+        return cancel();
+    if (row == m_editingRow)
+        cancel();
+    post();
+    writeDelete(row);
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+void Dataset::checkRequiredFields() const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        const auto* definition = m_fields[i].definition;
+        if (definition && definition->required && !hasValue(m_buffer[i]))
+            throw Failure(QStringLiteral("Field '%1' must have a value").arg(definition->name));
+    }
+}
+
+QString Dataset::quoted(const QString& identifier) const
+{
+    return u'[' + QString(identifier).replace(u']', QStringLiteral("]]")) + u']';
+}
+
+// Rows are found by their identity, else by the grid key, else by every value as it was read.
+QList<int> Dataset::locatingFields() const
+{
+    QList<int> fields;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_fields[i].identity)
+            fields << i;
+    }
+    if (fields.isEmpty()) {
+        if (const int key = fieldIndex(m_source.gridKey); key >= 0)
+            fields << key;
+    }
+    if (fields.isEmpty()) {
+        for (int i = 0; i < fieldCount(); ++i)
+            fields << i;
+    }
+    return fields;
+}
+
+void Dataset::writeInsert()
+{
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < fieldCount(); ++i) {
+        // Columns left empty get the table's own defaults.
+        if (m_fields[i].written && !m_buffer[i].isNull()) {
+            names << quoted(m_fields[i].name);
+            values << bindable(m_buffer[i]);
+        }
+    }
+    int identity = -1;
+    for (int i = 0; i < fieldCount() && identity < 0; ++i) {
+        if (m_fields[i].identity)
+            identity = i;
+    }
+    // SQL Server hands the identity back with the insert. SQLite's identities are row ids, read
+    // back afterwards: its ODBC driver returns no rows for an insert, not even with RETURNING.
+    const bool sqlServer = m_connection->dialect() == Dialect::SqlServer;
+    const QString output = identity >= 0 && sqlServer ? QStringLiteral(" OUTPUT INSERTED.") + quoted(m_fields[identity].name) : QString();
+    QString text = QStringLiteral("INSERT INTO ") + quoted(m_source.name);
+    if (names.isEmpty()) {
+        text += output + QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList marks(names.size(), QStringLiteral("?"));
+        text += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')' + output + QStringLiteral(" VALUES (")
+            + marks.join(QStringLiteral(", ")) + u')';
+    }
+
+    QSqlQuery query(m_connection->database());
+    if (!query.prepare(text))
+        throw Failure(errorText(query.lastError()));
+    for (const auto& value : std::as_const(values))
+        query.addBindValue(value);
+    m_connection->execute(query, 0);
+    if (identity < 0)
+        return;
+    if (!sqlServer && !query.exec(QStringLiteral("SELECT last_insert_rowid()")))
+        throw Failure(errorText(query.lastError()));
+    if (query.next())
+        m_buffer[identity] = query.value(0);
+}
+
+void Dataset::writeUpdate()
+{
+    const Row& original = m_rows[m_editingRow];
+    QStringList assignments;
+    QVariantList values;
+    QList<int> compared = locatingFields();
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!m_fields[i].written || m_buffer[i] == original[i])
+            continue;
+        assignments << quoted(m_fields[i].name) + QStringLiteral(" = ?");
+        values << bindable(m_buffer[i]);
+        // A column that another program changed meanwhile is a conflict, not something to overwrite.
+        if (!compared.contains(i))
+            compared << i;
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString condition = locatingCondition(original, compared, values);
+    writeExactlyOneRow(QStringLiteral("UPDATE ") + quoted(m_source.name) + QStringLiteral(" SET ")
+                           + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
+                       values);
+}
+
+void Dataset::writeDelete(int row)
+{
+    QVariantList values;
+    const QString condition = locatingCondition(m_rows[row], locatingFields(), values);
+    writeExactlyOneRow(QStringLiteral("DELETE FROM ") + quoted(m_source.name) + QStringLiteral(" WHERE ") + condition,
+                       values);
+}
+
+QString Dataset::locatingCondition(const Row& row, const QList<int>& fields, QVariantList& values) const
+{
+    QStringList conditions;
+    for (const int i : fields) {
+        if (row[i].isNull()) {
+            conditions << quoted(m_fields[i].name) + QStringLiteral(" IS NULL");
+        } else {
+            conditions << quoted(m_fields[i].name) + QStringLiteral(" = ?");
+            values << bindable(row[i]);
+        }
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void Dataset::writeExactlyOneRow(const QString& text, const QVariantList& values)
+{
+    QSqlQuery query(m_connection->database());
+    if (!query.prepare(text))
+        throw Failure(errorText(query.lastError()));
+    for (const auto& value : values)
+        query.addBindValue(value);
+    m_connection->execute(query, 0);
+    if (query.numRowsAffected() == 0)
+        throw Failure(kRowNotFound);
+}
+
+int Dataset::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int Dataset::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : fieldCount();
+}
+
+QVariant Dataset::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return value(index.row(), index.column());
+}
+
+bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // The grid posts a row before it moves on to edit another.
+    if (m_editingRow >= 0 && m_editingRow != index.row())
+        return false;
+    if (m_editingRow < 0)
+        edit(index.row());
+    setValue(index.column(), value);
+    return true;
+}
+
+QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < fieldCount())
+        return m_fields[section].name;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags Dataset::flags(const QModelIndex& index) const
+{
+    auto result = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_fields[index.column()].written
+        && !(m_fields[index.column()].definition && m_fields[index.column()].definition->lockedInGrid))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+} // namespace orv::console

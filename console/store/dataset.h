@@ -1,0 +1,137 @@
+#pragma once
+
+#include "store/catalogue.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariant>
+
+#include <utility>
+
+namespace orv::console {
+
+class Connection;
+class DatasetProvider;
+
+// One table, view or composed query of the catalogue, read whole into memory when opened (a
+// static snapshot) and shown to grids as a table model. One row at a time is edited or inserted;
+// posting writes it to its table at once, one row per statement. Failures throw Failure and
+// leave the row as it was: still in editing after a refused post, still there after a refused
+// delete.
+class Dataset : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Defaults = QList<std::pair<QString, QVariant>>;
+
+    Dataset(Connection& connection, const SourceDefinition& source, QObject* parent = nullptr);
+    // An in-memory copy of the provider's dataset, never edited.
+    Dataset(DatasetProvider& provider, QObject* parent = nullptr);
+
+    const SourceDefinition& source() const { return m_source; }
+    bool isReadOnly() const;
+    void setNewRowDefaults(Defaults defaults) { m_defaults = std::move(defaults); }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    // Reads the rows again; a row in editing is dropped.
+    void refresh();
+    State state() const { return m_state; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    QString fieldName(int field) const { return m_fields[field].name; }
+    // The field of that name, matched without regard to case; -1 when there is none.
+    int fieldIndex(QStringView name) const;
+    // The value as the grid shows it: for the row in editing, its edited value.
+    QVariant value(int row, int field) const;
+    QVariant value(int row, QStringView name) const;
+
+    // Starts a new row at the end, with the new-row defaults; returns its number.
+    int insert();
+    void edit(int row);
+    int editingRow() const { return m_editingRow; }
+    void setValue(int field, const QVariant& value);
+    void setValue(QStringView name, const QVariant& value);
+    void post();
+    void cancel();
+    void remove(int row);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    // After every successful open, so that pages and tests can see each read.
+    void opened();
+
+private:
+    struct Field {
+        QString name;
+        bool written = true;   // sent to the table on insert and update
+        bool identity = false; // assigned by the database on insert
+        const ColumnDefinition* definition = nullptr;
+    };
+    using Row = QList<QVariant>;
+
+    void read();
+    void copyProvided();
+    void requireWritable() const;
+    void checkRequiredFields() const;
+    void writeInsert();
+    void writeUpdate();
+    void writeDelete(int row);
+    int fieldOrThrow(QStringView name) const;
+    QList<int> locatingFields() const;
+    // "column = ?" for each field, its value from row appended to values, or "column IS NULL".
+    QString locatingCondition(const Row& row, const QList<int>& fields, QVariantList& values) const;
+    // Runs an UPDATE or DELETE that must find its row.
+    void writeExactlyOneRow(const QString& text, const QVariantList& values);
+    QString quoted(const QString& identifier) const;
+
+    Connection* m_connection = nullptr;
+    DatasetProvider* m_provider = nullptr;
+    SourceDefinition m_source;
+    Defaults m_defaults;
+    State m_state = State::Inactive;
+    QList<Field> m_fields;
+    QList<Row> m_rows;
+    int m_editingRow = -1;
+    Row m_buffer; // the row in editing, as edited
+};
+
+// Hands one dataset's rows to the client-side copies made of it.
+class DatasetProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    DatasetProvider(Dataset& dataSet, QObject* parent = nullptr) : QObject(parent), m_dataSet(dataSet) {}
+    Dataset& dataSet() const { return m_dataSet; }
+
+private:
+    Dataset& m_dataSet;
+};
+
+// What a grid binds to: a dataset, and whether the grid may start editing through it.
+class DataSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    DataSource(Dataset& dataSet, bool readOnly, QObject* parent = nullptr)
+        : QObject(parent), m_dataSet(dataSet), m_readOnly(readOnly) {}
+    Dataset& dataSet() const { return m_dataSet; }
+    bool isReadOnly() const { return m_readOnly; }
+
+private:
+    Dataset& m_dataSet;
+    bool m_readOnly;
+};
+
+} // namespace orv::console

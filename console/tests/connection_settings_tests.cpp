@@ -1,0 +1,148 @@
+#include "qt_printing.h"
+
+#include "app/connection_settings.h"
+#include "database/connection_string.h"
+#include "store/failure.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orv::console {
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+class SettingsFile : public testing::Test
+{
+protected:
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("orv.ini"));
+};
+
+struct Loaded {
+    const char* file; // nullptr: no file at all
+    ConnectionSettings settings;
+};
+
+class LoadingSettings : public SettingsFile, public testing::WithParamInterface<Loaded> {};
+
+TEST_P(LoadingSettings, ReadsSectionOrvalis)
+{
+    if (GetParam().file)
+        writeFile(path, GetParam().file);
+    EXPECT_EQ(LoadConnectionSettings(path), GetParam().settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadingSettings,
+    testing::Values(Loaded{nullptr, {}},
+                    Loaded{"", {}},
+                    Loaded{"[Orvalis]\r\nServer=db01\\SQL2019\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=1\r\n",
+                           {"db01\\SQL2019", "Orvalis", "sa", true}},
+                    Loaded{"[Orvalis]\nIntegrated=true\n", {}},
+                    Loaded{"[Orvalis]\nIntegrated=0\n", {}},
+                    Loaded{"[Orvalis]\nIntegrated= 1 \n", {"", "", "", true}},
+                    Loaded{"[orvalis]\nSERVER = srv \ndatabase=\"  padded \"\n", {"srv", "  padded ", "", false}},
+                    Loaded{"[Other]\nServer=elsewhere\n[Orvalis]\n; Server=commented\nServer=here\nServer=later\n",
+                           {"here", "", "", false}}));
+
+TEST_F(SettingsFile, IntegratedLoginOnAFreshFileStoresNoUsername)
+{
+    SaveConnectionSettings(path, {"srv", "Orvalis", "ignored", true});
+    EXPECT_EQ(readFile(path), "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv\r\nIntegrated=1\r\n");
+}
+
+TEST_F(SettingsFile, IntegratedLoginKeepsTheUsernameOfAnEarlierSqlLogin)
+{
+    SaveConnectionSettings(path, {"srv", "Orvalis", "sa", false});
+    EXPECT_EQ(readFile(path), "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv\r\nUsername=sa\r\nIntegrated=0\r\n");
+
+    SaveConnectionSettings(path, {"srv2", "Orvalis", "", true});
+    EXPECT_EQ(readFile(path), "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv2\r\nUsername=sa\r\nIntegrated=1\r\n");
+    EXPECT_EQ(LoadConnectionSettings(path), (ConnectionSettings{"srv2", "Orvalis", "sa", true}));
+}
+
+TEST_F(SettingsFile, LeavesEverythingElseAsItWas)
+{
+    writeFile(path, "; written by hand\n[Viewer]\nServer=other\n\n[ORVALIS]\nserver = old\nTheme=dark\n\n[Last]\nx=1");
+    SaveConnectionSettings(path, {" lead", "Inv;entory", "admin", false});
+    EXPECT_EQ(readFile(path), "; written by hand\n[Viewer]\nServer=other\n\n[ORVALIS]\nServer=\" lead\"\nTheme=dark\n"
+                              "Database=Inv;entory\nUsername=admin\nIntegrated=0\n\n[Last]\nx=1");
+    EXPECT_EQ(LoadConnectionSettings(path), (ConnectionSettings{" lead", "Inv;entory", "admin", false}));
+}
+
+TEST_F(SettingsFile, UnwritableFileNamesItsFullPath)
+{
+    const QString unreachable = folder.filePath(QStringLiteral("missing/orv.ini"));
+    try {
+        SaveConnectionSettings(unreachable, {"srv", "Orvalis", "", true});
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("Unable to write to ") + unreachable);
+    }
+    EXPECT_FALSE(QFile::exists(unreachable));
+}
+
+struct Composed {
+    ConnectionSettings settings;
+    const char* password;
+    const char* oleDb;
+    const char* odbc;
+};
+
+class ComposingConnectionString : public testing::TestWithParam<Composed> {};
+
+TEST_P(ComposingConnectionString, PiecesInOrderAndTheirOdbcForm)
+{
+    const QString oleDb = BuildConnectionString(GetParam().settings, QString::fromUtf8(GetParam().password));
+    EXPECT_EQ(oleDb.toStdString(), GetParam().oleDb);
+
+    const auto odbc = database::oleDbToOdbc(oleDb.toStdString(), "FreeTDS");
+    ASSERT_TRUE(odbc);
+    EXPECT_EQ(odbc->connectionString, GetParam().odbc);
+    EXPECT_EQ(odbc->loginTimeoutSeconds, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComposingConnectionString,
+    testing::Values(
+        Composed{{"srv", "Orvalis", "sa", true}, "secret",
+                 "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
+                 "Integrated Security=SSPI;Persist Security Info=False;",
+                 "Driver=FreeTDS;Database=Orvalis;Server=srv;Trusted_Connection=Yes;"},
+        Composed{{"db01\\SQL2019", "Orvalis", "sa", false}, "pw",
+                 "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=db01\\SQL2019;Connect Timeout=30;"
+                 "Persist Security Info=True;Password=pw;User ID=sa;",
+                 "Driver=FreeTDS;Database=Orvalis;Server=db01\\SQL2019;PWD=pw;UID=sa;"},
+        Composed{{"srv", "Orvalis", "sa", false}, "a;b",
+                 "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
+                 "Persist Security Info=True;Password=\"a;b\";User ID=sa;",
+                 "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD={a;b};UID=sa;"},
+        Composed{{"srv", "Orvalis", "o\"brien", false}, "'quoted",
+                 "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
+                 "Persist Security Info=True;Password=\"'quoted\";User ID=\"o\"\"brien\";",
+                 "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD='quoted;UID=o\"brien;"},
+        Composed{{" srv", "Orvalis ", "sa", false}, "",
+                 "Provider=SQLOLEDB.1;Initial Catalog=\"Orvalis \";Data Source=\" srv\";Connect Timeout=30;"
+                 "Persist Security Info=True;Password=;User ID=sa;",
+                 "Driver=FreeTDS;Database={Orvalis };Server={ srv};PWD=;UID=sa;"},
+        Composed{{"", "", "", false}, "pw}",
+                 "Provider=SQLOLEDB.1;Initial Catalog=;Data Source=;Connect Timeout=30;"
+                 "Persist Security Info=True;Password=pw};User ID=;",
+                 "Driver=FreeTDS;Database=;Server=;PWD={pw}}};UID=;"}));
+
+} // namespace
+} // namespace orv::console

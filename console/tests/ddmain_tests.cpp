@@ -1,0 +1,262 @@
+#include "inventory.h"
+#include "qt_printing.h"
+
+#include "app/connection_settings.h"
+#include "store/ddmain.h"
+#include "store/failure.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace orv::console {
+namespace {
+
+using testing::Inventory;
+
+enum class Engine { Embedded, Odbc };
+
+// The embedded engine, and SQLite's ODBC driver standing in for SQL Server's: the ODBC path is
+// the one administrators use, with its own ways of reporting identities, decimals and errors.
+QString connectionStringFor(Engine engine, const Inventory& inventory)
+{
+    if (engine == Engine::Embedded)
+        return BuildConnectionString({QStringLiteral("(embedded)"), inventory.path(), {}, true}, {});
+    return QStringLiteral("Driver=SQLite3;Database=") + inventory.path();
+}
+
+class DataModule : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        module.myconnection.setConnectionString(connectionStringFor(GetParam(), inventory));
+        module.myconnection.open();
+    }
+
+    QString failureOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const Failure& failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
+    Inventory inventory{"INSERT INTO tblsafeguids (guid) VALUES ('{A}');"
+                        "INSERT INTO TsysWaittime (CFGname, Waitdays) VALUES ('BIOS', 7), ('SOFTWARE', 1);"
+                        "INSERT INTO tblApprovedSoftware (Software) VALUES ('Approved');"
+                        "INSERT INTO tblComputers (Computername) VALUES ('PC1'), ('PC2');"
+                        "INSERT INTO tblSoftware (ComputerName, softwareName) VALUES"
+                        " ('PC1', 'Approved'), ('PC1', 'Editor'), ('PC2', 'Editor'), ('PC2', 'Game');"};
+    Tdmmain module{inventory.folder()};
+};
+
+TEST_P(DataModule, EveryDatasetOpensOnTheSchemaWithTheColumnsItDeclares)
+{
+    for (auto* dataSet : module.datasets()) {
+        SCOPED_TRACE(dataSet->objectName().toStdString());
+        ASSERT_NO_THROW(dataSet->open());
+        for (const auto& column : dataSet->source().columns)
+            EXPECT_GE(dataSet->fieldIndex(column.name), 0) << column.name.toStdString();
+    }
+}
+
+struct NewRow {
+    const char* dataset;
+    std::vector<std::pair<const char*, QVariant>> values; // every field not named starts empty
+};
+
+TEST_P(DataModule, NewRowsStartWithTheirDefaults)
+{
+    const QVariant kEmpty;
+    const NewRow reportList{"", {{"Sortorder", 1000}, {"Priority", 3}, {"Showcolor", false}, {"Showpercentage", false}}};
+    const std::vector<NewRow> table{
+        {"rstactions", {{"sortorder", 1000}, {"Icon", QStringLiteral("action.gif")}, {"enabled", true}, {"confirmation", true}}},
+        {"rstfiles", {{"Enabled", true}}},
+        {"rstregistry", {{"Enabled", true}}},
+        {"rstdigitaldashboard", reportList.values},
+        {"rstsoftwarereports", reportList.values},
+        {"rsthardwarereports", reportList.values},
+        {"rstserverreports", reportList.values},
+        {"rstgeneralreports", reportList.values},
+        {"rstlicense", {{"Nrlicenses", 1}, {"Priceperlicense", 500}}},
+        {"rstoslicenses", {{"Nrlicenses", 1}, {"Priceperlicense", 500}}},
+        {"rstadmins", {}},
+        {"rstactivescandomains", {}},
+    };
+    for (const auto& [name, values] : table) {
+        SCOPED_TRACE(name);
+        auto* dataSet = module.dataset(QString::fromLatin1(name));
+        dataSet->open();
+        const int row = dataSet->insert();
+        for (int field = 0; field < dataSet->fieldCount(); ++field) {
+            QVariant expected;
+            for (const auto& [column, value] : values) {
+                if (dataSet->fieldName(field).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                    expected = value;
+            }
+            EXPECT_EQ(dataSet->value(row, field), expected) << dataSet->fieldName(field).toStdString();
+        }
+        dataSet->cancel();
+    }
+}
+
+TEST_P(DataModule, RequiredColumnIsRefusedBeforeAnythingIsWritten)
+{
+    auto* domains = module.rstactivescandomains;
+    domains->open();
+    const int row = domains->insert();
+    domains->setValue(u"Domainname", QStringLiteral("acme.local"));
+    EXPECT_EQ(failureOf([&] { domains->post(); }), QStringLiteral("Field 'Netbiosname' must have a value"));
+    EXPECT_EQ(domains->state(), Dataset::State::Insert);
+    EXPECT_EQ(domains->value(row, u"Domainname"), QStringLiteral("acme.local"));
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysActiveScanDomains"), u"0");
+
+    domains->setValue(u"Netbiosname", QStringLiteral("ACME"));
+    domains->post();
+    EXPECT_EQ(inventory.scalar("SELECT Netbiosname FROM tsysActiveScanDomains"), u"ACME");
+}
+
+TEST_P(DataModule, InsertedRowShowsTheIdentityTheDatabaseAssigned)
+{
+    inventory.execute("INSERT INTO TsysFiles (VersionID, Searchfile) VALUES (41, 'old.exe');");
+    auto* files = module.rstfiles;
+    files->open();
+    const int row = files->insert();
+    files->setValue(u"Searchfile", QStringLiteral("new.exe"));
+    files->post();
+    EXPECT_EQ(files->value(row, u"VersionID").toString(), u"42");
+    EXPECT_EQ(inventory.scalar("SELECT Enabled FROM TsysFiles WHERE VersionID = 42"), u"1");
+}
+
+TEST_P(DataModule, MoneyKeepsEveryDigit)
+{
+    auto* licences = module.rstlicense;
+    licences->open();
+    for (const char* price : {"0.1", "19.99", "1234.5678", "922337203.6854"}) {
+        licences->insert();
+        licences->setValue(u"softwareName", QString::fromLatin1(price));
+        licences->setValue(u"Priceperlicense", QString::fromLatin1(price));
+        licences->post();
+    }
+    licences->refresh();
+    for (int row = 0; row < licences->rowCount(); ++row) {
+        EXPECT_EQ(licences->value(row, u"Priceperlicense").toString(), licences->value(row, u"softwareName").toString());
+        EXPECT_EQ(licences->value(row, u"Nrlicenses").toString(), u"1");
+    }
+}
+
+TEST_P(DataModule, RefusedWriteKeepsTheRowInEditing)
+{
+    auto* guids = module.rstapprovedguids;
+    guids->open();
+    const int row = guids->insert();
+    guids->setValue(u"guid", QStringLiteral("{A}"));
+    const QString message = failureOf([&] { guids->post(); });
+    EXPECT_TRUE(message.contains(u"UNIQUE", Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_EQ(guids->state(), Dataset::State::Insert);
+    EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{A}"));
+
+    guids->setValue(u"guid", QStringLiteral("{B}"));
+    guids->post();
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblsafeguids"), u"2");
+}
+
+TEST_P(DataModule, ChangedRowIsWrittenUnlessAnotherProgramChangedItMeanwhile)
+{
+    auto* waits = module.rstwaittime;
+    waits->open();
+    waits->edit(0);
+    waits->setValue(u"Waitdays", 3);
+    waits->post();
+    EXPECT_EQ(inventory.scalar("SELECT Waitdays FROM TsysWaittime WHERE CFGname = 'BIOS'"), u"3");
+
+    inventory.execute("UPDATE TsysWaittime SET Waitdays = 5 WHERE CFGname = 'SOFTWARE';");
+    waits->edit(1);
+    waits->setValue(u"Waitdays", 2);
+    EXPECT_TRUE(failureOf([&] { waits->post(); }).contains(u"another program"));
+    EXPECT_EQ(waits->state(), Dataset::State::Edit);
+    EXPECT_EQ(inventory.scalar("SELECT Waitdays FROM TsysWaittime WHERE CFGname = 'SOFTWARE'"), u"5");
+}
+
+TEST_P(DataModule, DeletingRemovesExactlyThatRow)
+{
+    auto* guids = module.rstapprovedguids;
+    guids->open();
+    const int row = guids->insert();
+    guids->setValue(u"guid", QStringLiteral("{B}"));
+    guids->post();
+    guids->remove(0);
+    EXPECT_EQ(guids->rowCount(), 1);
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(guid) FROM tblsafeguids"), u"{B}");
+    EXPECT_EQ(row, 1);
+}
+
+TEST_P(DataModule, NotApprovedCopyHoldsTheViewAndCannotBeChanged)
+{
+    module.rstnotapproved->open();
+    module.clientnotapproved->open();
+    ASSERT_EQ(module.clientnotapproved->rowCount(), 2);
+    EXPECT_EQ(module.clientnotapproved->value(0, u"softwareName"), QStringLiteral("Editor"));
+    EXPECT_EQ(module.clientnotapproved->value(0, u"Total").toInt(), 2);
+    EXPECT_FALSE(failureOf([&] { module.clientnotapproved->insert(); }).isEmpty());
+    EXPECT_FALSE(failureOf([&] { module.rstcomputers->open(); module.rstcomputers->edit(0); }).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataModule, ::testing::Values(Engine::Embedded, Engine::Odbc),
+                         [](const ::testing::TestParamInfo<Engine>& engine) {
+                             return engine.param == Engine::Embedded ? "Embedded" : "Odbc";
+                         });
+
+TEST(EmbeddedEngine, MissingFileIsAnErrorAndIsNotCreated)
+{
+    const Inventory inventory;
+    Tdmmain module(inventory.folder());
+    module.myconnection.setConnectionString(
+        BuildConnectionString({QStringLiteral("(Embedded)"), QStringLiteral("absent.db"), {}, true}, {}));
+    try {
+        module.myconnection.open();
+        FAIL() << "opened";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("The database file %1/absent.db does not exist.").arg(inventory.folder()));
+    }
+    EXPECT_FALSE(module.myconnection.isOpen());
+    EXPECT_FALSE(QFile::exists(inventory.folder() + QStringLiteral("/absent.db")));
+}
+
+TEST(EmbeddedEngine, RelativePathResolvesAgainstTheSettingsFolder)
+{
+    const Inventory inventory("INSERT INTO TsysConfig (Config) VALUES ('ORV');");
+    Tdmmain module(inventory.folder());
+    module.myconnection.setConnectionString(
+        BuildConnectionString({QStringLiteral("(EMBEDDED)"), QStringLiteral("inventory.db"), QStringLiteral("sa"), false},
+                              QStringLiteral("ignored")));
+    module.myconnection.open();
+    module.rstconfig->open();
+    EXPECT_EQ(module.rstconfig->value(0, u"Listenport").toInt(), 9524);
+}
+
+TEST(EmbeddedEngine, CommandStopsOnceItsTimeIsUp)
+{
+    const Inventory inventory;
+    Tdmmain module(inventory.folder());
+    module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+    module.myconnection.open();
+    EXPECT_EQ(module.delcommand.commandTimeout(), 1800);
+    module.delcommand.setCommandTimeout(1);
+    module.delcommand.setCommandText(QStringLiteral(
+        "WITH RECURSIVE counter(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM counter) SELECT COUNT(*) FROM counter"));
+    try {
+        module.delcommand.execute();
+        FAIL() << "finished";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("The command did not finish within 1 seconds and was stopped."));
+    }
+    module.delcommand.setCommandText(QStringLiteral("DELETE FROM tblComputers WHERE Computername = ?"));
+    EXPECT_EQ(module.delcommand.execute({QStringLiteral("O'Brien-PC")}), 0);
+}
+
+} // namespace
+} // namespace orv::console

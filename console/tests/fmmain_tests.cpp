@@ -1,0 +1,127 @@
+#include "inventory.h"
+#include "qt_printing.h"
+
+#include "app/fmmain.h"
+#include "grid/datagrid.h"
+#include "store/ddmain.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orv::console {
+namespace {
+
+// The main window on a small inventory, recording every dataset read and every message shown.
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.open();
+        for (auto* dataSet : module.datasets())
+            QObject::connect(dataSet, &Dataset::opened, [this, dataSet] { reads << dataSet->objectName(); });
+    }
+
+    // Selects a sheet's tab in its own page control, as a click on it does.
+    void select(const char* name)
+    {
+        QWidget* page = window->sheet(QString::fromLatin1(name));
+        ASSERT_TRUE(page) << name;
+        auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+        tabs->setCurrentWidget(page);
+    }
+
+    QStringList takeReads() { return std::exchange(reads, {}); }
+
+    testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"
+                                 "INSERT INTO tblComputers (Computername) VALUES ('PC1');"};
+    Tdmmain module{inventory.folder()};
+    QStringList reads;
+    QStringList messages;
+    std::unique_ptr<Tfrmmain> window;
+
+    void show()
+    {
+        window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
+        window->show();
+    }
+};
+
+TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
+{
+    show();
+    EXPECT_EQ(takeReads(), (QStringList{"rstwaittime", "rstcomputers"}));
+    EXPECT_EQ(window->windowTitle(), u"Orvalis configuration utility");
+    EXPECT_EQ(window->minimumSize(), QSize(500, 400));
+    QStringList tabs;
+    for (int i = 0; i < window->mainpage->count(); ++i)
+        tabs << window->mainpage->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options", "Database scripts",
+                                 "Domains"}));
+}
+
+TEST_F(MainWindow, EachSheetReadsItsDatasetsOnItsFirstDisplayOnly)
+{
+    show();
+    takeReads();
+    select("tbreports");
+    EXPECT_EQ(takeReads(), QStringList{"rstallreports"});
+    select("pgdashboard");
+    EXPECT_EQ(takeReads(), QStringList{"rstdigitaldashboard"});
+    select("tbconfiguration");
+    EXPECT_EQ(takeReads(), QStringList{"rstconfig"});
+    select("pgallowedsoftware");
+    EXPECT_EQ(takeReads(), (QStringList{"rstnotapproved", "clientnotapproved", "Rstapprovedsoftware"}));
+    select("tbscripts");
+    EXPECT_EQ(takeReads(), QStringList{});
+    select("tbreports");
+    select("tbcomputers");
+    EXPECT_EQ(takeReads(), QStringList{});
+    select("tbdomains");
+    EXPECT_EQ(takeReads(), QStringList{"rstactivescandomains"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(MainWindow, RefreshRereadsOnlyItsOwnList)
+{
+    show();
+    select("tblicenses");
+    select("tbconfiguration");
+    select("pgallowedsoftware");
+    takeReads();
+
+    window->grid(u"safelistview")->button(NavigatorButton::Refresh)->click();
+    EXPECT_EQ(takeReads(), (QStringList{"rstnotapproved", "clientnotapproved"}));
+    EXPECT_TRUE(module.rstGUI30software->isOpen());
+
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES ('PC2');");
+    select("tbcomputers");
+    EXPECT_EQ(module.rstcomputers->rowCount(), 1);
+    window->grid(u"computerview")->button(NavigatorButton::Refresh)->click();
+    EXPECT_EQ(takeReads(), QStringList{"rstcomputers"});
+    EXPECT_EQ(module.rstcomputers->rowCount(), 2);
+
+    bool handled = false;
+    window->computerviewNavigatorButtonsButtonClick(int(NavigatorButton::Next), handled);
+    EXPECT_FALSE(handled);
+}
+
+TEST_F(MainWindow, DatasetThatFailsToOpenShowsTheErrorAndIsTriedAgain)
+{
+    inventory.execute("DROP TABLE tsysreports;");
+    show();
+    select("tbreports");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"tsysreports")) << messages[0].toStdString();
+    EXPECT_FALSE(module.rstallreports->isOpen());
+
+    select("tbcomputers");
+    select("tbreports");
+    EXPECT_EQ(messages.size(), 2);
+}
+
+} // namespace
+} // namespace orv::console

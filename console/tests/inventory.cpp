@@ -1,0 +1,42 @@
+#include "inventory.h"
+
+#include "sqlite_schema.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orv::console::testing {
+
+Inventory::Inventory(const char* statements) : m_path(m_folder.filePath(QStringLiteral("inventory.db")))
+{
+    execute((std::string(schema::sqliteScript()) + statements).c_str());
+}
+
+void Inventory::execute(const char* statements) const
+{
+    sqlite3* database = nullptr;
+    sqlite3_open(m_path.toUtf8().constData(), &database);
+    char* message = nullptr;
+    const int result = sqlite3_exec(database, statements, nullptr, nullptr, &message);
+    EXPECT_EQ(result, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(database);
+}
+
+QString Inventory::scalar(const char* query) const
+{
+    sqlite3* database = nullptr;
+    sqlite3_open(m_path.toUtf8().constData(), &database);
+    sqlite3_stmt* statement = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(database, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return value;
+}
+
+} // namespace orv::console::testing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace orv::console::testing {
+
+// An empty inventory database made from the schema, in a folder of its own, plus whatever
+// statements a test adds.
+class Inventory
+{
+public:
+    explicit Inventory(const char* statements = "");
+
+    const QString& path() const { return m_path; }
+    QString folder() const { return m_folder.path(); }
+    // Runs statements on the file through a connection of the test's own.
+    void execute(const char* statements) const;
+    // The first column of the first row, as text.
+    QString scalar(const char* query) const;
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+};
+
+} // namespace orv::console::testing

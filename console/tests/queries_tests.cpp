@@ -1,0 +1,75 @@
+#include "inventory.h"
+#include "qt_printing.h"
+
+#include "store/ddmain.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace orv::console {
+namespace {
+
+QStringList rowsOf(Dataset& dataSet)
+{
+    dataSet.open();
+    QStringList rows;
+    for (int row = 0; row < dataSet.rowCount(); ++row) {
+        QStringList values;
+        for (int field = 0; field < dataSet.fieldCount(); ++field) {
+            const QVariant value = dataSet.value(row, field);
+            values << (value.isNull() ? QStringLiteral("NULL") : value.toString());
+        }
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// The SQLite forms of the composed queries must give what SQL Server gives for the same rows.
+class ComposedQueries : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module.myconnection.setConnectionString(
+            QStringLiteral("Data Source=(embedded);Initial Catalog=") + inventory.path());
+        module.myconnection.open();
+    }
+
+    testing::Inventory inventory{
+        "INSERT INTO tblComputers (Computername, Domain, Lastseen) VALUES"
+        " ('pc-b', 'ACME', '2024-05-01 10:00:00'), ('PC-A', 'ACME', '2024-05-02 11:30:00'),"
+        " ('PC-C', 'LAB', NULL), ('PC-D', 'LAB', NULL);"
+        "INSERT INTO tblOperatingsystem (Computername, Description, Caption) VALUES"
+        " ('PC-A', 'Workstation', 'Windows 10 Pro'), ('PC-C', NULL, ''), ('PC-D', 'NOT SCANNED', NULL);"
+        "INSERT INTO tblComputersystem (Computername, TotalPhysicalMemory) VALUES ('PC-A', 17179869184);"
+        "INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed) VALUES"
+        " ('PC-A', 'CPU0', 2400), ('PC-A', 'CPU1', 2900);"
+        "INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES"
+        " ('PC-A', 'Editor', '1.0'), ('pc-b', 'Editor', '1.0'), ('PC-C', 'Editor', '2.0'),"
+        " ('PC-A', '', '1.0'), ('pc-b', '', NULL), ('PC-A', NULL, '3.0');"};
+    Tdmmain module{inventory.folder()};
+};
+
+TEST_F(ComposedQueries, ComputerListShowsComputersNotScannedYet)
+{
+    EXPECT_EQ(rowsOf(*module.rstcomputers),
+              (QStringList{"PC-A|Workstation|Windows 10 Pro|0|2 * 2900 Mhz|16384 KB|2024-05-02 11:30:00|ACME",
+                           "pc-b||NULL|1|NULL|NULL|2024-05-01 10:00:00|ACME",
+                           "PC-C|||1|NULL|NULL|NULL|LAB",
+                           "PC-D|NOT SCANNED|NULL|1|NULL|NULL|NULL|LAB"}));
+}
+
+TEST_F(ComposedQueries, SoftwareFoundLeavesOutEmptyNames)
+{
+    EXPECT_EQ(rowsOf(*module.rstGUI30software), (QStringList{"Editor|1.0|2", "Editor|2.0|1"}));
+}
+
+TEST_F(ComposedQueries, OperatingSystemsFoundLeaveOutEmptyAndMissingCaptions)
+{
+    EXPECT_EQ(rowsOf(*module.rstgui30OS), (QStringList{"Windows 10 Pro|1"}));
+    EXPECT_EQ(module.rstgui30OS->fieldName(0), u"Operating System");
+}
+
+} // namespace
+} // namespace orv::console

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs the console on the embedded demo inventory: installs what is missing, builds, makes the
+# demo database if it is absent, points orv.ini beside the console at it with integrated
+# authentication, and starts orvconsole (Enter in the login dialog logs on). Without a display
+# it logs on under Xvfb by itself and saves a screenshot of the main window instead.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+cmake --preset native >/dev/null
+cmake --build --preset native --target orvconsole orvdemo
+
+console_dir=build/native/console
+database=orvalis-demo.db
+if [ ! -f "$console_dir/$database" ]; then
+    build/native/schema/orvdemo "$console_dir/$database"
+fi
+
+settings="$console_dir/orv.ini"
+wanted=$(printf '[Orvalis]\r\nDatabase=%s\r\nServer=(embedded)\r\nIntegrated=1\r\n' "$database")
+if [ -f "$settings" ] && [ "$(cat "$settings")" != "$wanted" ]; then
+    cp "$settings" "$settings.bak"
+    echo "demo: your orv.ini is kept as $settings.bak"
+fi
+printf '%s' "$wanted" >"$settings"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec "$console_dir/orvconsole"
+fi
+
+# No display: a virtual one, a synthetic Enter in the login dialog, and a picture of the result.
+title="Orvalis configuration utility"
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+console=
+cleanup() {
+    [ -n "$console" ] && kill "$console" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+"$console_dir/orvconsole" &
+console=$!
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
+
+# The main window carries the same title as the dialog; it is the larger of the two.
+main=
+for _ in $(seq 100); do
+    for window in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if [ "$WIDTH" -gt 400 ] && [ "$HEIGHT" -gt 300 ]; then
+            main=$window
+        fi
+    done
+    [ -n "$main" ] && break
+    sleep 0.2
+done
+if [ -z "$main" ]; then
+    echo "demo: the main window did not appear" >&2
+    exit 1
+fi
+sleep 1 # let the Computers page paint its rows
+screenshot="$PWD/build/native/orvconsole-demo.png"
+import -window root "$screenshot"
+echo "demo: screenshot of the main window: $screenshot"
+echo "demo: no display found; run this from a desktop session to use the console interactively."
