@@ -1,6 +1,6 @@
 #include "text/windows1252.h"
 
-#include "text/utf8_decoder.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -38,6 +38,20 @@ std::string utf8ToWindows1252(std::string_view utf8)
         const auto codePoint = takeUtf8CodePoint(utf8);
         const auto byte = codePoint ? windows1252Byte(*codePoint) : std::nullopt;
         result.push_back(static_cast<char>(byte.value_or('?')));
+    }
+    return result;
+}
+
+std::string windows1252ToUtf8(std::string_view bytes)
+{
+    std::string result;
+    result.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t codePoint = byte;
+        if (byte >= 0x80 && byte < 0xA0 && kHighControlRange[byte - 0x80] != 0)
+            codePoint = kHighControlRange[byte - 0x80];
+        appendUtf8(result, codePoint);
     }
     return result;
 }

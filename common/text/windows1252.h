@@ -10,4 +10,8 @@ namespace orv {
 // are not valid UTF-8, become '?', as Windows' own best-fit-free conversion does.
 std::string utf8ToWindows1252(std::string_view utf8);
 
+// The other way: Windows-1252 bytes as UTF-8. The five bytes the code page leaves undefined
+// stand for the C1 controls of the same number, as Windows itself maps them.
+std::string windows1252ToUtf8(std::string_view bytes);
+
 } // namespace orv

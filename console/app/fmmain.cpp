@@ -4,10 +4,12 @@
 #include "app/busy_cursor.h"
 #include "app/file_version.h"
 #include "grid/datagrid.h"
+#include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -100,6 +102,11 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     connect(grid(u"softwareview"), &DataGrid::buttonClicked, this, &Tfrmmain::softwareviewNavigatorButtonsButtonClick);
     connect(grid(u"OSgridview"), &DataGrid::buttonClicked, this, &Tfrmmain::OSgridviewNavigatorButtonsButtonClick);
     connect(grid(u"safelistview"), &DataGrid::buttonClicked, this, &Tfrmmain::safelistviewNavigatorButtonsButtonClick);
+
+    scriptRunner = new ScriptRunner(m_dmmain.sqlscript, askYesNo, [](QFileDialog& dialog) {
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    });
+    static_cast<QVBoxLayout*>(sheet(u"tbscripts")->layout())->insertWidget(0, scriptRunner, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

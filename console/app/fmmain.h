@@ -10,6 +10,7 @@ namespace orv::console {
 
 class Banner;
 class DataGrid;
+class ScriptRunner;
 class Tdmmain;
 
 // The main window: a banner over the page control mainpage, a tree of tabbed pages with one
@@ -24,6 +25,7 @@ public:
 
     Banner* banner;
     QTabWidget* mainpage;
+    ScriptRunner* scriptRunner; // the "Database scripts" page
 
     // A sheet (tab page) or grid of the window by its name; nullptr when there is none.
     QWidget* sheet(QStringView name) const;

@@ -11,4 +11,11 @@ void showMessageBox(QWidget* parent, const QString& text)
     box.exec();
 }
 
+bool askYesNo(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace orv::console

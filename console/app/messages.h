@@ -15,4 +15,7 @@ using ShowMessage = std::function<void(QWidget* parent, const QString& text)>;
 // A plain message box with an OK button.
 void showMessageBox(QWidget* parent, const QString& text);
 
+// A confirmation box with Yes and No; true for Yes. Far-reaching actions ask first.
+bool askYesNo(QWidget* parent, const QString& question);
+
 } // namespace orv::console

@@ -26,4 +26,11 @@ int Command::execute(const QVariantList& parameters)
     return query.numRowsAffected();
 }
 
+void Command::executeBatch()
+{
+    if (!m_connection.isOpen())
+        throw Failure(QStringLiteral("The database connection is not open."));
+    m_connection.executeBatch(m_text, m_timeout);
+}
+
 } // namespace orv::console

@@ -25,6 +25,9 @@ public:
     // Runs the text with these parameters in place of its question marks; returns the number of
     // rows it changed. Throws Failure.
     int execute(const QVariantList& parameters = {});
+    // Runs the text as a batch of statements exactly as written, discarding what it returns.
+    // Throws Failure.
+    void executeBatch();
 
 private:
     Connection& m_connection;

@@ -1,6 +1,7 @@
 #include "store/connection.h"
 
 #include "database/connection_string.h"
+#include "odbc/odbc_support.h"
 #include "store/failure.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <sqlext.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -28,27 +30,6 @@ namespace orv::console {
 namespace {
 
 std::atomic_int nextConnectionNumber{0};
-
-std::vector<std::string> installedOdbcDrivers()
-{
-    std::vector<std::string> drivers;
-    SQLHENV environment = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
-        return drivers;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLCHAR description[512];
-    SQLCHAR attributes[2048];
-    SQLSMALLINT descriptionLength = 0;
-    SQLSMALLINT attributesLength = 0;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDrivers(environment, direction, description, sizeof description, &descriptionLength,
-                                    attributes, sizeof attributes, &attributesLength))) {
-        drivers.emplace_back(reinterpret_cast<const char*>(description));
-        direction = SQL_FETCH_NEXT;
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return drivers;
-}
 
 template <typename Handle>
 Handle handleIn(const QVariant& variant)
@@ -101,6 +82,11 @@ private:
     bool m_passed = false;
 };
 
+QString timeLimitMessage(int seconds)
+{
+    return QStringLiteral("The command did not finish within %1 seconds and was stopped.").arg(seconds);
+}
+
 } // namespace
 
 QString errorText(const QSqlError& error)
@@ -139,7 +125,7 @@ void Connection::open()
     if (server.compare(u"(embedded)", Qt::CaseInsensitive) == 0)
         return openEmbedded(catalog);
 
-    const auto driver = database::preferredSqlServerDriver(installedOdbcDrivers());
+    const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
     const auto odbc = database::oleDbToOdbc(oleDb, driver.value_or(std::string()));
     if (!odbc)
         throw Failure(QStringLiteral("The connection string names no SQL Server provider."));
@@ -215,8 +201,41 @@ void Connection::execute(QSqlQuery& query, int timeoutSeconds) const
     if (query.exec())
         return;
     if (deadline.passed())
-        throw Failure(QStringLiteral("The command did not finish within %1 seconds and was stopped.").arg(timeoutSeconds));
+        throw Failure(timeLimitMessage(timeoutSeconds));
     throw Failure(errorText(query.lastError()));
+}
+
+void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
+{
+    const auto database = this->database();
+    if (database.driverName() == u"QSQLITE") {
+        // sqlite3_exec runs every statement of the batch, where a query would run the first only.
+        auto* const handle = handleIn<sqlite3*>(database.driver()->handle());
+        const SqliteDeadline deadline(handle, timeoutSeconds);
+        char* error = nullptr;
+        const int status = sqlite3_exec(handle, batch.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(status));
+        sqlite3_free(error);
+        if (status == SQLITE_OK)
+            return;
+        throw Failure(deadline.passed() ? timeLimitMessage(timeoutSeconds) : message);
+    }
+
+    const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
+    SQLHANDLE statement = SQL_NULL_HANDLE;
+    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+        throw Failure(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_DBC, connection)));
+    const std::unique_ptr<void, void (*)(SQLHANDLE)> ownedStatement(
+        statement, [](SQLHANDLE handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+    if (timeoutSeconds > 0)
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
+    std::u16string text = batch.toStdU16String();
+    SQLRETURN status = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+    // Errors of later statements arrive with their results; rows are not wanted.
+    while (SQL_SUCCEEDED(status))
+        status = SQLMoreResults(statement);
+    if (status != SQL_NO_DATA)
+        throw Failure(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_STMT, statement)));
 }
 
 } // namespace orv::console

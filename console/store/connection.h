@@ -43,6 +43,9 @@ public:
 
     // Runs a prepared query, stopping it once timeoutSeconds pass (0: no limit). Throws Failure.
     void execute(QSqlQuery& query, int timeoutSeconds) const;
+    // Runs a batch of statements exactly as written (no placeholders), discarding what it
+    // returns, under the same time limit. Throws Failure.
+    void executeBatch(const QString& batch, int timeoutSeconds) const;
 
 private:
     void openEmbedded(const QString& path);

@@ -1,5 +1,6 @@
 #include "odbc/odbc_session.h"
 
+#include "odbc/odbc_support.h"
 #include "text/utf16.h"
 
 #ifdef _WIN32
@@ -22,31 +23,11 @@ std::string narrow(const SQLWCHAR* text, std::size_t length)
     return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
 }
 
-// Every diagnostic record of a handle, joined by line breaks, as the driver words them.
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
-{
-    std::string text;
-    for (SQLSMALLINT record = 1;; ++record) {
-        std::array<SQLWCHAR, 6> state{};
-        std::array<SQLWCHAR, 2048> message{};
-        SQLINTEGER nativeError = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state.data(), &nativeError, message.data(),
-                                            static_cast<SQLSMALLINT>(message.size()), &length);
-        if (!SQL_SUCCEEDED(rc))
-            break;
-        if (!text.empty())
-            text += '\n';
-        text += narrow(message.data(), std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1));
-    }
-    return text;
-}
-
 void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* action)
 {
     if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
         return;
-    std::string message = diagnostics(type, handle);
+    std::string message = odbc::diagnostics(type, handle);
     throw DatabaseError(message.empty() ? std::string(action) + " failed" : message);
 }
 
@@ -55,7 +36,7 @@ public:
     Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type)
     {
         if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
-            throw DatabaseError(parent ? diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
+            throw DatabaseError(parent ? odbc::diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
                                        : "The ODBC driver manager is not available");
     }
     ~Handle() { SQLFreeHandle(type_, handle_); }
@@ -206,27 +187,6 @@ void OdbcSession::execute(std::string_view sql, std::span<const std::string> par
         if (rc == SQL_NO_DATA)
             break;
         statement.check(rc, "Reading the results");
-    }
-}
-
-std::vector<std::string> OdbcSession::installedDrivers()
-{
-    const Handle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    selectOdbc3(environment);
-    std::vector<std::string> drivers;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    for (;;) {
-        std::array<SQLWCHAR, 256> name{};
-        std::array<SQLWCHAR, 1024> attributes{};
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT attributesLength = 0;
-        const SQLRETURN rc = SQLDriversW(environment.get(), direction, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                         &nameLength, attributes.data(), static_cast<SQLSMALLINT>(attributes.size()),
-                                         &attributesLength);
-        if (!SQL_SUCCEEDED(rc))
-            return drivers;
-        drivers.push_back(narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)));
-        direction = SQL_FETCH_NEXT;
     }
 }
 

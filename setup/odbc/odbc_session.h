@@ -19,9 +19,6 @@ public:
     std::optional<ResultRow> queryFirstRow(std::string_view sql, std::span<const std::string> parameters = {}) override;
     void execute(std::string_view sql, std::span<const std::string> parameters = {}) override;
 
-    // The names of the ODBC drivers installed on this system.
-    static std::vector<std::string> installedDrivers();
-
 private:
     struct Handles;
     std::unique_ptr<Handles> handles_;

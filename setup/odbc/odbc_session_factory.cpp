@@ -2,12 +2,13 @@
 
 #include "database/connection_string.h"
 #include "odbc/odbc_session.h"
+#include "odbc/odbc_support.h"
 
 namespace orv::setup {
 
 std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string& connectionString)
 {
-    const auto driver = database::preferredSqlServerDriver(OdbcSession::installedDrivers());
+    const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
     const auto odbc = database::oleDbToOdbc(connectionString, driver.value_or("SQL Server"));
     if (!odbc)
         throw DatabaseError("The connection string does not name a SQL Server provider or an ODBC driver");

@@ -1,0 +1,172 @@
+#include "pages/scriptrunner.h"
+
+#include "app/busy_cursor.h"
+#include "store/command.h"
+#include "store/failure.h"
+#include "text/windows1252.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace orv::console {
+namespace {
+
+constexpr int kFinalBatchSeconds = 1800;
+
+bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+
+QString trimmedOfControls(const QString& line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isBlankOrControl(line.at(start)))
+        ++start;
+    while (end > start && isBlankOrControl(line.at(end - 1)))
+        --end;
+    return line.sliced(start, end - start);
+}
+
+QString decodeWithout(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    return QStringDecoder(QStringDecoder::System).decode(bytes);
+#else
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromStdString(windows1252ToUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+#endif
+}
+
+} // namespace
+
+QString decodeScriptFile(const QByteArray& bytes)
+{
+    if (const auto encoding = QStringConverter::encodingForData(bytes); encoding
+        && (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(bytes);
+    }
+    return decodeWithout(bytes);
+}
+
+QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
+{
+    QList<ScriptBatch> batches;
+    QString batch;
+    for (const QString& line : lines) {
+        if (line.startsWith(u'\''))
+            continue;
+        if (trimmedOfControls(line).compare(u"GO", Qt::CaseInsensitive) == 0) {
+            batches.append({std::exchange(batch, QString()), true});
+            continue;
+        }
+        batch += line;
+        batch += u'\n';
+    }
+    if (!trimmedOfControls(batch).isEmpty())
+        batches.append({batch, false});
+    return batches;
+}
+
+ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
+    : QWidget(parent), JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
+      JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
+      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), OpenDialog1(new QFileDialog(this)),
+      m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
+{
+    auto* strip = new QWidget;
+    strip->setFixedHeight(27);
+    strip->setAutoFillBackground(true);
+    QPalette white = strip->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(white);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(2, 1, 2, 1);
+    stripLayout->addWidget(JvXPButton3);
+    stripLayout->addWidget(JvXPButton2);
+    stripLayout->addWidget(new QLabel(QStringLiteral("Timeout (min.)")));
+    stripLayout->addWidget(txttimeoutscript);
+    stripLayout->addStretch();
+
+    txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
+    txttimeoutscript->setRange(1, std::numeric_limits<int>::max());
+    txttimeoutscript->setValue(30);
+    txttimeoutscript->setFocusPolicy(Qt::ClickFocus);
+    txtscript->setObjectName(QStringLiteral("txtscript"));
+    txtscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtscriptoutput->setObjectName(QStringLiteral("txtscriptoutput"));
+    txtscriptoutput->setReadOnly(true);
+    txtscriptoutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtscriptoutput->setFixedHeight(237);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setWindowTitle(QStringLiteral("Open sql script"));
+    OpenDialog1->setNameFilters({QStringLiteral("SQL files (*.sql)"), QStringLiteral("Text files (*.txt)")});
+    OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addWidget(txtscript, 1);
+    layout->addWidget(txtscriptoutput);
+
+    connect(JvXPButton3, &QPushButton::clicked, this, &ScriptRunner::JvXPButton3Click);
+    connect(JvXPButton2, &QPushButton::clicked, this, &ScriptRunner::JvXPButton2Click);
+}
+
+void ScriptRunner::JvXPButton3Click()
+{
+    OpenDialog1->selectFile(QString());
+    const QString path = m_chooseFile(*OpenDialog1);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    txtscriptoutput->clear();
+    if (!file.open(QIODevice::ReadOnly)) {
+        txtscriptoutput->setPlainText(file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        txtscriptoutput->setPlainText(file.errorString());
+        return;
+    }
+    txtscript->setPlainText(decodeScriptFile(bytes));
+    txtscriptoutput->setPlainText(QStringLiteral("Script loaded successfully "));
+}
+
+void ScriptRunner::JvXPButton2Click()
+{
+    if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?")))
+        return;
+    const BusyCursor busy;
+    txtscriptoutput->clear();
+    // The editor holds its lines as paragraphs; a wrapped line is still one line.
+    for (const ScriptBatch& batch : cutIntoBatches(txtscript->toPlainText().split(u'\n')))
+        runBatch(batch);
+}
+
+void ScriptRunner::runBatch(const ScriptBatch& batch)
+{
+    m_sqlscript.setCommandText(batch.text);
+    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kFinalBatchSeconds);
+    try {
+        m_sqlscript.executeBatch();
+        txtscriptoutput->appendPlainText(QStringLiteral("Command completed successfully"));
+    } catch (const Failure& failure) {
+        txtscriptoutput->appendPlainText(failure.message());
+    }
+}
+
+} // namespace orv::console

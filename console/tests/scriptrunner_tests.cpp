@@ -1,0 +1,148 @@
+#include "inventory.h"
+#include "qt_printing.h"
+
+#include "pages/scriptrunner.h"
+#include "store/ddmain.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orv::console {
+namespace {
+
+struct Cut {
+    QStringList lines;
+    QList<ScriptBatch> batches;
+};
+
+class BatchCutting : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(BatchCutting, CutsAtLinesOfGoAlone)
+{
+    EXPECT_EQ(cutIntoBatches(GetParam().lines), GetParam().batches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchCutting,
+    ::testing::Values(
+        Cut{{"SELECT 1", "SELECT 2"}, {{"SELECT 1\nSELECT 2\n", false}}},   // no GO: one final batch
+        Cut{{"A", "GO"}, {{"A\n", true}}},                                    // ending in GO: no final batch
+        Cut{{"A", " go\t", "B", "Go", "C"}, {{"A\n", true}, {"B\n", true}, {"C\n", false}}},
+        Cut{{"GO", "A", "GO", "GO"}, {{"", true}, {"A\n", true}, {"", true}}}, // empty batches are sent
+        Cut{{"A", "GO;", "GO 2", "GOTO x", "B"}, {{"A\nGO;\nGO 2\nGOTO x\nB\n", false}}},
+        Cut{{"'comment GO", "A", " 'not a comment"}, {{"A\n 'not a comment\n", false}}},
+        Cut{{"-- only this line", "SELECT 1"}, {{"-- only this line\nSELECT 1\n", false}}},
+        Cut{{"A", "", "  ", "GO", "", " "}, {{"A\n\n  \n", true}}}));        // trailing blanks: no batch
+
+TEST(ScriptFile, IsDecodedByItsByteOrderMarkOrAsUtf8OrWindows1252)
+{
+    EXPECT_EQ(decodeScriptFile("\xEF\xBB\xBFSELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\xBC'"));
+    EXPECT_EQ(decodeScriptFile(QByteArray("\xFF\xFES\0\xFC\0", 6)), QString::fromUtf8("S\xC3\xBC"));
+    EXPECT_EQ(decodeScriptFile(QByteArray("\xFE\xFF\0S\0\xFC", 6)), QString::fromUtf8("S\xC3\xBC"));
+    EXPECT_EQ(decodeScriptFile("SELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\xBC'"));
+    EXPECT_EQ(decodeScriptFile("SELECT '\xFC \x80'"), QString::fromUtf8("SELECT '\xC3\xBC \xE2\x82\xAC'"));
+}
+
+// The page over a real embedded inventory, answering its questions as told.
+class ScriptsPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.open();
+    }
+
+    QString run(const QString& script)
+    {
+        page.txtscript->setPlainText(script);
+        page.JvXPButton2Click();
+        return page.txtscriptoutput->toPlainText();
+    }
+
+    testing::Inventory inventory;
+    Tdmmain module{inventory.folder()};
+    bool answer = true;
+    QString chosenFile;
+    ScriptRunner page{module.sqlscript, [this](QWidget*, const QString&) { return answer; },
+                      [this](QFileDialog&) { return chosenFile; }};
+};
+
+TEST_F(ScriptsPage, ReportsOneLinePerBatchAndGoesOnAfterAFailure)
+{
+    const QString output = run("CREATE TABLE t (v INTEGER);\nINSERT INTO t VALUES (1);\nGO\n"
+                               "INSERT INTO missing VALUES (1)\ngo\n"
+                               "INSERT INTO t VALUES (2)");
+    EXPECT_EQ(output, "Command completed successfully\nno such table: missing\nCommand completed successfully");
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM t"), "2"); // both statements of the first batch ran
+    EXPECT_EQ(module.sqlscript.commandTimeout(), 1800);         // the final batch
+}
+
+TEST_F(ScriptsPage, UsesThePagesTimeLimitForBatchesCutByGo)
+{
+    page.txttimeoutscript->setValue(2);
+    run("SELECT 1\nGO");
+    EXPECT_EQ(module.sqlscript.commandTimeout(), 120);
+    EXPECT_EQ(page.txttimeoutscript->minimum(), 1);
+}
+
+TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
+{
+    answer = false;
+    page.txtscriptoutput->setPlainText("earlier");
+    EXPECT_EQ(run("CREATE TABLE never (v INTEGER)"), "earlier");
+    answer = true;
+    run("CREATE TABLE kept (v INTEGER) -- the table for the test\n;INSERT INTO kept VALUES (7)");
+    EXPECT_EQ(inventory.scalar("SELECT v FROM kept"), "7");
+}
+
+TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
+{
+    // SQLite's ODBC driver stands in for SQL Server's: the same statement-level path.
+    testing::Inventory inventory;
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(QStringLiteral("Driver=SQLite3;Database=") + inventory.path());
+    module.myconnection.open();
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
+                      [](QFileDialog&) { return QString(); }};
+    page.txtscript->setPlainText("CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO nowhere VALUES (1)\nGO\n"
+                                 "INSERT INTO t VALUES (3)\nGO\n");
+    page.JvXPButton2Click();
+    const QStringList lines = page.txtscriptoutput->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Command completed successfully");
+    EXPECT_TRUE(lines[1].contains("no such table: nowhere")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Command completed successfully");
+    EXPECT_EQ(inventory.scalar("SELECT v FROM t"), "3");
+}
+
+TEST_F(ScriptsPage, LoadsAFileOrShowsWhyItCouldNot)
+{
+    QTemporaryDir folder;
+    chosenFile = folder.filePath("script.sql");
+    QFile file(chosenFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SELECT 1\r\nGO\rSELECT 2\n");
+    file.close();
+    page.JvXPButton3Click();
+    EXPECT_EQ(page.txtscript->toPlainText(), "SELECT 1\nGO\nSELECT 2\n");
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Script loaded successfully ");
+
+    chosenFile = folder.filePath("missing.sql");
+    page.JvXPButton3Click();
+    EXPECT_EQ(page.txtscript->toPlainText(), "SELECT 1\nGO\nSELECT 2\n");
+    EXPECT_FALSE(page.txtscriptoutput->toPlainText().isEmpty());
+    EXPECT_NE(page.txtscriptoutput->toPlainText(), "Script loaded successfully ");
+
+    chosenFile.clear(); // no file chosen: nothing changes
+    page.txtscriptoutput->setPlainText("kept");
+    page.JvXPButton3Click();
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "kept");
+}
+
+} // namespace
+} // namespace orv::console
