@@ -15,4 +15,7 @@ using ShowMessage = std::function<void(QWidget* parent, const QString& text)>;
 // A plain message box with an OK button.
 void showMessageBox(QWidget* parent, const QString& text);
 
+// An error box: the error icon and an OK button, for refused input.
+void showErrorBox(QWidget* parent, const QString& text);
+
 } // namespace orv::console
