@@ -2,7 +2,10 @@
 
 #include "app/banner.h"
 #include "app/busy_cursor.h"
+#include "app/connection_settings.h"
+#include "app/credential_key.h"
 #include "app/file_version.h"
+#include "credentials/fmdomainpassword.h"
 #include "grid/datagrid.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
@@ -85,7 +88,7 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
              {{"Dsactivescandomains", "Dsactivescandomains"}}, {}},
             {"pgoufiltering", "OU filtering", {"rstactivescanOU"}, {{"dsactivescanou", "dsactivescanou"}}, {}}}},
           {"pgdomaincredentials", "Domain credentials", {"rstdomainpasswords"},
-           {{"dsdomainpasswords", "dsdomainpasswords"}}, {}},
+           {{"pwdgrid", "dsdomainpasswords"}}, {}},
           {"pgproductkeys", "Product keys", {"rstserials"}, {{"dsserials", "dsserials"}}, {}}}},
     };
     mainpage->setObjectName(QStringLiteral("mainpage"));
@@ -249,6 +252,31 @@ void Tfrmmain::safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& ha
 {
     refreshList(buttonIndex, handled, {QStringLiteral("clientnotapproved"), QStringLiteral("rstnotapproved")},
                 {QStringLiteral("rstnotapproved"), QStringLiteral("clientnotapproved")});
+}
+
+void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)
+{
+    Dataset& rstdomainpasswords = *m_dmmain.rstdomainpasswords;
+    Tfrmdomainpassword frmdomainpassword(rstdomainpasswords, row, CredentialKeyText(settingsFilePath()), showErrorBox,
+                                         VerifyAccountLogon, this);
+    frmdomainpassword.encryptedpassword.clear();
+    frmdomainpassword.exec();
+    if (frmdomainpassword.encryptedpassword.isEmpty())
+        return;
+    BusyCursor busy;
+    try {
+        if (row == Tfrmdomainpassword::NewRow)
+            rstdomainpasswords.insert();
+        else
+            rstdomainpasswords.edit(row);
+        rstdomainpasswords.setValue(u"Password", frmdomainpassword.encryptedpassword);
+        rstdomainpasswords.setValue(u"Domain", frmdomainpassword.chosendomain);
+        rstdomainpasswords.setValue(u"Username", frmdomainpassword.chosenusername);
+        rstdomainpasswords.post();
+    } catch (const Failure& failure) {
+        busy.restore();
+        m_showMessage(this, failure.message());
+    }
 }
 
 } // namespace orv::console

@@ -35,6 +35,11 @@ public:
     void OSgridviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
     void safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
 
+    // The ellipsis of pwdgrid: opens the credentials dialog for a row of rstdomainpasswords, or
+    // for Tfrmdomainpassword::NewRow (the grid's row for adding an entry), and writes its result
+    // into that row at once.
+    void cxGridDBTableView15PasswordPropertiesButtonClick(int row);
+
 Q_SIGNALS:
     // Every time a sheet is displayed, after its datasets were opened: for pages that do more.
     void sheetShown(QWidget* sheet);
