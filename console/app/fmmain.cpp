@@ -5,12 +5,15 @@
 #include "app/connection_settings.h"
 #include "app/credential_key.h"
 #include "app/file_version.h"
+#include "app/page_notes.h"
 #include "credentials/fmdomainpassword.h"
 #include "grid/datagrid.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,8 +39,8 @@ constexpr char kDatasetsProperty[] = "orvDatasets";
 } // namespace
 
 Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
-    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), m_dmmain(dmmain),
-      m_showMessage(std::move(showMessage))
+    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), cbactivescanning(new QCheckBox),
+      m_dmmain(dmmain), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
@@ -99,6 +102,13 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
             sheetShow(mainpage->widget(index));
     });
 
+    qobject_cast<QVBoxLayout*>(sheet(u"pgactivescanning")->layout())->insertWidget(0, activeScanningBand());
+    connect(cbactivescanning, &QCheckBox::clicked, this, &Tfrmmain::cbactivescanningClick);
+    connect(this, &Tfrmmain::sheetShown, this, [this](QWidget* shown) {
+        if (shown->objectName() == u"pgactivescanning")
+            pgactivescanningShow();
+    });
+
     connect(grid(u"computerview"), &DataGrid::buttonClicked, this, &Tfrmmain::computerviewNavigatorButtonsButtonClick);
     connect(grid(u"softwareview"), &DataGrid::buttonClicked, this, &Tfrmmain::softwareviewNavigatorButtonsButtonClick);
     connect(grid(u"OSgridview"), &DataGrid::buttonClicked, this, &Tfrmmain::OSgridviewNavigatorButtonsButtonClick);
@@ -124,6 +134,8 @@ QWidget* Tfrmmain::buildPage(const Page& page)
     widget->setProperty(kDatasetsProperty, datasets);
 
     auto* layout = new QVBoxLayout(widget);
+    if (QWidget* notes = makePageNotes(widget->objectName()))
+        layout->addWidget(notes);
     for (const auto& [gridName, dataSourceName] : page.grids) {
         auto* dataGrid = new DataGrid(*m_dmmain.dataSource(QString::fromLatin1(dataSourceName)), m_showMessage, widget);
         dataGrid->setObjectName(QString::fromLatin1(gridName));
@@ -143,6 +155,34 @@ QWidget* Tfrmmain::buildPage(const Page& page)
     if (page.grids.empty() && page.sheets.empty())
         layout->addStretch();
     return widget;
+}
+
+// The white band over the inner sheets of "Active scanning".
+QWidget* Tfrmmain::activeScanningBand()
+{
+    auto* band = new QWidget;
+    band->setObjectName(QStringLiteral("pnlactivescanning"));
+    band->setAutoFillBackground(true);
+    QPalette white = band->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    band->setPalette(white);
+
+    auto* caption = new QLabel(QStringLiteral("Enable active scanning:"), band);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    cbactivescanning->setObjectName(QStringLiteral("cbactivescanning"));
+    cbactivescanning->setParent(band);
+    auto* switchRow = new QHBoxLayout;
+    switchRow->addWidget(caption);
+    switchRow->addWidget(cbactivescanning);
+    switchRow->addStretch();
+
+    auto* layout = new QVBoxLayout(band);
+    layout->addLayout(switchRow);
+    layout->addWidget(new QLabel(
+        QStringLiteral("You do not need to restart your service, changes will take up to 15 minutes to be active."), band));
+    return band;
 }
 
 QWidget* Tfrmmain::sheet(QStringView name) const
@@ -252,6 +292,34 @@ void Tfrmmain::safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& ha
 {
     refreshList(buttonIndex, handled, {QStringLiteral("clientnotapproved"), QStringLiteral("rstnotapproved")},
                 {QStringLiteral("rstnotapproved"), QStringLiteral("clientnotapproved")});
+}
+
+// Read on every display, so that a change made by another console shows.
+void Tfrmmain::pgactivescanningShow()
+{
+    BusyCursor busy;
+    Command query(m_dmmain.myconnection);
+    query.setCommandText(QString::fromUtf16(catalogue::kActiveScanningRead));
+    try {
+        cbactivescanning->setChecked(query.selectValue().toBool());
+    } catch (const Failure& failure) {
+        busy.restore();
+        m_showMessage(this, failure.message());
+    }
+}
+
+// Written at once: there is no separate save step.
+void Tfrmmain::cbactivescanningClick(bool checked)
+{
+    BusyCursor busy;
+    Command update(m_dmmain.myconnection);
+    update.setCommandText(QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
+    try {
+        update.execute();
+    } catch (const Failure& failure) {
+        busy.restore();
+        m_showMessage(this, failure.message());
+    }
 }
 
 void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QTabWidget;
 
 namespace orv::console {
@@ -24,6 +25,9 @@ public:
 
     Banner* banner;
     QTabWidget* mainpage;
+    // On "Active scanning": mirrors TsysConfig's activescanning, read on every display of the
+    // sheet and written on every click.
+    QCheckBox* cbactivescanning;
 
     // A sheet (tab page) or grid of the window by its name; nullptr when there is none.
     QWidget* sheet(QStringView name) const;
@@ -55,6 +59,9 @@ private:
     void sheetShow(QWidget* sheet);
     bool openDataset(QStringView name);
     void refreshList(int buttonIndex, bool& handled, QStringList closeOrder, QStringList openOrder);
+    QWidget* activeScanningBand();
+    void pgactivescanningShow();
+    void cbactivescanningClick(bool checked);
 
     Tdmmain& m_dmmain;
     ShowMessage m_showMessage;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlQuery;
+
 namespace orv::console {
 
 class Connection;
@@ -25,8 +27,13 @@ public:
     // Runs the text with these parameters in place of its question marks; returns the number of
     // rows it changed. Throws Failure.
     int execute(const QVariantList& parameters = {});
+    // Runs the text as a query: the first column of its first row, or a null value when it gives
+    // no row. Throws Failure.
+    QVariant selectValue();
 
 private:
+    QSqlQuery run(const QVariantList& parameters);
+
     Connection& m_connection;
     QString m_text;
     int m_timeout;

@@ -167,5 +167,61 @@ TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"0");
 }
 
+TEST_F(DomainPages, ActiveScanningSwitchIsStoredAtOnceOnEveryClick)
+{
+    ASSERT_TRUE(window->cbactivescanning->isVisible());
+    EXPECT_FALSE(window->cbactivescanning->isChecked());
+    window->cbactivescanning->click();
+    EXPECT_EQ(inventory.scalar("SELECT activescanning FROM TsysConfig"), u"1");
+    window->cbactivescanning->click();
+    EXPECT_EQ(inventory.scalar("SELECT activescanning FROM TsysConfig"), u"0");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(DomainPages, ActiveScanningSwitchShowsWhatIsStoredOnEveryDisplay)
+{
+    // Another console switches it while this one shows another sheet or page.
+    inventory.execute("UPDATE TsysConfig SET activescanning = 1;");
+    select("pgproductkeys");
+    select("pgactivescanning");
+    EXPECT_TRUE(window->cbactivescanning->isChecked());
+
+    inventory.execute("UPDATE TsysConfig SET activescanning = 0;");
+    select("tbcomputers");
+    select("tbdomains");
+    EXPECT_FALSE(window->cbactivescanning->isChecked());
+
+    // A database that allows no value: shown unticked.
+    inventory.execute("UPDATE TsysConfig SET activescanning = 1;");
+    select("pgproductkeys");
+    inventory.execute("DROP TABLE TsysConfig;"
+                      "CREATE TABLE TsysConfig (Config VARCHAR(3), activescanning BIT);"
+                      "INSERT INTO TsysConfig VALUES ('ORV', NULL);");
+    select("pgactivescanning");
+    EXPECT_FALSE(window->cbactivescanning->isChecked());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(DomainPages, ActiveScanningSwitchThatCannotBeWrittenShowsTheDatabaseError)
+{
+    inventory.execute("DROP TABLE TsysConfig;");
+    window->cbactivescanning->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"Tsysconfig", Qt::CaseInsensitive)) << messages[0].toStdString();
+}
+
+TEST_F(DomainPages, DomainWithoutNetbiosNameIsNotWritten)
+{
+    select("pgdomainscanning");
+    DataGrid* domains = window->grid(u"Dsactivescandomains");
+    domains->button(NavigatorButton::Insert)->click();
+    QAbstractItemModel* model = domains->view()->model();
+    ASSERT_TRUE(model->setData(model->index(0, module.rstactivescandomains->fieldIndex(u"Domainname")),
+                               QStringLiteral("company.com")));
+    EXPECT_FALSE(domains->post());
+    EXPECT_EQ(messages, QStringList{"Field 'Netbiosname' must have a value"});
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysActiveScanDomains"), u"0");
+}
+
 } // namespace
 } // namespace orv::console
