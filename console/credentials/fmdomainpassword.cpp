@@ -43,25 +43,25 @@ QLabel* note(const char* text, const char* name, QRect geometry, QWidget* parent
 Tfrmdomainpassword::Tfrmdomainpassword(const Dataset& rstdomainpasswords, int row, QString credentialKeyText,
                                        ShowMessage showMessage, AccountCheck accountCheck, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , txtdomain(placed(new QLineEdit(this), "txtdomain", {88, 16, 241, 21}))
-    , txtusername(placed(new QLineEdit(this), "txtusername", {88, 64, 241, 21}))
-    , txtpassword1(placed(new QLineEdit(this), "txtpassword1", {88, 112, 241, 21}))
-    , txtpassword2(placed(new QLineEdit(this), "txtpassword2", {88, 138, 241, 21}))
+    , txtdomain(placed(new QLineEdit(this), "txtdomain", {88, 16, 316, 21}))
+    , txtusername(placed(new QLineEdit(this), "txtusername", {88, 64, 316, 21}))
+    , txtpassword1(placed(new QLineEdit(this), "txtpassword1", {88, 112, 316, 21}))
+    , txtpassword2(placed(new QLineEdit(this), "txtpassword2", {88, 138, 316, 21}))
     , chkdonotauthenticate(placed(new QCheckBox(QStringLiteral("Don't try to authenticate username\\password"), this),
-                                  "chkdonotauthenticate", {88, 166, 241, 21}))
-    , okbtn(placed(new QPushButton(QStringLiteral("OK"), this), "okbtn", {173, 198, 75, 25}))
-    , cancelbtn(placed(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn", {254, 198, 75, 25}))
+                                  "chkdonotauthenticate", {88, 166, 316, 21}))
+    , okbtn(placed(new QPushButton(QStringLiteral("OK"), this), "okbtn", {248, 198, 75, 25}))
+    , cancelbtn(placed(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn", {329, 198, 75, 25}))
     , m_credentialKeyText(std::move(credentialKeyText))
     , m_showMessage(std::move(showMessage))
     , m_accountCheck(std::move(accountCheck))
 {
     setObjectName(QStringLiteral("frmdomainpassword"));
     setWindowTitle(QStringLiteral("Enter password"));
-    setFixedSize(345, 235);
+    setFixedSize(420, 235);
     placed(new QLabel(QStringLiteral("Domain:"), this), "lbldomain", {16, 16, 68, 21});
-    note("Domain for which you want to use alternate credentials", "lbldomainnote", {88, 38, 241, 18}, this);
+    note("Domain for which you want to use alternate credentials", "lbldomainnote", {88, 38, 316, 18}, this);
     placed(new QLabel(QStringLiteral("User:"), this), "lblusername", {16, 64, 68, 21});
-    note("User to scan the domain (domain\\username)", "lblusernamenote", {88, 86, 241, 18}, this);
+    note("User to scan the domain (domain\\username)", "lblusernamenote", {88, 86, 316, 18}, this);
     placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 112, 68, 21});
 
     txtpassword1->setEchoMode(QLineEdit::Password);
