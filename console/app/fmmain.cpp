@@ -294,32 +294,36 @@ void Tfrmmain::safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& ha
                 {QStringLiteral("rstnotapproved"), QStringLiteral("clientnotapproved")});
 }
 
-// Read on every display, so that a change made by another console shows.
-void Tfrmmain::pgactivescanningShow()
+// Runs a database action under the busy pointer; a failure reaches the user as its message.
+void Tfrmmain::attempt(const std::function<void()>& action)
 {
     BusyCursor busy;
-    Command query(m_dmmain.myconnection);
-    query.setCommandText(QString::fromUtf16(catalogue::kActiveScanningRead));
     try {
-        cbactivescanning->setChecked(query.selectValue().toBool());
+        action();
     } catch (const Failure& failure) {
         busy.restore();
         m_showMessage(this, failure.message());
     }
 }
 
+// Read on every display, so that a change made by another console shows.
+void Tfrmmain::pgactivescanningShow()
+{
+    attempt([this] {
+        Command query(m_dmmain.myconnection);
+        query.setCommandText(QString::fromUtf16(catalogue::kActiveScanningRead));
+        cbactivescanning->setChecked(query.selectValue().toBool());
+    });
+}
+
 // Written at once: there is no separate save step.
 void Tfrmmain::cbactivescanningClick(bool checked)
 {
-    BusyCursor busy;
-    Command update(m_dmmain.myconnection);
-    update.setCommandText(QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
-    try {
+    attempt([this, checked] {
+        Command update(m_dmmain.myconnection);
+        update.setCommandText(QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
         update.execute();
-    } catch (const Failure& failure) {
-        busy.restore();
-        m_showMessage(this, failure.message());
-    }
+    });
 }
 
 void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)
@@ -327,12 +331,10 @@ void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)
     Dataset& rstdomainpasswords = *m_dmmain.rstdomainpasswords;
     Tfrmdomainpassword frmdomainpassword(rstdomainpasswords, row, CredentialKeyText(settingsFilePath()), showErrorBox,
                                          VerifyAccountLogon, this);
-    frmdomainpassword.encryptedpassword.clear();
     frmdomainpassword.exec();
     if (frmdomainpassword.encryptedpassword.isEmpty())
         return;
-    BusyCursor busy;
-    try {
+    attempt([&] {
         if (row == Tfrmdomainpassword::NewRow)
             rstdomainpasswords.insert();
         else
@@ -341,10 +343,7 @@ void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)
         rstdomainpasswords.setValue(u"Domain", frmdomainpassword.chosendomain);
         rstdomainpasswords.setValue(u"Username", frmdomainpassword.chosenusername);
         rstdomainpasswords.post();
-    } catch (const Failure& failure) {
-        busy.restore();
-        m_showMessage(this, failure.message());
-    }
+    });
 }
 
 } // namespace orv::console

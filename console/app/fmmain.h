@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QTabWidget;
 
@@ -59,6 +61,7 @@ private:
     void sheetShow(QWidget* sheet);
     bool openDataset(QStringView name);
     void refreshList(int buttonIndex, bool& handled, QStringList closeOrder, QStringList openOrder);
+    void attempt(const std::function<void()>& action);
     QWidget* activeScanningBand();
     void pgactivescanningShow();
     void cbactivescanningClick(bool checked);
