@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the console on the embedded demo inventory: installs what is missing, builds, makes the
 # demo database if it is absent, points orv.ini beside the console at it with integrated
-# authentication, and starts orvconsole (Enter in the login dialog logs on). Without a display
-# it logs on under Xvfb by itself and saves a screenshot of the main window instead.
+# authentication and a demo key for stored domain passwords, and starts orvconsole (Enter in the
+# login dialog logs on). Without a display it logs on under Xvfb by itself and saves a screenshot
+# of the main window instead.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -18,7 +19,10 @@ if [ ! -f "$console_dir/$database" ]; then
 fi
 
 settings="$console_dir/orv.ini"
-wanted=$(printf '[Orvalis]\r\nDatabase=%s\r\nServer=(embedded)\r\nIntegrated=1\r\n' "$database")
+# A key for the demo only: a real installation sets the one its scanning service decrypts with.
+credential_key=orvalis-demo-credential-key
+wanted=$(printf '[Orvalis]\r\nDatabase=%s\r\nServer=(embedded)\r\nIntegrated=1\r\nCredentialKeyText=%s\r\n' \
+    "$database" "$credential_key")
 if [ -f "$settings" ] && [ "$(cat "$settings")" != "$wanted" ]; then
     cp "$settings" "$settings.bak"
     echo "demo: your orv.ini is kept as $settings.bak"

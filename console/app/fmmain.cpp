@@ -2,14 +2,20 @@
 
 #include "app/banner.h"
 #include "app/busy_cursor.h"
+#include "app/connection_settings.h"
+#include "app/credential_key.h"
 #include "app/file_version.h"
+#include "app/page_notes.h"
+#include "credentials/fmdomainpassword.h"
 #include "grid/datagrid.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -35,8 +41,8 @@ constexpr char kDatasetsProperty[] = "orvDatasets";
 } // namespace
 
 Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
-    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), m_dmmain(dmmain),
-      m_showMessage(std::move(showMessage))
+    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), cbactivescanning(new QCheckBox),
+      m_dmmain(dmmain), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
@@ -87,7 +93,7 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
              {{"Dsactivescandomains", "Dsactivescandomains"}}, {}},
             {"pgoufiltering", "OU filtering", {"rstactivescanOU"}, {{"dsactivescanou", "dsactivescanou"}}, {}}}},
           {"pgdomaincredentials", "Domain credentials", {"rstdomainpasswords"},
-           {{"dsdomainpasswords", "dsdomainpasswords"}}, {}},
+           {{"pwdgrid", "dsdomainpasswords"}}, {}},
           {"pgproductkeys", "Product keys", {"rstserials"}, {{"dsserials", "dsserials"}}, {}}}},
     };
     mainpage->setObjectName(QStringLiteral("mainpage"));
@@ -96,6 +102,13 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     connect(mainpage, &QTabWidget::currentChanged, this, [this](int index) {
         if (mainpage->isVisible())
             sheetShow(mainpage->widget(index));
+    });
+
+    qobject_cast<QVBoxLayout*>(sheet(u"pgactivescanning")->layout())->insertWidget(0, activeScanningBand());
+    connect(cbactivescanning, &QCheckBox::clicked, this, &Tfrmmain::cbactivescanningClick);
+    connect(this, &Tfrmmain::sheetShown, this, [this](QWidget* shown) {
+        if (shown->objectName() == u"pgactivescanning")
+            pgactivescanningShow();
     });
 
     connect(grid(u"computerview"), &DataGrid::buttonClicked, this, &Tfrmmain::computerviewNavigatorButtonsButtonClick);
@@ -128,6 +141,8 @@ QWidget* Tfrmmain::buildPage(const Page& page)
     widget->setProperty(kDatasetsProperty, datasets);
 
     auto* layout = new QVBoxLayout(widget);
+    if (QWidget* notes = makePageNotes(widget->objectName()))
+        layout->addWidget(notes);
     for (const auto& [gridName, dataSourceName] : page.grids) {
         auto* dataGrid = new DataGrid(*m_dmmain.dataSource(QString::fromLatin1(dataSourceName)), m_showMessage, widget);
         dataGrid->setObjectName(QString::fromLatin1(gridName));
@@ -147,6 +162,34 @@ QWidget* Tfrmmain::buildPage(const Page& page)
     if (page.grids.empty() && page.sheets.empty())
         layout->addStretch();
     return widget;
+}
+
+// The white band over the inner sheets of "Active scanning".
+QWidget* Tfrmmain::activeScanningBand()
+{
+    auto* band = new QWidget;
+    band->setObjectName(QStringLiteral("pnlactivescanning"));
+    band->setAutoFillBackground(true);
+    QPalette white = band->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    band->setPalette(white);
+
+    auto* caption = new QLabel(QStringLiteral("Enable active scanning:"), band);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    cbactivescanning->setObjectName(QStringLiteral("cbactivescanning"));
+    cbactivescanning->setParent(band);
+    auto* switchRow = new QHBoxLayout;
+    switchRow->addWidget(caption);
+    switchRow->addWidget(cbactivescanning);
+    switchRow->addStretch();
+
+    auto* layout = new QVBoxLayout(band);
+    layout->addLayout(switchRow);
+    layout->addWidget(new QLabel(
+        QStringLiteral("You do not need to restart your service, changes will take up to 15 minutes to be active."), band));
+    return band;
 }
 
 QWidget* Tfrmmain::sheet(QStringView name) const
@@ -256,6 +299,58 @@ void Tfrmmain::safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& ha
 {
     refreshList(buttonIndex, handled, {QStringLiteral("clientnotapproved"), QStringLiteral("rstnotapproved")},
                 {QStringLiteral("rstnotapproved"), QStringLiteral("clientnotapproved")});
+}
+
+// Runs a database action under the busy pointer; a failure reaches the user as its message.
+void Tfrmmain::attempt(const std::function<void()>& action)
+{
+    BusyCursor busy;
+    try {
+        action();
+    } catch (const Failure& failure) {
+        busy.restore();
+        m_showMessage(this, failure.message());
+    }
+}
+
+// Read on every display, so that a change made by another console shows.
+void Tfrmmain::pgactivescanningShow()
+{
+    attempt([this] {
+        Command query(m_dmmain.myconnection);
+        query.setCommandText(QString::fromUtf16(catalogue::kActiveScanningRead));
+        cbactivescanning->setChecked(query.selectValue().toBool());
+    });
+}
+
+// Written at once: there is no separate save step.
+void Tfrmmain::cbactivescanningClick(bool checked)
+{
+    attempt([this, checked] {
+        Command update(m_dmmain.myconnection);
+        update.setCommandText(QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
+        update.execute();
+    });
+}
+
+void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)
+{
+    Dataset& rstdomainpasswords = *m_dmmain.rstdomainpasswords;
+    Tfrmdomainpassword frmdomainpassword(rstdomainpasswords, row, CredentialKeyText(settingsFilePath()), showErrorBox,
+                                         VerifyAccountLogon, this);
+    frmdomainpassword.exec();
+    if (frmdomainpassword.encryptedpassword.isEmpty())
+        return;
+    attempt([&] {
+        if (row == Tfrmdomainpassword::NewRow)
+            rstdomainpasswords.insert();
+        else
+            rstdomainpasswords.edit(row);
+        rstdomainpasswords.setValue(u"Password", frmdomainpassword.encryptedpassword);
+        rstdomainpasswords.setValue(u"Domain", frmdomainpassword.chosendomain);
+        rstdomainpasswords.setValue(u"Username", frmdomainpassword.chosenusername);
+        rstdomainpasswords.post();
+    });
 }
 
 } // namespace orv::console

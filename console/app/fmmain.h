@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QCheckBox;
 class QTabWidget;
 
 namespace orv::console {
@@ -26,6 +29,9 @@ public:
     Banner* banner;
     QTabWidget* mainpage;
     ScriptRunner* scriptRunner; // the "Database scripts" page
+    // On "Active scanning": mirrors TsysConfig's activescanning, read on every display of the
+    // sheet and written on every click.
+    QCheckBox* cbactivescanning;
 
     // A sheet (tab page) or grid of the window by its name; nullptr when there is none.
     QWidget* sheet(QStringView name) const;
@@ -36,6 +42,11 @@ public:
     void softwareviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
     void OSgridviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
     void safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
+
+    // The ellipsis of pwdgrid: opens the credentials dialog for a row of rstdomainpasswords, or
+    // for Tfrmdomainpassword::NewRow (the grid's row for adding an entry), and writes its result
+    // into that row at once.
+    void cxGridDBTableView15PasswordPropertiesButtonClick(int row);
 
 Q_SIGNALS:
     // Every time a sheet is displayed, after its datasets were opened: for pages that do more.
@@ -52,6 +63,10 @@ private:
     void sheetShow(QWidget* sheet);
     bool openDataset(QStringView name);
     void refreshList(int buttonIndex, bool& handled, QStringList closeOrder, QStringList openOrder);
+    void attempt(const std::function<void()>& action);
+    QWidget* activeScanningBand();
+    void pgactivescanningShow();
+    void cbactivescanningClick(bool checked);
 
     Tdmmain& m_dmmain;
     ShowMessage m_showMessage;

@@ -5,10 +5,24 @@
 
 namespace orv::console {
 
+namespace {
+
+void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& text)
+{
+    QMessageBox box(icon, QGuiApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
 void showMessageBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationName(), text, QMessageBox::Ok, parent);
-    box.exec();
+    showBox(QMessageBox::NoIcon, parent, text);
+}
+
+void showErrorBox(QWidget* parent, const QString& text)
+{
+    showBox(QMessageBox::Critical, parent, text);
 }
 
 bool askYesNo(QWidget* parent, const QString& question)

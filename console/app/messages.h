@@ -15,6 +15,9 @@ using ShowMessage = std::function<void(QWidget* parent, const QString& text)>;
 // A plain message box with an OK button.
 void showMessageBox(QWidget* parent, const QString& text);
 
+// An error box: the error icon and an OK button, for refused input.
+void showErrorBox(QWidget* parent, const QString& text);
+
 // A confirmation box with Yes and No; true for Yes. Far-reaching actions ask first.
 bool askYesNo(QWidget* parent, const QString& question);
 

@@ -4,6 +4,7 @@
 #include "app/busy_cursor.h"
 #include "app/connection_settings.h"
 #include "app/file_version.h"
+#include "app/placed.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
@@ -13,17 +14,6 @@
 #include <QPushButton>
 
 namespace orv::console {
-namespace {
-
-template <typename Widget>
-Widget* placed(Widget* widget, const char* name, QRect geometry)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-} // namespace
 
 TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage showMessage, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

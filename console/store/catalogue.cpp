@@ -114,8 +114,11 @@ QList<SourceDefinition> makeCatalogue()
         table("tsysActiveScanDomains",
               {required(column("Domainname", Text, 500)), required(column("Netbiosname", Text, 255))}, "Domainname"),
         table("tsysActiveScanOU", {column("OU", Text, 800)}, "OU"),
+        // Entries are made only through the credentials dialog, which stores the password encrypted.
         table("tsysDomainPasswords",
-              {column("Domain", Text, 300), column("Username", Text, 510), column("Password", WideText, 500)}, "Domain"),
+              {locked(column("Domain", Text, 300)), locked(column("Username", Text, 510)),
+               locked(column("Password", WideText, 500))},
+              "Domain"),
         table("tsysreports", {column("Reporttitle"), column("Reportquery")}, "Reportquery"),
         reportList("Tsysreporthomepage"),
         reportList("tsysreportsoftware"),

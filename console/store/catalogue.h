@@ -44,6 +44,12 @@ inline constexpr char16_t kComputerList[] = u"Computer list";
 inline constexpr char16_t kSoftwareFound[] = u"Software found";
 inline constexpr char16_t kOperatingSystemsFound[] = u"Operating systems found";
 
+// The active-scanning switch of TsysConfig, read and written only through these statements. The
+// writes have no condition: the table holds one row.
+inline constexpr char16_t kActiveScanningRead[] = u"select activescanning from TsysConfig where config = 'ORV'";
+inline constexpr char16_t kActiveScanningOn[] = u"update Tsysconfig set activescanning = 1";
+inline constexpr char16_t kActiveScanningOff[] = u"update Tsysconfig set activescanning = 0";
+
 const QList<SourceDefinition>& sources();
 
 // The entry of that name, matched without regard to case, as SQL Server matches names.

@@ -15,6 +15,17 @@ Command::Command(Connection& connection, QObject* parent)
 
 int Command::execute(const QVariantList& parameters)
 {
+    return run(parameters).numRowsAffected();
+}
+
+QVariant Command::selectValue()
+{
+    QSqlQuery query = run({});
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QSqlQuery Command::run(const QVariantList& parameters)
+{
     if (!m_connection.isOpen())
         throw Failure(QStringLiteral("The database connection is not open."));
     QSqlQuery query(m_connection.database());
@@ -23,7 +34,7 @@ int Command::execute(const QVariantList& parameters)
     for (const auto& parameter : parameters)
         query.addBindValue(parameter);
     m_connection.execute(query, m_timeout);
-    return query.numRowsAffected();
+    return query;
 }
 
 void Command::executeBatch()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlQuery;
+
 namespace orv::console {
 
 class Connection;
@@ -25,11 +27,16 @@ public:
     // Runs the text with these parameters in place of its question marks; returns the number of
     // rows it changed. Throws Failure.
     int execute(const QVariantList& parameters = {});
+    // Runs the text as a query: the first column of its first row, or a null value when it gives
+    // no row. Throws Failure.
+    QVariant selectValue();
     // Runs the text as a batch of statements exactly as written, discarding what it returns.
     // Throws Failure.
     void executeBatch();
 
 private:
+    QSqlQuery run(const QVariantList& parameters);
+
     Connection& m_connection;
     QString m_text;
     int m_timeout;

@@ -1,6 +1,8 @@
 #include "qt_printing.h"
+#include "scoped_environment.h"
 
 #include "app/connection_settings.h"
+#include "app/credential_key.h"
 #include "database/connection_string.h"
 #include "store/failure.h"
 
@@ -25,7 +27,7 @@ void writeFile(const QString& path, const QByteArray& contents)
     file.write(contents);
 }
 
-class SettingsFile : public testing::Test
+class SettingsFile : public ::testing::Test
 {
 protected:
     QTemporaryDir folder;
@@ -37,7 +39,7 @@ struct Loaded {
     ConnectionSettings settings;
 };
 
-class LoadingSettings : public SettingsFile, public testing::WithParamInterface<Loaded> {};
+class LoadingSettings : public SettingsFile, public ::testing::WithParamInterface<Loaded> {};
 
 TEST_P(LoadingSettings, ReadsSectionOrvalis)
 {
@@ -48,7 +50,7 @@ TEST_P(LoadingSettings, ReadsSectionOrvalis)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadingSettings,
-    testing::Values(Loaded{nullptr, {}},
+    ::testing::Values(Loaded{nullptr, {}},
                     Loaded{"", {}},
                     Loaded{"[Orvalis]\r\nServer=db01\\SQL2019\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=1\r\n",
                            {"db01\\SQL2019", "Orvalis", "sa", true}},
@@ -103,7 +105,7 @@ struct Composed {
     const char* odbc;
 };
 
-class ComposingConnectionString : public testing::TestWithParam<Composed> {};
+class ComposingConnectionString : public ::testing::TestWithParam<Composed> {};
 
 TEST_P(ComposingConnectionString, PiecesInOrderAndTheirOdbcForm)
 {
@@ -118,7 +120,7 @@ TEST_P(ComposingConnectionString, PiecesInOrderAndTheirOdbcForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ComposingConnectionString,
-    testing::Values(
+    ::testing::Values(
         Composed{{"srv", "Orvalis", "sa", true}, "secret",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Integrated Security=SSPI;Persist Security Info=False;",
@@ -143,6 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "Provider=SQLOLEDB.1;Initial Catalog=;Data Source=;Connect Timeout=30;"
                  "Persist Security Info=True;Password=pw};User ID=;",
                  "Driver=FreeTDS;Database=;Server=;PWD={pw}}};UID=;"}));
+
+TEST_F(SettingsFile, CredentialKeyTextComesFromTheEnvironmentElseFromTheFile)
+{
+    testing::ScopedEnvironmentVariable unset("ORV_CREDENTIAL_KEY", nullptr);
+    EXPECT_EQ(CredentialKeyText(path), QString()) << "no file";
+    writeFile(path, "[Orvalis]\r\nServer=db1\r\n");
+    EXPECT_EQ(CredentialKeyText(path), QString()) << "no key";
+    writeFile(path, "[Other]\r\nCredentialKeyText=elsewhere\r\n[orvalis]\r\ncredentialkeytext = \" from the file \"\r\n");
+    EXPECT_EQ(CredentialKeyText(path), u" from the file ");
+    {
+        testing::ScopedEnvironmentVariable empty("ORV_CREDENTIAL_KEY", "");
+        EXPECT_EQ(CredentialKeyText(path), u" from the file ");
+    }
+    testing::ScopedEnvironmentVariable set("ORV_CREDENTIAL_KEY", "from the environment");
+    EXPECT_EQ(CredentialKeyText(path), u"from the environment");
+}
 
 } // namespace
 } // namespace orv::console

@@ -1,0 +1,227 @@
+#include "inventory.h"
+#include "qt_printing.h"
+#include "scoped_environment.h"
+
+#include "app/fmmain.h"
+#include "credentials/fmdomainpassword.h"
+#include "credentials/storedpassword.h"
+#include "grid/datagrid.h"
+#include "store/ddmain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace orv::console {
+namespace {
+
+constexpr char kKeyText[] = "pages credential key";
+
+// The main window on an inventory with one credential entry, showing the "Domains" tab.
+class DomainPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.open();
+        window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
+        window->show();
+        select("tbdomains");
+    }
+
+    // Selects a sheet's tab in its own page control, as a click on it does.
+    void select(const char* name)
+    {
+        QWidget* page = window->sheet(QString::fromLatin1(name));
+        ASSERT_TRUE(page) << name;
+        auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+        tabs->setCurrentWidget(page);
+    }
+
+    // Opens the credentials dialog for row and plays the user's part inside it.
+    void openCredentials(int row, std::function<void(Tfrmdomainpassword&)> user)
+    {
+        QTimer::singleShot(0, [user] {
+            auto* dialog = qobject_cast<Tfrmdomainpassword*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            user(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        window->cxGridDBTableView15PasswordPropertiesButtonClick(row);
+    }
+
+    static void enter(Tfrmdomainpassword& dialog, const QString& domain, const QString& user, const QString& password)
+    {
+        dialog.txtdomain->setText(domain);
+        dialog.txtusername->setText(user);
+        dialog.txtpassword1->setText(password);
+        dialog.txtpassword2->setText(password);
+        dialog.chkdonotauthenticate->setChecked(true);
+        dialog.okbtn->click();
+    }
+
+    QString storedPassword(const char* domain) const
+    {
+        const QString stored = inventory.scalar(
+            QStringLiteral("SELECT Password FROM tsysDomainPasswords WHERE Domain = '%1'").arg(domain).toUtf8());
+        return stored.isEmpty() ? QString() : DecryptDomainPassword(stored, QString::fromLatin1(kKeyText));
+    }
+
+    testing::ScopedEnvironmentVariable key{"ORV_CREDENTIAL_KEY", kKeyText};
+    testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"
+                                 "INSERT INTO tsysDomainPasswords VALUES ('ACME', 'ACME\\old', 'c3RvcmVk');"};
+    Tdmmain module{inventory.folder()};
+    QStringList messages;
+    std::unique_ptr<Tfrmmain> window;
+};
+
+TEST_F(DomainPages, CredentialCellsTakeNoTypingAndShowTheStoredText)
+{
+    select("pgdomaincredentials");
+    const QAbstractItemModel* model = window->grid(u"pwdgrid")->view()->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_FALSE(model->flags(model->index(0, column)) & Qt::ItemIsEditable) << column;
+    EXPECT_EQ(model->index(0, module.rstdomainpasswords->fieldIndex(u"Password")).data().toString(), u"c3RvcmVk");
+}
+
+TEST_F(DomainPages, NewEntryIsWrittenAtOnce)
+{
+    select("pgdomaincredentials");
+    openCredentials(Tfrmdomainpassword::NewRow, [](Tfrmdomainpassword& dialog) {
+        EXPECT_TRUE(dialog.txtdomain->text().isEmpty());
+        EXPECT_TRUE(dialog.txtusername->text().isEmpty());
+        enter(dialog, QStringLiteral(" BRANCH "), QStringLiteral("ACME\\scanner"), QStringLiteral("new secret"));
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(module.rstdomainpasswords->state(), Dataset::State::Browse);
+    EXPECT_EQ(inventory.scalar("SELECT Username FROM tsysDomainPasswords WHERE Domain = 'BRANCH'"), u"ACME\\scanner");
+    EXPECT_EQ(storedPassword("BRANCH"), u"new secret");
+}
+
+TEST_F(DomainPages, OpenedOnAnEntryReplacesAllThreeColumnsOfThatEntry)
+{
+    select("pgdomaincredentials");
+    openCredentials(0, [](Tfrmdomainpassword& dialog) {
+        EXPECT_EQ(dialog.txtdomain->text(), u"ACME");
+        EXPECT_EQ(dialog.txtusername->text(), u"ACME\\old");
+        EXPECT_TRUE(dialog.txtpassword1->text().isEmpty());
+        enter(dialog, QStringLiteral("ACME2"), QStringLiteral("ACME2\\new"), QStringLiteral("replaced"));
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"1");
+    EXPECT_EQ(inventory.scalar("SELECT Username FROM tsysDomainPasswords WHERE Domain = 'ACME2'"), u"ACME2\\new");
+    EXPECT_EQ(storedPassword("ACME2"), u"replaced");
+}
+
+TEST_F(DomainPages, RowInsertedWithTheGridIsTheOneWritten)
+{
+    select("pgdomaincredentials");
+    window->grid(u"pwdgrid")->button(NavigatorButton::Insert)->click();
+    const int inserted = module.rstdomainpasswords->editingRow();
+    ASSERT_EQ(inserted, 1);
+    openCredentials(inserted, [](Tfrmdomainpassword& dialog) {
+        enter(dialog, QStringLiteral("BRANCH"), QStringLiteral("BRANCH\\scanner"), QStringLiteral("pw"));
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(module.rstdomainpasswords->rowCount(), 2);
+    EXPECT_EQ(storedPassword("BRANCH"), u"pw");
+}
+
+TEST_F(DomainPages, CancelOrARefusedWriteLeavesTheTableAsItWas)
+{
+    select("pgdomaincredentials");
+    openCredentials(0, [](Tfrmdomainpassword& dialog) {
+        dialog.txtdomain->setText(QStringLiteral("OTHER"));
+        dialog.cancelbtn->click();
+    });
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(module.rstdomainpasswords->state(), Dataset::State::Browse);
+
+    // A second entry for a domain that has one already.
+    openCredentials(Tfrmdomainpassword::NewRow, [](Tfrmdomainpassword& dialog) {
+        enter(dialog, QStringLiteral("acme"), QStringLiteral("ACME\\other"), QStringLiteral("pw"));
+    });
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"1");
+    EXPECT_EQ(inventory.scalar("SELECT Password FROM tsysDomainPasswords"), u"c3RvcmVk");
+}
+
+TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
+{
+    select("pgdomaincredentials");
+    DataGrid* pwdgrid = window->grid(u"pwdgrid");
+    pwdgrid->view()->setCurrentIndex(pwdgrid->view()->model()->index(0, 0));
+    pwdgrid->button(NavigatorButton::Delete)->click();
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"0");
+}
+
+TEST_F(DomainPages, ActiveScanningSwitchIsStoredAtOnceOnEveryClick)
+{
+    ASSERT_TRUE(window->cbactivescanning->isVisible());
+    EXPECT_FALSE(window->cbactivescanning->isChecked());
+    window->cbactivescanning->click();
+    EXPECT_EQ(inventory.scalar("SELECT activescanning FROM TsysConfig"), u"1");
+    window->cbactivescanning->click();
+    EXPECT_EQ(inventory.scalar("SELECT activescanning FROM TsysConfig"), u"0");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(DomainPages, ActiveScanningSwitchShowsWhatIsStoredOnEveryDisplay)
+{
+    // Another console switches it while this one shows another sheet or page.
+    inventory.execute("UPDATE TsysConfig SET activescanning = 1;");
+    select("pgproductkeys");
+    select("pgactivescanning");
+    EXPECT_TRUE(window->cbactivescanning->isChecked());
+
+    inventory.execute("UPDATE TsysConfig SET activescanning = 0;");
+    select("tbcomputers");
+    select("tbdomains");
+    EXPECT_FALSE(window->cbactivescanning->isChecked());
+
+    // A database that allows no value: shown unticked.
+    inventory.execute("UPDATE TsysConfig SET activescanning = 1;");
+    select("pgproductkeys");
+    inventory.execute("DROP TABLE TsysConfig;"
+                      "CREATE TABLE TsysConfig (Config VARCHAR(3), activescanning BIT);"
+                      "INSERT INTO TsysConfig VALUES ('ORV', NULL);");
+    select("pgactivescanning");
+    EXPECT_FALSE(window->cbactivescanning->isChecked());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(DomainPages, ActiveScanningSwitchThatCannotBeWrittenShowsTheDatabaseError)
+{
+    inventory.execute("DROP TABLE TsysConfig;");
+    window->cbactivescanning->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"Tsysconfig", Qt::CaseInsensitive)) << messages[0].toStdString();
+}
+
+TEST_F(DomainPages, DomainWithoutNetbiosNameIsNotWritten)
+{
+    select("pgdomainscanning");
+    DataGrid* domains = window->grid(u"Dsactivescandomains");
+    domains->button(NavigatorButton::Insert)->click();
+    QAbstractItemModel* model = domains->view()->model();
+    ASSERT_TRUE(model->setData(model->index(0, module.rstactivescandomains->fieldIndex(u"Domainname")),
+                               QStringLiteral("company.com")));
+    EXPECT_FALSE(domains->post());
+    EXPECT_EQ(messages, QStringList{"Field 'Netbiosname' must have a value"});
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysActiveScanDomains"), u"0");
+}
+
+} // namespace
+} // namespace orv::console
