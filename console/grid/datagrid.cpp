@@ -29,6 +29,17 @@ class GridView : public QTableView
 public:
     GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid) {}
 
+    // Hands an open cell editor's value to the row and closes it.
+    void finishEditing()
+    {
+        if (state() != EditingState)
+            return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
@@ -163,6 +174,11 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     layout->addLayout(navigator);
 }
 
+QTableView* DataGrid::view() const
+{
+    return m_view;
+}
+
 QToolButton* DataGrid::button(NavigatorButton button) const
 {
     for (const auto& [which, widget] : m_buttons) {
@@ -200,7 +216,7 @@ bool DataGrid::attempt(const std::function<void()>& action)
 
 bool DataGrid::post()
 {
-    m_view->setFocus(); // closes an open cell editor, which hands its value to the row first
+    m_view->finishEditing();
     return attempt([this] { m_dataSource.dataSet().post(); });
 }
 

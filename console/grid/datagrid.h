@@ -14,6 +14,7 @@ class DataSource;
 class FilterBar;
 class GridDelegate;
 class GridModel;
+class GridView;
 
 // A grid bound to one data source, with a navigator bar, configured by its sheet's declaration.
 //
@@ -35,7 +36,7 @@ public:
     DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage,
              QWidget* parent = nullptr);
 
-    QTableView* view() const { return m_view; }
+    QTableView* view() const;
     GridModel& model() const { return *m_model; }
     // The navigator's button, nullptr when the sheet hides it.
     QToolButton* button(NavigatorButton button) const;
@@ -70,7 +71,7 @@ private:
     GridDeclaration m_declaration;
     ShowMessage m_showMessage;
     GridModel* m_model;
-    QTableView* m_view;
+    GridView* m_view;
     GridDelegate* m_delegate;
     FilterBar* m_filterBar = nullptr;
     QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
