@@ -76,7 +76,7 @@ constexpr ButtonText kButtons[] = {
     {NavigatorButton::First, "|<", "First"},        {NavigatorButton::PriorPage, "<<", "Prior page"},
     {NavigatorButton::Prior, "<", "Prior"},         {NavigatorButton::Next, ">", "Next"},
     {NavigatorButton::NextPage, ">>", "Next page"}, {NavigatorButton::Last, ">|", "Last"},
-    {NavigatorButton::Insert, "+", "Insert"},       {NavigatorButton::Delete, "-", "Delete"},
+    {NavigatorButton::Insert, "Insert", "Insert"},  {NavigatorButton::Delete, "Delete", "Delete"},
     {NavigatorButton::Refresh, "Refresh", "Refresh"}, {NavigatorButton::Filter, "Filter", "Filter"},
 };
 
@@ -117,14 +117,16 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     m_view->verticalHeader()->setFixedWidth(m_view->fontMetrics().horizontalAdvance(u'M') + 8);
     m_view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QHeaderView* header = m_view->horizontalHeader();
-    header->setStretchLastSection(true);
     fitColumns();
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
     header->setTextElideMode(Qt::ElideRight);
     header->setSectionsMovable(declaration.columnsMovable);
     header->setHighlightSections(false);
+    // Unsorted, a grid shows its rows in the order its dataset read them.
     if (declaration.initialSort)
         header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first), declaration.initialSort->second);
+    else
+        header->setSortIndicator(-1, Qt::AscendingOrder);
     if (declaration.sortable)
         m_view->setSortingEnabled(true);
     else

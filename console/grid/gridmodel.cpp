@@ -1,5 +1,6 @@
 #include "grid/gridmodel.h"
 
+#include "app/busy_cursor.h"
 #include "store/dataset.h"
 
 #include <QColor>
@@ -31,11 +32,11 @@ bool isNumeric(const QVariant& value)
 }
 
 // What a cell sorts by: nulls first, then numbers by value, then texts without regard to case,
-// as the database orders them.
+// as the database orders them. Texts are folded once here rather than at every comparison.
 struct SortKey {
     int rank; // 0 null, 1 number, 2 text
     double number = 0;
-    QString text;
+    QString text; // case-folded
 
     static SortKey of(const QVariant& value, bool numeric)
     {
@@ -43,7 +44,7 @@ struct SortKey {
             return {0, 0, {}};
         if (numeric || isNumeric(value))
             return {1, value.toDouble(), {}};
-        return {2, 0, value.toString()};
+        return {2, 0, value.toString().toCaseFolded()};
     }
 
     int compare(const SortKey& other) const
@@ -52,7 +53,7 @@ struct SortKey {
             return rank < other.rank ? -1 : 1;
         if (rank == 1)
             return number < other.number ? -1 : (other.number < number ? 1 : 0);
-        return text.compare(other.text, Qt::CaseInsensitive);
+        return text.compare(other.text);
     }
 };
 
@@ -193,6 +194,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
 {
     if (!m_declaration.sortable)
         return;
+    BusyCursor busy;
     // The rows shown keep the current cell and the selection on the same dataset rows.
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -215,6 +217,7 @@ void GridModel::setFilter(int column, const QString& text)
 {
     if (m_filters.value(column) == text)
         return;
+    BusyCursor busy;
     beginResetModel();
     if (text.isEmpty())
         m_filters.remove(column);
