@@ -51,11 +51,15 @@ protected:
         return QTableView::edit(index, trigger, event);
     }
 
+    // Escape outside a cell editor drops the row's changes, or the new row itself: the way out
+    // of a row the database refused.
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) && state() != EditingState) {
-            setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
-            return;
+        if (state() != EditingState) {
+            if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return)
+                return setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
+            if (event->key() == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
+                return m_grid.model().dataSet().cancel();
         }
         QTableView::keyPressEvent(event);
     }

@@ -240,7 +240,7 @@ int GridModel::gridRow(int dataSetRow) const
 {
     if (dataSetRow < 0)
         return -1;
-    if (m_hasNewItemRow && dataSetRow == m_newItem)
+    if (hasNewItemRow() && dataSetRow == m_newItem)
         return 0;
     const auto found = std::find(m_rows.cbegin(), m_rows.cend(), dataSetRow);
     return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin()) + firstDataRow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/declaration.h"
+#include "store/dataset.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace orv::console {
-
-class Dataset;
 
 // A dataset as one grid shows it: the declared columns with their captions, the rows that pass
 // the column filters in the chosen order, and, where the grid has one, the new-item row on top.
@@ -27,8 +26,9 @@ public:
     int field(int column) const { return m_fields[column]; }
     int columnOfField(QStringView field) const;
 
-    bool hasNewItemRow() const { return m_hasNewItemRow; }
-    bool isNewItemRow(int row) const { return m_hasNewItemRow && row == 0; }
+    // Shown only over an open dataset, where a row can be started.
+    bool hasNewItemRow() const { return m_hasNewItemRow && m_dataSet.fieldCount() > 0; }
+    bool isNewItemRow(int row) const { return hasNewItemRow() && row == 0; }
     // The dataset's row shown in the grid's row, -1 for none (the new-item row before it is edited).
     int dataSetRow(int row) const;
     // The grid row showing the dataset's row, -1 when a filter hides it.
@@ -64,7 +64,7 @@ private:
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
     QString lookupTitle(int column, const QVariant& key) const;
-    int firstDataRow() const { return m_hasNewItemRow ? 1 : 0; }
+    int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
 
     void dataSetRowsAboutToBeInserted(int first);
     void dataSetRowsInserted(int first);

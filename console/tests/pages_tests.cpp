@@ -257,6 +257,15 @@ TEST_P(SheetWrites, DuplicateKeyIsRefusedWithTheRowKeptInEditing)
     type(openEditor(grid, 0, "Action"), "ping -t %c");
     ASSERT_TRUE(grid->post());
     EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"3");
+
+    // Or, refused again, Escape drops it.
+    type(openEditor(grid, 0, "Action"), "ping %c");
+    EXPECT_FALSE(grid->post());
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    EXPECT_EQ(module.rstactions->state(), Dataset::State::Browse);
+    EXPECT_EQ(cell(grid, 0, "Description").data().toString(), u"Click here to add a new row");
+    EXPECT_EQ(grid->model().rowCount(), 4);
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"3");
 }
 
 TEST_P(SheetWrites, LookupStoresTheQueryOfTheTitleTypedInAnyCase)
