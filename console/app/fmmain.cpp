@@ -8,6 +8,9 @@
 #include "app/page_notes.h"
 #include "credentials/fmdomainpassword.h"
 #include "grid/datagrid.h"
+#include "pages/band.h"
+#include "pages/configuration.h"
+#include "pages/reports.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
@@ -24,13 +27,20 @@
 
 namespace orv::console {
 
-// One tab of the page tree: what it opens when displayed, the grids it shows (by data source),
-// and the tabs it holds. Group tabs open nothing themselves; their current sheet does.
+// One tab of the page tree: what it opens when displayed, the grids it shows, and the tabs it
+// holds. Group tabs open nothing themselves; their current sheet does.
 struct Tfrmmain::Page {
+    struct Grid {
+        const char* name;
+        const char* dataSource;
+        GridDeclaration declaration = {};
+        QList<BandLine> band = {}; // the lines above the grid
+    };
+
     const char* name;
     const char* caption;
     std::vector<const char*> datasets;
-    std::vector<std::pair<const char*, const char*>> grids; // grid name, data source
+    std::vector<Grid> grids;
     std::vector<Page> sheets;
 };
 
@@ -55,13 +65,18 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     colours.setColor(QPalette::Window, QColor(88, 139, 196));
     setPalette(colours);
 
-    const auto reportList = [](const char* name, const char* caption, const char* dataset, const char* dataSource) {
-        return Page{name, caption, {"rstallreports", dataset}, {{dataSource, dataSource}}, {}};
+    const auto reportList = [this](const char* name, const char* caption, const char* dataset, const char* dataSource) {
+        return Page{name, caption, {"rstallreports", dataset},
+                    {{dataSource, dataSource, pages::reportList(*m_dmmain.rstallreports)}}, {}};
+    };
+    const auto list = [](const char* name, const char* caption, const char* dataset, const char* dataSource,
+                         GridDeclaration declaration, QList<BandLine> band = {}) {
+        return Page{name, caption, {dataset}, {{dataSource, dataSource, std::move(declaration), std::move(band)}}, {}};
     };
     const std::vector<Page> tree{
         {"tbcomputers", "Computers", {"rstcomputers"}, {{"computerview", "dscomputers"}}, {}},
         {"tbreports", "Reports", {}, {},
-         {{"pgallreports", "All available reports", {"rstallreports"}, {{"dsallreports", "dsallreports"}}, {}},
+         {list("pgallreports", "All available reports", "rstallreports", "dsallreports", pages::allReports()),
           reportList("pgdashboard", "Digital dashboard", "rstdigitaldashboard", "dsdigitaldashboard"),
           reportList("pgsoftwarereports", "Software", "rstsoftwarereports", "dssoftwarereports"),
           reportList("pghardwarereports", "Hardware", "rsthardwarereports", "dshardwarereports"),
@@ -73,19 +88,20 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
           {"pgoslicenses", "Operating system licenses", {"rstgui30OS", "rstoslicenses"},
            {{"OSgridview", "DSOSselection"}, {"dsoslicenses", "dsoslicenses"}}, {}}}},
         {"tbconfiguration", "Configuration", {}, {},
-         {{"pgparameters", "Parameters", {"rstconfig"}, {{"dsconfig", "dsconfig"}}, {}},
-          {"pgactions", "Custom actions", {"rstactions"}, {{"DSactions", "DSactions"}}, {}},
-          {"pgfiles", "Scanned files", {"rstfiles"}, {{"dsfiles", "dsfiles"}}, {}},
-          {"pgregistry", "Scanned registry keys", {"rstregistry"}, {{"dsregistry", "dsregistry"}}, {}},
-          {"pgadmins", "Allowed administrators", {"rstadmins"}, {{"dsadmins", "dsadmins"}}, {}},
+         {list("pgparameters", "Parameters", "rstconfig", "dsconfig", pages::parameters(), pages::kParametersBand),
+          list("pgactions", "Custom actions", "rstactions", "DSactions", pages::customActions()),
+          list("pgfiles", "Scanned files", "rstfiles", "dsfiles", pages::scannedFiles()),
+          list("pgregistry", "Scanned registry keys", "rstregistry", "dsregistry", pages::scannedRegistryKeys()),
+          list("pgadmins", "Allowed administrators", "rstadmins", "dsadmins", pages::allowedAdministrators()),
           {"pgallowedsoftware", "Allowed software", {"rstnotapproved", "clientnotapproved", "Rstapprovedsoftware"},
            {{"safelistview", "DSnotApproved"}, {"dssafesoftware", "dssafesoftware"}}, {}},
-          {"pgallowedguids", "Allowed GUIDS", {"rstapprovedguids"}, {{"dsapprovedguids", "dsapprovedguids"}}, {}},
-          {"pgvendorsupport", "Vendor support", {"rstguiassetlinks"}, {{"dsassetlinks", "dsassetlinks"}}, {}}}},
+          list("pgallowedguids", "Allowed GUIDS", "rstapprovedguids", "dsapprovedguids", pages::allowedGuids()),
+          list("pgvendorsupport", "Vendor support", "rstguiassetlinks", "dsassetlinks", pages::vendorSupport())}},
         {"tbscanoptions", "Scan options", {}, {},
-         {{"pgwaittime", "Item wait time", {"rstwaittime"}, {{"dsrstwaittime", "dsrstwaittime"}}, {}},
-          {"pgdonotscan", "Do NOT scan these computers", {"rstdonotscan"}, {{"DSDonotscan", "DSDonotscan"}}, {}},
-          {"pgschedule", "Scheduled scanning", {"rstschedule"}, {{"dsschedule", "dsschedule"}}, {}}}},
+         {list("pgwaittime", "Item wait time", "rstwaittime", "dsrstwaittime", pages::itemWaitTime()),
+          list("pgdonotscan", "Do NOT scan these computers", "rstdonotscan", "DSDonotscan", pages::doNotScan(),
+               pages::kDoNotScanBand),
+          list("pgschedule", "Scheduled scanning", "rstschedule", "dsschedule", pages::scheduledScanning())}},
         {"tbscripts", "Database scripts", {}, {}, {}},
         {"tbdomains", "Domains", {}, {},
          {{"pgactivescanning", "Active scanning", {}, {},
@@ -143,9 +159,12 @@ QWidget* Tfrmmain::buildPage(const Page& page)
     auto* layout = new QVBoxLayout(widget);
     if (QWidget* notes = makePageNotes(widget->objectName()))
         layout->addWidget(notes);
-    for (const auto& [gridName, dataSourceName] : page.grids) {
-        auto* dataGrid = new DataGrid(*m_dmmain.dataSource(QString::fromLatin1(dataSourceName)), m_showMessage, widget);
-        dataGrid->setObjectName(QString::fromLatin1(gridName));
+    for (const auto& grid : page.grids) {
+        if (!grid.band.isEmpty())
+            layout->addWidget(new Band(grid.band, widget));
+        auto* dataGrid = new DataGrid(*m_dmmain.dataSource(QString::fromLatin1(grid.dataSource)), grid.declaration,
+                                      m_showMessage, widget);
+        dataGrid->setObjectName(QString::fromLatin1(grid.name));
         layout->addWidget(dataGrid);
     }
     if (!page.sheets.empty()) {

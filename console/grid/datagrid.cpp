@@ -1,17 +1,73 @@
 #include "grid/datagrid.h"
 
 #include "app/busy_cursor.h"
+#include "grid/csv.h"
+#include "grid/filterbar.h"
+#include "grid/griddelegate.h"
+#include "grid/gridmodel.h"
 #include "store/dataset.h"
 #include "store/failure.h"
 
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv::console {
+
+// The table part of a grid: a cell edited in the new-item row starts the new row first, and
+// Enter moves on like Tab.
+class GridView : public QTableView
+{
+public:
+    GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid) {}
+
+    // Hands an open cell editor's value to the row and closes it.
+    void finishEditing()
+    {
+        if (state() != EditingState)
+            return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
+        GridModel& model = m_grid.model();
+        if (starts && index.isValid() && (index.flags() & Qt::ItemIsEditable) && state() != EditingState
+            && model.isNewItemRow(index.row()) && model.dataSetRow(0) < 0 && !m_grid.startNewItem())
+            return false;
+        return QTableView::edit(index, trigger, event);
+    }
+
+    // Escape outside a cell editor drops the row's changes, or the new row itself: the way out
+    // of a row the database refused.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (state() != EditingState) {
+            if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return)
+                return setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
+            if (event->key() == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
+                return m_grid.model().dataSet().cancel();
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+private:
+    DataGrid& m_grid;
+};
+
 namespace {
 
 struct ButtonText {
@@ -24,38 +80,88 @@ constexpr ButtonText kButtons[] = {
     {NavigatorButton::First, "|<", "First"},        {NavigatorButton::PriorPage, "<<", "Prior page"},
     {NavigatorButton::Prior, "<", "Prior"},         {NavigatorButton::Next, ">", "Next"},
     {NavigatorButton::NextPage, ">>", "Next page"}, {NavigatorButton::Last, ">|", "Last"},
-    {NavigatorButton::Insert, "+", "Insert"},       {NavigatorButton::Delete, "-", "Delete"},
-    {NavigatorButton::Refresh, "Refresh", "Refresh"},
+    {NavigatorButton::Insert, "Insert", "Insert"},  {NavigatorButton::Delete, "Delete", "Delete"},
+    {NavigatorButton::Refresh, "Refresh", "Refresh"}, {NavigatorButton::Filter, "Filter", "Filter"},
 };
+
+bool isShown(NavigatorButton button, const GridDeclaration& declaration, const DataSource& dataSource)
+{
+    const bool changesRows = button == NavigatorButton::Insert || button == NavigatorButton::Delete;
+    if (changesRows && (dataSource.isReadOnly() || dataSource.dataSet().isReadOnly() || dataSource.dataSet().source().rowsFixed))
+        return false;
+    return !declaration.hiddenButtons.contains(button);
+}
 
 } // namespace
 
-DataGrid::DataGrid(DataSource& dataSource, ShowMessage showMessage, QWidget* parent)
-    : QWidget(parent), m_dataSource(dataSource), m_showMessage(std::move(showMessage)), m_view(new QTableView(this))
+DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage, QWidget* parent)
+    : QWidget(parent), m_dataSource(dataSource), m_declaration(declaration), m_showMessage(std::move(showMessage)),
+      m_model(new GridModel(dataSource.dataSet(), declaration, this)), m_view(new GridView(*this)),
+      m_delegate(new GridDelegate(this))
 {
-    m_view->setModel(&dataSource.dataSet());
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionMode(declaration.multiSelect ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(dataSource.isReadOnly() ? QAbstractItemView::NoEditTriggers
+                                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->setAlternatingRowColors(true);
     QPalette colours = m_view->palette();
     colours.setColor(QPalette::AlternateBase, QColor(240, 240, 240));
     m_view->setPalette(colours);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    if (dataSource.isReadOnly())
-        m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setShowGrid(false); // the delegate draws the vertical lines only
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setFixedWidth(m_view->fontMetrics().horizontalAdvance(u'M') + 8);
+    m_view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QHeaderView* header = m_view->horizontalHeader();
+    fitColumns();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
+    header->setTextElideMode(Qt::ElideRight);
+    header->setSectionsMovable(declaration.columnsMovable);
+    header->setHighlightSections(false);
+    // Unsorted, a grid shows its rows in the order its dataset read them.
+    if (declaration.initialSort)
+        header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first), declaration.initialSort->second);
+    else
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    if (declaration.sortable)
+        m_view->setSortingEnabled(true);
+    else
+        header->setSortIndicatorShown(declaration.initialSort.has_value());
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &DataGrid::showContextMenu);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 currentRowChanged(current.row(), previous.row());
             });
+    connect(m_model, &GridModel::edited, this, [this] {
+        if (m_declaration.postOnFieldChange)
+            attempt([this] { m_dataSource.dataSet().post(); });
+    });
+    connect(m_delegate, &GridDelegate::ellipsisPressed, this, [this](const QModelIndex& index) {
+        const int row = m_model->dataSetRow(index.row());
+        if (row >= 0)
+            Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
+    });
 
     auto* navigator = new QHBoxLayout;
-    navigator->setContentsMargins(0, 0, 0, 0);
+    navigator->setContentsMargins(0, 2, 0, 0);
+    navigator->setSpacing(1);
     for (const auto& [button, text, toolTip] : kButtons) {
-        if (dataSource.isReadOnly() && (button == NavigatorButton::Insert || button == NavigatorButton::Delete))
+        if (!isShown(button, declaration, dataSource))
             continue;
         auto* widget = new QToolButton(this);
         widget->setText(QString::fromLatin1(text));
         widget->setToolTip(QString::fromLatin1(toolTip));
+        widget->setAutoRaise(true);
+        widget->setCheckable(button == NavigatorButton::Filter);
         connect(widget, &QToolButton::clicked, this, [this, which = button] { press(which); });
         navigator->addWidget(widget);
         m_buttons.append({button, widget});
@@ -64,8 +170,19 @@ DataGrid::DataGrid(DataSource& dataSource, ShowMessage showMessage, QWidget* par
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (button(NavigatorButton::Filter)) {
+        m_filterBar = new FilterBar(*m_model, *header, this);
+        m_filterBar->hide();
+        layout->addWidget(m_filterBar);
+    }
     layout->addWidget(m_view);
     layout->addLayout(navigator);
+}
+
+QTableView* DataGrid::view() const
+{
+    return m_view;
 }
 
 QToolButton* DataGrid::button(NavigatorButton button) const
@@ -75,6 +192,21 @@ QToolButton* DataGrid::button(NavigatorButton button) const
             return widget;
     }
     return nullptr;
+}
+
+// Texts share the width; check boxes and numbers take what their caption needs, so that the
+// grid never scrolls sideways.
+void DataGrid::fitColumns()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const ColumnEditor::Kind kind = m_model->column(column).editor.kind;
+        const bool narrow = kind == ColumnEditor::Kind::CheckBox || kind == ColumnEditor::Kind::WholeNumber
+            || kind == ColumnEditor::Kind::Spin || kind == ColumnEditor::Kind::Currency;
+        header->setSectionResizeMode(column, narrow ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (narrow)
+            header->resizeSection(column, std::max(70, header->fontMetrics().horizontalAdvance(m_model->column(column).caption) + 30));
+    }
 }
 
 bool DataGrid::attempt(const std::function<void()>& action)
@@ -90,7 +222,7 @@ bool DataGrid::attempt(const std::function<void()>& action)
 
 bool DataGrid::post()
 {
-    m_view->setFocus(); // closes an open cell editor, which hands its value to the row first
+    m_view->finishEditing();
     return attempt([this] { m_dataSource.dataSet().post(); });
 }
 
@@ -100,7 +232,6 @@ void DataGrid::press(NavigatorButton button)
     Q_EMIT buttonClicked(int(button), handled);
     if (handled)
         return;
-    Dataset& dataSet = m_dataSource.dataSet();
     const int row = m_view->currentIndex().row();
     const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
     switch (button) {
@@ -109,46 +240,123 @@ void DataGrid::press(NavigatorButton button)
     case NavigatorButton::Prior: return moveTo(row - 1);
     case NavigatorButton::Next: return moveTo(row + 1);
     case NavigatorButton::NextPage: return moveTo(row + page);
-    case NavigatorButton::Last: return moveTo(dataSet.rowCount() - 1);
-    case NavigatorButton::Insert:
-        if (post())
-            attempt([&] { moveTo(dataSet.insert()); });
-        return;
-    case NavigatorButton::Delete:
-        if (row >= 0)
-            attempt([&] { dataSet.remove(row); });
-        return;
+    case NavigatorButton::Last: return moveTo(m_model->rowCount() - 1);
+    case NavigatorButton::Insert: return insertRow();
+    case NavigatorButton::Delete: return deleteSelectedRows();
     case NavigatorButton::Refresh:
         if (post()) {
             BusyCursor busy;
-            attempt([&] { dataSet.refresh(); });
+            attempt([this] { m_dataSource.dataSet().refresh(); });
         }
+        return;
+    case NavigatorButton::Filter:
+        // A filter nobody sees would hide rows without a trace: hiding the bar clears it.
+        m_filterBar->setVisible(this->button(NavigatorButton::Filter)->isChecked());
+        if (m_filterBar->isHidden())
+            m_filterBar->clear();
         return;
     }
 }
 
 void DataGrid::moveTo(int row)
 {
-    const int count = m_view->model()->rowCount();
+    const int count = m_model->rowCount();
     if (count == 0)
         return;
     const int column = std::max(0, m_view->currentIndex().column());
-    m_view->setCurrentIndex(m_view->model()->index(std::clamp(row, 0, count - 1), column));
+    m_view->setCurrentIndex(m_model->index(std::clamp(row, 0, count - 1), column));
+}
+
+bool DataGrid::startNewItem()
+{
+    return post() && attempt([this] { m_model->startNewItem(); });
+}
+
+// The new row goes before the current one, in editing with its defaults.
+void DataGrid::insertRow()
+{
+    if (!post())
+        return;
+    const int current = m_view->currentIndex().row();
+    if (!attempt([&] { m_model->insertAt(current < 0 ? m_model->rowCount() : current); }))
+        return;
+    m_view->setFocus();
+    moveTo(m_model->gridRow(m_dataSource.dataSet().editingRow()));
+}
+
+void DataGrid::deleteSelectedRows()
+{
+    QList<int> rows;
+    for (const auto& index : m_view->selectionModel()->selectedRows())
+        rows << m_model->dataSetRow(index.row());
+    if (rows.isEmpty())
+        rows << m_model->dataSetRow(m_view->currentIndex().row());
+    // One at a time from the last, so that the rows still to go keep their numbers.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    Dataset& dataSet = m_dataSource.dataSet();
+    for (const int row : std::as_const(rows)) {
+        if (row >= 0 && !attempt([&] { dataSet.remove(row); }))
+            return;
+    }
 }
 
 void DataGrid::currentRowChanged(int current, int previous)
 {
     Dataset& dataSet = m_dataSource.dataSet();
-    if (m_returning || previous < 0 || dataSet.editingRow() != previous || current == previous)
+    const int editing = dataSet.editingRow();
+    if (m_returning || editing < 0 || m_model->dataSetRow(current) == editing)
         return;
+    Q_UNUSED(previous);
     if (attempt([&] { dataSet.post(); }))
         return;
     // Back to the refused row, once the view has finished moving away from it.
-    QTimer::singleShot(0, this, [this, previous] {
+    QTimer::singleShot(0, this, [this] {
         m_returning = true;
-        moveTo(previous);
+        moveTo(m_model->gridRow(m_dataSource.dataSet().editingRow()));
         m_returning = false;
     });
+}
+
+void DataGrid::showContextMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    QAction* exportAction = menu.addAction(QStringLiteral("Export to CSV file..."));
+    if (menu.exec(m_view->viewport()->mapToGlobal(position)) != exportAction)
+        return;
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV file"), QString(),
+                                                      QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (!path.isEmpty())
+        exportCsv(path);
+}
+
+bool DataGrid::exportCsv(const QString& path)
+{
+    BusyCursor busy;
+    const QHeaderView* header = m_view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            columns << column;
+    }
+    QList<QStringList> lines;
+    QStringList captions;
+    for (const int column : std::as_const(columns))
+        captions << m_model->column(column).caption;
+    lines << captions;
+    for (int row = m_model->hasNewItemRow() ? 1 : 0; row < m_model->rowCount(); ++row) {
+        QStringList fields;
+        for (const int column : std::as_const(columns))
+            fields << m_model->displayText(m_model->dataSetRow(row), column);
+        lines << fields;
+    }
+    // Written whole or not at all: a failed export leaves an earlier file as it was.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(csvText(lines)) >= 0 && file.commit())
+        return true;
+    busy.restore();
+    m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return false;
 }
 
 } // namespace orv::console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messages.h"
+#include "grid/declaration.h"
 
 #include <QWidget>
 
@@ -10,47 +11,69 @@ class QToolButton;
 namespace orv::console {
 
 class DataSource;
+class FilterBar;
+class GridDelegate;
+class GridModel;
+class GridView;
 
-// The navigator's buttons, numbered as the pages' button handlers receive them.
-enum class NavigatorButton {
-    First = 0,
-    PriorPage = 1,
-    Prior = 2,
-    Next = 3,
-    NextPage = 4,
-    Last = 5,
-    Insert = 6,
-    Delete = 8,
-    Refresh = 12,
-};
-
-// A grid bound to one data source, with a navigator bar. A row in editing is posted when the
-// grid leaves it; a refused post shows the database's message and keeps the row current.
+// A grid bound to one data source, with a navigator bar, configured by its sheet's declaration.
+//
+// Editing: Tab and Enter move from cell to cell and on to the next row. A row in editing is
+// posted when the grid leaves it (or, with postOnFieldChange, at every changed cell); a refused
+// post shows the database's message and keeps the row current and in editing, so that it can be
+// corrected or cancelled. A new row, from the new-item row or from Insert, shows its defaults at
+// once. Delete removes the selected rows without asking.
+//
+// Look: every other row light grey, vertical lines between columns, long texts cut with an
+// ellipsis, columns fitted to the width so that only vertical scrolling is needed.
+//
+// The context menu exports what the grid shows, after its filter and sort, to a CSV file.
 class DataGrid : public QWidget
 {
     Q_OBJECT
 
 public:
-    DataGrid(DataSource& dataSource, ShowMessage showMessage, QWidget* parent = nullptr);
+    DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage,
+             QWidget* parent = nullptr);
 
-    QTableView* view() const { return m_view; }
+    QTableView* view() const;
+    GridModel& model() const { return *m_model; }
+    // The navigator's button, nullptr when the sheet hides it.
     QToolButton* button(NavigatorButton button) const;
+    FilterBar* filterBar() const { return m_filterBar; }
     // Posts the row in editing; false when the database refused it (the message was shown).
     bool post();
+    // Writes the shown columns and rows to a CSV file; false when it could not (the message was shown).
+    bool exportCsv(const QString& path);
 
 Q_SIGNALS:
     // Before the grid acts on a navigator button; a handler that sets handled stops it.
     void buttonClicked(int buttonIndex, bool& handled);
+    // A cell's ellipsis button was pressed. row is the dataset's row, in editing, with the cell's
+    // text already in it; for the new-item row it is the new row just started with its defaults.
+    // The handler may set values of the row and post it.
+    void ellipsisButtonClick(const QString& field, int row);
 
 private:
+    friend class GridView;
+
+    void fitColumns();
     void press(NavigatorButton button);
     void moveTo(int row);
     void currentRowChanged(int current, int previous);
+    bool startNewItem();
+    void insertRow();
+    void deleteSelectedRows();
+    void showContextMenu(const QPoint& position);
     bool attempt(const std::function<void()>& action);
 
     DataSource& m_dataSource;
+    GridDeclaration m_declaration;
     ShowMessage m_showMessage;
-    QTableView* m_view;
+    GridModel* m_model;
+    GridView* m_view;
+    GridDelegate* m_delegate;
+    FilterBar* m_filterBar = nullptr;
     QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
     bool m_returning = false;
 };

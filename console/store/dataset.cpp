@@ -430,11 +430,15 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+bool Dataset::isFieldEditable(int field) const
+{
+    return m_fields[field].written && !(m_fields[field].definition && m_fields[field].definition->lockedInGrid);
+}
+
 Qt::ItemFlags Dataset::flags(const QModelIndex& index) const
 {
     auto result = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_fields[index.column()].written
-        && !(m_fields[index.column()].definition && m_fields[index.column()].definition->lockedInGrid))
+    if (index.isValid() && isFieldEditable(index.column()))
         result |= Qt::ItemIsEditable;
     return result;
 }

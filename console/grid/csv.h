@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace orv::console {
+
+// Rows as CSV text the way spreadsheet programs read it: UTF-8 with a byte order mark, fields
+// separated by commas, quoted where they hold a comma, quote or line break (quotes doubled),
+// lines ended by CR LF.
+QByteArray csvText(const QList<QStringList>& rows);
+
+} // namespace orv::console

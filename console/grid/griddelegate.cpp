@@ -1,0 +1,239 @@
+#include "grid/griddelegate.h"
+
+#include "grid/gridmodel.h"
+#include "store/dataset.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace orv::console {
+namespace {
+
+using Kind = ColumnEditor::Kind;
+
+const GridModel& gridModel(const QModelIndex& index)
+{
+    return *static_cast<const GridModel*>(index.model());
+}
+
+const GridColumn& gridColumn(const QModelIndex& index)
+{
+    return gridModel(index).column(index.column());
+}
+
+// A text with a button beside it; the button hands the cell to a handler.
+class EllipsisEdit : public QWidget
+{
+public:
+    explicit EllipsisEdit(QWidget* parent) : QWidget(parent), text(new QLineEdit(this)), button(new QToolButton(this))
+    {
+        button->setText(QStringLiteral("\u2026"));
+        button->setToolTip(QStringLiteral("Edit"));
+        button->setFocusPolicy(Qt::NoFocus);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(text);
+        layout->addWidget(button);
+        setFocusProxy(text);
+    }
+
+    QLineEdit* text;
+    QToolButton* button;
+};
+
+QLineEdit* numberEdit(QWidget* parent, const QString& pattern)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    return edit;
+}
+
+QString decimalPattern()
+{
+    return QStringLiteral("-?\\d{0,15}(%1\\d{0,4})?").arg(QRegularExpression::escape(QLocale().decimalPoint()));
+}
+
+void fillLookup(QComboBox* combo, const ColumnEditor& editor)
+{
+    const Dataset& source = *editor.lookupSource;
+    const int keyField = source.fieldIndex(editor.lookupKey);
+    const int titleField = source.fieldIndex(editor.lookupTitle);
+    for (int row = 0; keyField >= 0 && titleField >= 0 && row < source.rowCount(); ++row)
+        combo->addItem(source.value(row, titleField).toString(), source.value(row, keyField));
+}
+
+} // namespace
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    if (gridModel(index).isNewItemRow(index.row()))
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const GridColumn& column = gridColumn(index);
+    QWidget* editor = nullptr;
+    switch (column.editor.kind) {
+    case Kind::WholeNumber:
+        editor = numberEdit(parent, QStringLiteral("-?\\d{0,18}"));
+        break;
+    case Kind::Currency:
+        editor = numberEdit(parent, decimalPattern());
+        break;
+    case Kind::Spin: {
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(column.editor.minimum, column.editor.maximum);
+        editor = spin;
+        break;
+    }
+    case Kind::FixedList: {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(column.editor.items);
+        editor = combo;
+        break;
+    }
+    case Kind::Lookup: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        fillLookup(combo, column.editor);
+        editor = combo;
+        break;
+    }
+    case Kind::Ellipsis: {
+        auto* edit = new EllipsisEdit(parent);
+        const QPersistentModelIndex cell(index);
+        auto* self = const_cast<GridDelegate*>(this);
+        connect(edit->button, &QToolButton::clicked, self, [self, edit, cell] {
+            Q_EMIT self->commitData(edit);
+            Q_EMIT self->closeEditor(edit, NoHint);
+            Q_EMIT self->ellipsisPressed(cell);
+        });
+        editor = edit;
+        break;
+    }
+    default: {
+        auto* edit = new QLineEdit(parent);
+        const Dataset& dataSet = gridModel(index).dataSet();
+        const ColumnDefinition* definition = dataSet.source().column(column.field);
+        // Longer text would only be refused by the database when the row is written.
+        if (definition && definition->size > 0 && (definition->type == ColumnType::Text || definition->type == ColumnType::WideText))
+            edit->setMaxLength(definition->size);
+        editor = edit;
+        break;
+    }
+    }
+    editor->setAutoFillBackground(true);
+    editor->installEventFilter(const_cast<GridDelegate*>(this));
+    Q_UNUSED(option);
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant value = index.data(Qt::EditRole);
+    const ColumnEditor& declared = gridColumn(index).editor;
+    switch (declared.kind) {
+    case Kind::Spin:
+        static_cast<QSpinBox*>(editor)->setValue(value.isNull() ? declared.minimum : value.toInt());
+        return;
+    case Kind::FixedList: {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(combo->findText(value.toString(), Qt::MatchFixedString));
+        return;
+    }
+    case Kind::Lookup: {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(index.data(Qt::DisplayRole).toString());
+        return;
+    }
+    case Kind::Currency:
+        static_cast<QLineEdit*>(editor)->setText(value.isNull() ? QString() : QLocale().toString(value.toDouble(), 'f', 2));
+        return;
+    case Kind::Ellipsis:
+        static_cast<EllipsisEdit*>(editor)->text->setText(value.toString());
+        return;
+    default:
+        static_cast<QLineEdit*>(editor)->setText(value.toString());
+        return;
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    QVariant value;
+    switch (gridColumn(index).editor.kind) {
+    case Kind::Spin:
+        static_cast<QSpinBox*>(editor)->interpretText();
+        value = static_cast<QSpinBox*>(editor)->value();
+        break;
+    case Kind::FixedList: {
+        auto* combo = static_cast<QComboBox*>(editor);
+        if (combo->currentIndex() < 0)
+            return;
+        value = combo->currentText();
+        break;
+    }
+    case Kind::Lookup: {
+        // Only a title of the list is taken, typed in any case; other text leaves the cell as it was.
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QString text = combo->currentText().trimmed();
+        const int item = combo->findText(text, Qt::MatchFixedString);
+        if (item < 0 && !text.isEmpty())
+            return;
+        value = item < 0 ? QVariant() : combo->itemData(item);
+        break;
+    }
+    case Kind::WholeNumber: {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        value = text.isEmpty() || text == u'-' ? QVariant() : QVariant(text.toLongLong());
+        break;
+    }
+    case Kind::Currency: {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        value = text.isEmpty() || text == u'-' ? QVariant() : QVariant(QLocale().toDouble(text));
+        break;
+    }
+    case Kind::Ellipsis:
+        value = static_cast<EllipsisEdit*>(editor)->text->text();
+        break;
+    default:
+        value = static_cast<QLineEdit*>(editor)->text();
+        break;
+    }
+    // An untouched cell stays as it was, so that opening and leaving it does not start an edit.
+    if (value != index.data(Qt::EditRole))
+        model->setData(index, value, Qt::EditRole);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace orv::console

@@ -1,0 +1,460 @@
+#include "grid/gridmodel.h"
+
+#include "app/busy_cursor.h"
+#include "store/dataset.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace orv::console {
+namespace {
+
+using Kind = ColumnEditor::Kind;
+
+const QString kNewItemPrompt = QStringLiteral("Click here to add a new row");
+
+bool isNumeric(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a cell sorts by: nulls first, then numbers by value, then texts without regard to case,
+// as the database orders them. Texts are folded once here rather than at every comparison.
+struct SortKey {
+    int rank; // 0 null, 1 number, 2 text
+    double number = 0;
+    QString text; // case-folded
+
+    static SortKey of(const QVariant& value, bool numeric)
+    {
+        if (value.isNull())
+            return {0, 0, {}};
+        if (numeric || isNumeric(value))
+            return {1, value.toDouble(), {}};
+        return {2, 0, value.toString().toCaseFolded()};
+    }
+
+    int compare(const SortKey& other) const
+    {
+        if (rank != other.rank)
+            return rank < other.rank ? -1 : 1;
+        if (rank == 1)
+            return number < other.number ? -1 : (other.number < number ? 1 : 0);
+        return text.compare(other.text);
+    }
+};
+
+} // namespace
+
+GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent)
+    : QAbstractTableModel(parent), m_dataSet(dataSet), m_declaration(declaration),
+      m_hasNewItemRow(declaration.newItemRow && !dataSet.isReadOnly() && !dataSet.source().rowsFixed)
+{
+    bindColumns();
+    if (m_declaration.initialSort) {
+        m_sortColumn = columnOfField(m_declaration.initialSort->first);
+        m_sortOrder = m_declaration.initialSort->second;
+    }
+    rebuild();
+
+    connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&dataSet, &QAbstractItemModel::modelReset, this, [this] {
+        bindColumns();
+        rebuild();
+        endResetModel();
+    });
+    connect(&dataSet, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeInserted(first); });
+    connect(&dataSet, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int) { dataSetRowsInserted(first); });
+    connect(&dataSet, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeRemoved(first); });
+    connect(&dataSet, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int) { dataSetRowsRemoved(first); });
+    connect(&dataSet, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                dataSetDataChanged(topLeft.row(), bottomRight.row());
+            });
+
+    QList<Dataset*> lookupSources;
+    for (const auto& column : std::as_const(m_declaration.columns)) {
+        if (column.editor.kind == Kind::Lookup && !lookupSources.contains(column.editor.lookupSource))
+            lookupSources << column.editor.lookupSource;
+    }
+    for (Dataset* source : std::as_const(lookupSources)) {
+        const auto forget = [this] {
+            m_lookupTitles.clear();
+            if (rowCount() > 0 && columnCount() > 0)
+                Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        };
+        connect(source, &QAbstractItemModel::modelReset, this, forget);
+        connect(source, &QAbstractItemModel::dataChanged, this, forget);
+        connect(source, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(source, &QAbstractItemModel::rowsRemoved, this, forget);
+    }
+}
+
+// Declared columns are shown before the dataset is read; their fields are found once it is.
+void GridModel::bindColumns()
+{
+    m_columns = m_declaration.columns;
+    if (m_columns.isEmpty()) {
+        for (int field = 0; field < m_dataSet.fieldCount(); ++field) {
+            const ColumnDefinition* definition = m_dataSet.source().column(m_dataSet.fieldName(field));
+            if (!definition || !definition->hidden)
+                m_columns.append({m_dataSet.fieldName(field), {}, {}, false});
+        }
+    }
+    m_fields.clear();
+    for (auto& column : m_columns) {
+        m_fields << m_dataSet.fieldIndex(column.field);
+        if (column.caption.isEmpty())
+            column.caption = column.field;
+        if (column.editor.kind != Kind::Automatic)
+            continue;
+        const ColumnDefinition* definition = m_dataSet.source().column(column.field);
+        switch (definition ? definition->type : ColumnType::DatabaseDefined) {
+        case ColumnType::Boolean: column.editor.kind = Kind::CheckBox; break;
+        case ColumnType::Number:
+        case ColumnType::Integer: column.editor.kind = Kind::WholeNumber; break;
+        case ColumnType::Money: column.editor.kind = Kind::Currency; break;
+        default: column.editor.kind = Kind::Text; break;
+        }
+    }
+}
+
+int GridModel::columnOfField(QStringView field) const
+{
+    for (int column = 0; column < m_columns.size(); ++column) {
+        if (m_columns[column].field.compare(field, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return -1;
+}
+
+void GridModel::rebuild()
+{
+    m_newItem = -1;
+    applyFilters();
+    applySort();
+}
+
+void GridModel::applyFilters()
+{
+    m_rows.clear();
+    m_rows.reserve(m_dataSet.rowCount());
+    QList<std::pair<int, QString>> filters;
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
+        filters.append({it.key(), it.value()});
+    for (int row = 0; row < m_dataSet.rowCount(); ++row) {
+        if (row == m_newItem)
+            continue;
+        const bool shown = std::all_of(filters.cbegin(), filters.cend(), [&](const auto& filter) {
+            const QString text = displayText(row, filter.first);
+            return isCheckBox(filter.first) ? text.compare(filter.second, Qt::CaseInsensitive) == 0
+                                            : text.contains(filter.second, Qt::CaseInsensitive);
+        });
+        if (shown)
+            m_rows.push_back(row);
+    }
+}
+
+void GridModel::applySort()
+{
+    if (m_sortColumn < 0 || m_sortColumn >= columnCount() || m_fields[m_sortColumn] < 0)
+        return;
+    const Kind kind = m_columns[m_sortColumn].editor.kind;
+    const bool numeric = kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency || kind == Kind::CheckBox;
+    std::vector<SortKey> keys(m_dataSet.rowCount());
+    for (const int row : m_rows) {
+        const QVariant key = m_dataSet.value(row, m_fields[m_sortColumn]);
+        keys[row] = kind == Kind::Lookup ? SortKey::of(lookupTitle(m_sortColumn, key), false) : SortKey::of(key, numeric);
+    }
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) {
+        const int order = keys[left].compare(keys[right]);
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    if (!m_declaration.sortable)
+        return;
+    BusyCursor busy;
+    // The rows shown keep the current cell and the selection on the same dataset rows.
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> dataSetRows;
+    for (const auto& index : before)
+        dataSetRows << dataSetRow(index.row());
+    m_sortColumn = column;
+    m_sortOrder = order;
+    applySort();
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i) {
+        const int row = dataSetRows[i] >= 0 ? gridRow(dataSetRows[i]) : before[i].row();
+        after << index(row, before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridModel::setFilter(int column, const QString& text)
+{
+    if (m_filters.value(column) == text)
+        return;
+    BusyCursor busy;
+    beginResetModel();
+    if (text.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, text);
+    applyFilters();
+    applySort();
+    endResetModel();
+}
+
+int GridModel::dataSetRow(int row) const
+{
+    if (isNewItemRow(row))
+        return m_newItem;
+    const int at = row - firstDataRow();
+    return at >= 0 && at < int(m_rows.size()) ? m_rows[at] : -1;
+}
+
+int GridModel::gridRow(int dataSetRow) const
+{
+    if (dataSetRow < 0)
+        return -1;
+    if (hasNewItemRow() && dataSetRow == m_newItem)
+        return 0;
+    const auto found = std::find(m_rows.cbegin(), m_rows.cend(), dataSetRow);
+    return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin()) + firstDataRow();
+}
+
+void GridModel::startNewItem()
+{
+    m_startingNewItem = true;
+    const auto done = qScopeGuard([this] { m_startingNewItem = false; });
+    m_dataSet.insert();
+}
+
+void GridModel::insertAt(int at)
+{
+    m_insertAt = std::clamp(at, firstDataRow(), rowCount());
+    const auto done = qScopeGuard([this] { m_insertAt = -1; });
+    m_dataSet.insert();
+}
+
+bool GridModel::isCheckBox(int column) const
+{
+    return m_columns[column].editor.kind == Kind::CheckBox;
+}
+
+QVariant GridModel::value(int row, int column) const
+{
+    const int source = dataSetRow(row);
+    return source < 0 || m_fields[column] < 0 ? QVariant() : m_dataSet.value(source, m_fields[column]);
+}
+
+QString GridModel::lookupTitle(int column, const QVariant& key) const
+{
+    if (key.isNull())
+        return {};
+    const ColumnEditor& editor = m_columns[column].editor;
+    auto titles = m_lookupTitles.find(column);
+    if (titles == m_lookupTitles.end()) {
+        titles = m_lookupTitles.insert(column, {});
+        const Dataset& source = *editor.lookupSource;
+        const int keyField = source.fieldIndex(editor.lookupKey);
+        const int titleField = source.fieldIndex(editor.lookupTitle);
+        for (int row = 0; keyField >= 0 && titleField >= 0 && row < source.rowCount(); ++row)
+            titles->insert(source.value(row, keyField).toString().toLower(), source.value(row, titleField).toString());
+    }
+    // A key the catalogue does not know is shown as it is stored rather than hidden.
+    return titles->value(key.toString().toLower(), key.toString());
+}
+
+QString GridModel::displayText(int row, int column) const
+{
+    const QVariant cell = m_fields[column] < 0 ? QVariant() : m_dataSet.value(row, m_fields[column]);
+    switch (m_columns[column].editor.kind) {
+    case Kind::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Lookup: return lookupTitle(column, cell);
+    case Kind::Currency: return cell.isNull() ? QString() : QLocale().toString(cell.toDouble(), 'f', 2);
+    default: return cell.toString();
+    }
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size()) + firstDataRow();
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const Kind kind = m_columns[column].editor.kind;
+    const bool prompt = isNewItemRow(row) && m_newItem < 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (prompt)
+            return column == 0 ? kNewItemPrompt : QVariant();
+        if (kind == Kind::CheckBox)
+            return {};
+        return displayText(dataSetRow(row), column);
+    case Qt::EditRole:
+        return value(row, column);
+    case Qt::CheckStateRole:
+        if (kind != Kind::CheckBox || prompt)
+            return {};
+        return value(row, column).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::ForegroundRole:
+        return prompt ? QVariant(QColor(Qt::gray)) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (!prompt && (kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const bool checkBox = isCheckBox(index.column());
+    if (checkBox ? role != Qt::CheckStateRole : role != Qt::EditRole)
+        return false;
+    if (isNewItemRow(index.row()) && m_newItem < 0)
+        startNewItem();
+    const int row = dataSetRow(index.row());
+    // The grid posts a row before another is edited.
+    if (row < 0 || (m_dataSet.editingRow() >= 0 && m_dataSet.editingRow() != row))
+        return false;
+    const QVariant stored = checkBox ? QVariant(value.toInt() == Qt::Checked) : value;
+    if (!m_dataSet.setData(m_dataSet.index(row, m_fields[index.column()]), stored))
+        return false;
+    Q_EMIT edited(index.row());
+    return true;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return section < columnCount() ? m_columns[section].caption : QVariant();
+    // The row indicator: the new-item row, and the row whose changes are not written yet.
+    if (isNewItemRow(section) && m_newItem < 0)
+        return QStringLiteral("*");
+    const int row = dataSetRow(section);
+    return row >= 0 && row == m_dataSet.editingRow() ? QStringLiteral("\u270E") : QString();
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    if (!index.isValid())
+        return result;
+    const int field = m_fields[index.column()];
+    if (field < 0 || m_columns[index.column()].readOnly || !m_dataSet.isFieldEditable(field))
+        return result;
+    return result | (isCheckBox(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+void GridModel::dataSetRowsAboutToBeInserted(int first)
+{
+    Q_UNUSED(first);
+    if (m_startingNewItem)
+        return;
+    m_insertingAt = m_insertAt < 0 ? rowCount() : m_insertAt;
+    beginInsertRows({}, m_insertingAt, m_insertingAt);
+}
+
+void GridModel::dataSetRowsInserted(int first)
+{
+    if (m_startingNewItem) {
+        m_newItem = first;
+        Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, 0);
+        return;
+    }
+    m_rows.insert(m_rows.begin() + (m_insertingAt - firstDataRow()), first);
+    endInsertRows();
+}
+
+void GridModel::dataSetRowsAboutToBeRemoved(int first)
+{
+    if (first == m_newItem)
+        return;
+    if (const int row = gridRow(first); row >= 0)
+        beginRemoveRows({}, row, row);
+}
+
+void GridModel::dataSetRowsRemoved(int first)
+{
+    if (first == m_newItem) {
+        m_newItem = -1;
+        Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, 0);
+        return;
+    }
+    const auto found = std::find(m_rows.begin(), m_rows.end(), first);
+    const bool shown = found != m_rows.end();
+    if (shown)
+        m_rows.erase(found);
+    for (int& row : m_rows) {
+        if (row > first)
+            --row;
+    }
+    if (m_newItem > first)
+        --m_newItem;
+    if (shown)
+        endRemoveRows();
+}
+
+void GridModel::dataSetDataChanged(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        if (row == m_newItem && m_dataSet.editingRow() != row) {
+            // Posted: the new row joins the list right under the new-item row, where it was typed.
+            beginInsertRows({}, firstDataRow(), firstDataRow());
+            m_rows.insert(m_rows.begin(), row);
+            m_newItem = -1;
+            endInsertRows();
+            Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
+            Q_EMIT headerDataChanged(Qt::Vertical, 0, 1);
+            continue;
+        }
+        if (const int shown = gridRow(row); shown >= 0) {
+            Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
+            Q_EMIT headerDataChanged(Qt::Vertical, shown, shown);
+        }
+    }
+}
+
+} // namespace orv::console

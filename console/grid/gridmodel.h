@@ -1,0 +1,92 @@
+#pragma once
+
+#include "grid/declaration.h"
+#include "store/dataset.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include <vector>
+
+namespace orv::console {
+
+// A dataset as one grid shows it: the declared columns with their captions, the rows that pass
+// the column filters in the chosen order, and, where the grid has one, the new-item row on top.
+// Sorting and filtering work on the snapshot in memory; a row edited or added meanwhile keeps
+// its place until the next sort, filter or read, so that it does not jump away from the user.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent = nullptr);
+
+    Dataset& dataSet() const { return m_dataSet; }
+    const GridColumn& column(int column) const { return m_columns[column]; }
+    int field(int column) const { return m_fields[column]; }
+    int columnOfField(QStringView field) const;
+
+    // Shown only over an open dataset, where a row can be started.
+    bool hasNewItemRow() const { return m_hasNewItemRow && m_dataSet.fieldCount() > 0; }
+    bool isNewItemRow(int row) const { return hasNewItemRow() && row == 0; }
+    // The dataset's row shown in the grid's row, -1 for none (the new-item row before it is edited).
+    int dataSetRow(int row) const;
+    // The grid row showing the dataset's row, -1 when a filter hides it.
+    int gridRow(int dataSetRow) const;
+    // Starts a new dataset row with its defaults, shown in the new-item row.
+    void startNewItem();
+    // Starts a new dataset row with its defaults, shown in the grid's row at.
+    void insertAt(int at);
+
+    // Rows whose column's text contains text, without regard to case; empty text clears it.
+    void setFilter(int column, const QString& text);
+    QString filter(int column) const { return m_filters.value(column); }
+    // The text a cell shows: a lookup's title, "True" or "False" for a check box.
+    QString displayText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+Q_SIGNALS:
+    // The user changed a cell's value.
+    void edited(int row);
+
+private:
+    void bindColumns();
+    void rebuild();
+    void applyFilters();
+    void applySort();
+    bool isCheckBox(int column) const;
+    QVariant value(int row, int column) const;
+    QString lookupTitle(int column, const QVariant& key) const;
+    int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
+
+    void dataSetRowsAboutToBeInserted(int first);
+    void dataSetRowsInserted(int first);
+    void dataSetRowsAboutToBeRemoved(int first);
+    void dataSetRowsRemoved(int first);
+    void dataSetDataChanged(int first, int last);
+
+    Dataset& m_dataSet;
+    GridDeclaration m_declaration;
+    QList<GridColumn> m_columns;
+    QList<int> m_fields; // the dataset's field of each column
+    bool m_hasNewItemRow;
+    std::vector<int> m_rows; // dataset rows in grid order, below the new-item row
+    int m_newItem = -1;      // the dataset row in editing in the new-item row
+    bool m_startingNewItem = false;
+    int m_insertAt = -1;    // where insertAt() asked the next row to go
+    int m_insertingAt = -1; // where the row the dataset is adding goes
+    QHash<int, QString> m_filters;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Per lookup column: lower-cased key to title, built when first needed.
+    mutable QHash<int, QHash<QString, QString>> m_lookupTitles;
+};
+
+} // namespace orv::console

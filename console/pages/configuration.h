@@ -1,0 +1,24 @@
+#pragma once
+
+#include "grid/declaration.h"
+#include "pages/band.h"
+
+namespace orv::console::pages {
+
+// The sheets of "Configuration" and "Scan options": the scanning service's own settings.
+
+GridDeclaration parameters();
+GridDeclaration customActions();
+GridDeclaration scannedFiles();
+GridDeclaration scannedRegistryKeys();
+GridDeclaration allowedAdministrators();
+GridDeclaration allowedGuids();
+GridDeclaration vendorSupport();
+GridDeclaration itemWaitTime();
+GridDeclaration doNotScan();
+GridDeclaration scheduledScanning();
+
+extern const QList<BandLine> kParametersBand;
+extern const QList<BandLine> kDoNotScanBand;
+
+} // namespace orv::console::pages

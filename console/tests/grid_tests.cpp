@@ -1,0 +1,110 @@
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include "grid/csv.h"
+#include "grid/filterbar.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace orv::console {
+namespace {
+
+using testing::Sheets;
+
+TEST_F(Sheets, EnterAndTabMoveToTheNextCellAndOnToTheNextRow)
+{
+    DataGrid* grid = show("pgactions", "DSactions");
+    grid->view()->setCurrentIndex(cell(grid, 1, "Description"));
+    QTest::keyClick(grid->view(), Qt::Key_Enter);
+    EXPECT_EQ(grid->view()->currentIndex(), cell(grid, 1, "Action"));
+    grid->view()->setCurrentIndex(cell(grid, 1, "Confirmation"));
+    QTest::keyClick(grid->view(), Qt::Key_Tab);
+    EXPECT_EQ(grid->view()->currentIndex(), cell(grid, 2, "Description"));
+}
+
+TEST_F(Sheets, CsvExportHoldsExactlyTheFilteredAndSortedRows)
+{
+    DataGrid* grid = show("pgdonotscan", "DSDonotscan");
+    grid->button(NavigatorButton::Filter)->click();
+    ASSERT_TRUE(grid->filterBar()->isVisible());
+    QTest::keyClicks(grid->filterBar()->editor(0), QStringLiteral("pc"));
+    grid->view()->sortByColumn(0, Qt::DescendingOrder);
+
+    const QString path = inventory.folder() + QStringLiteral("/list.csv");
+    ASSERT_TRUE(grid->exportCsv(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Computer name (netbios name)\r\nPC2\r\nPC1\r\n"));
+
+    // Closing the filter shows every row again rather than hiding some without a trace.
+    grid->button(NavigatorButton::Filter)->click();
+    EXPECT_EQ(grid->model().rowCount(), 4);
+
+    EXPECT_FALSE(grid->exportCsv(inventory.folder() + QStringLiteral("/missing/list.csv")));
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(Sheets, CheckBoxFilterMatchesTheStateExactly)
+{
+    DataGrid* grid = show("pgactions", "DSactions");
+    grid->button(NavigatorButton::Filter)->click();
+    auto* confirmation = qobject_cast<QComboBox*>(grid->filterBar()->editor(columnOf(grid, "Confirmation")));
+    ASSERT_TRUE(confirmation);
+    confirmation->setCurrentText(QStringLiteral("False"));
+    ASSERT_EQ(grid->model().rowCount(), 2); // the new-item row and Ping
+    EXPECT_EQ(cell(grid, 1, "Description").data().toString(), u"Ping");
+}
+
+TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
+{
+    EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),
+              QByteArray("\xEF\xBB\xBF" "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n"));
+}
+
+TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
+{
+    inventory.execute("INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
+    module.rstdomainpasswords->open();
+    GridDeclaration declaration;
+    declaration.columns = {{QStringLiteral("Domain"), {}, {}, false},
+                           {QStringLiteral("Username"), {}, {}, false},
+                           {QStringLiteral("Password"), {}, ColumnEditor::ellipsis(), false}};
+    declaration.newItemRow = true;
+    DataGrid grid(*module.dataSource(u"dsdomainpasswords"), declaration,
+                  [this](QWidget*, const QString& text) { messages << text; });
+    grid.show();
+
+    QList<std::pair<QString, int>> pressed;
+    QObject::connect(&grid, &DataGrid::ellipsisButtonClick, [&](const QString& field, int row) {
+        pressed.append({field, row});
+        Dataset& dataSet = *module.rstdomainpasswords;
+        if (dataSet.state() == Dataset::State::Insert) {
+            dataSet.setValue(u"Domain", QStringLiteral("LAB"));
+            dataSet.setValue(u"Username", QStringLiteral("LAB\\svc"));
+        }
+        dataSet.setValue(u"Password", QStringLiteral("stored text"));
+        dataSet.post();
+    });
+
+    QWidget* editor = openEditor(&grid, 0, "Password");
+    ASSERT_TRUE(editor);
+    const int newRow = module.rstdomainpasswords->editingRow();
+    editor->findChild<QToolButton*>()->click();
+    const int corp = rowOf(&grid, "Domain", "CORP");
+    editor = openEditor(&grid, corp, "Password");
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("typed first"));
+    editor->findChild<QToolButton*>()->click();
+
+    EXPECT_EQ(pressed, (QList<std::pair<QString, int>>{{"Password", newRow}, {"Password", grid.model().dataSetRow(corp)}}));
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Domain || ' ' || Username || ' ' || Password, '; ') FROM "
+                               "tsysDomainPasswords"),
+              u"CORP CORP\\admin stored text; LAB LAB\\svc stored text");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace orv::console

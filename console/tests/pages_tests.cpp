@@ -1,0 +1,303 @@
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include "pages/band.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+using testing::Sheets;
+
+const QList<std::pair<NavigatorButton, const char*>> kButtonNames{
+    {NavigatorButton::First, "First"},   {NavigatorButton::PriorPage, "PriorPage"}, {NavigatorButton::Prior, "Prior"},
+    {NavigatorButton::Next, "Next"},     {NavigatorButton::NextPage, "NextPage"},   {NavigatorButton::Last, "Last"},
+    {NavigatorButton::Insert, "Insert"}, {NavigatorButton::Delete, "Delete"},       {NavigatorButton::Refresh, "Refresh"},
+    {NavigatorButton::Filter, "Filter"},
+};
+const char* const kAllButtons = "First PriorPage Prior Next NextPage Last Insert Delete Refresh Filter";
+const char* const kNoAddOrDelete = "First PriorPage Prior Next NextPage Last Refresh Filter";
+
+struct SheetCase {
+    const char* sheet;
+    const char* grid;
+    QStringList captions;
+    QStringList hiddenFields;
+    const char* sortedBy; // caption, ascending; empty: unsorted
+    const char* buttons;
+    bool newItemRow;
+    bool columnsMovable;
+};
+
+TEST_F(Sheets, EverySheetShowsItsColumnsButtonsAndOrder)
+{
+    const SheetCase cases[] = {
+        {"pgallreports", "dsallreports", {"Report"}, {"Reportquery"}, "", kNoAddOrDelete, false, false},
+        {"pgdashboard", "dsdigitaldashboard", {"Report", "Sort order", "Priority", "Color", "Show %"}, {"HomepageID"},
+         "Priority", kAllButtons, true, true},
+        {"pgsoftwarereports", "dssoftwarereports", {"Report", "Sort order", "Priority", "Color", "Show %"},
+         {"HomepageID"}, "Priority", kAllButtons, true, true},
+        {"pghardwarereports", "dshardwarereports", {"Report", "Sort order", "Priority", "Color", "Show %"},
+         {"HomepageID"}, "Priority", kAllButtons, true, true},
+        {"pgserverreports", "dsserverreports", {"Report", "Sort order", "Priority", "Color", "Show %"}, {"HomepageID"},
+         "Priority", kAllButtons, true, true},
+        {"pggeneralreports", "dsgeneralreports", {"Report", "Sort order", "Priority", "Color", "Show %"},
+         {"HomepageID"}, "Priority", kAllButtons, true, true},
+        {"pgparameters", "dsconfig", {"Listenport", "Concurrent Threads"}, {"Config", "activescanning"}, "", "Refresh",
+         false, false},
+        {"pgactions", "DSactions", {"Description", "Action", "Icon", "Sortorder", "Enabled", "Confirmation"}, {},
+         "Sortorder", kAllButtons, true, true},
+        {"pgfiles", "dsfiles", {"Filename", "Enabled"}, {"VersionID"}, "", kAllButtons, true, true},
+        {"pgregistry", "dsregistry", {"Rootkey", "RegPath", "Regvalue", "Enabled"}, {"RegID"}, "", kAllButtons, true,
+         true},
+        {"pgadmins", "dsadmins", {"Domain", "Administrator account"}, {"ID"}, "Domain", kAllButtons, true, true},
+        {"pgallowedguids", "dsapprovedguids", {"Guid"}, {}, "", kAllButtons, true, true},
+        {"pgvendorsupport", "dsassetlinks", {"Vendor", "Assetlink"}, {}, "", kAllButtons, true, true},
+        {"pgwaittime", "dsrstwaittime", {"Scanned item", "Scan every X days"}, {}, "", kNoAddOrDelete, false, false},
+        {"pgdonotscan", "DSDonotscan", {"Computer name (netbios name)"}, {}, "", kAllButtons, true, true},
+        {"pgschedule", "dsschedule", {"Computername", "Domain", "Scan every X days"}, {}, "", kAllButtons, true, true},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.sheet);
+        DataGrid* grid = show(expected.sheet, expected.grid);
+        ASSERT_TRUE(grid);
+        const GridModel& model = grid->model();
+        QStringList captions;
+        for (int column = 0; column < model.columnCount(); ++column)
+            captions << model.headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(captions, expected.captions);
+        for (const auto& field : expected.hiddenFields) {
+            EXPECT_GE(model.dataSet().fieldIndex(field), 0) << field.toStdString();
+            EXPECT_LT(model.columnOfField(field), 0) << field.toStdString();
+        }
+        const QHeaderView* header = grid->view()->horizontalHeader();
+        if (*expected.sortedBy) {
+            EXPECT_EQ(header->sortIndicatorSection(), columnOf(grid, expected.sortedBy));
+            EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        }
+        EXPECT_EQ(grid->view()->isSortingEnabled(), std::string_view(expected.sheet) != "pgparameters");
+        QStringList buttons;
+        for (const auto& [button, name] : kButtonNames) {
+            if (grid->button(button))
+                buttons << QString::fromLatin1(name);
+        }
+        EXPECT_EQ(buttons.join(u' '), QString::fromLatin1(expected.buttons));
+        EXPECT_EQ(model.hasNewItemRow(), expected.newItemRow);
+        EXPECT_EQ(header->sectionsMovable(), expected.columnsMovable);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(Sheets, BandsTellWhenChangesTakeEffect)
+{
+    const auto bandOf = [this](const char* sheet) {
+        QStringList lines;
+        for (auto* label : window->sheet(QString::fromLatin1(sheet))->findChild<Band*>()->findChildren<QLabel*>())
+            lines << (label->font().bold() ? QStringLiteral("**") : QString()) + label->text();
+        return lines;
+    };
+    EXPECT_EQ(bandOf("pgparameters"),
+              (QStringList{"**Service parameters:", "To make these changes active you need to restart your orvalis service.",
+                           "Listenport: port where the orvalis service is listening for orvtrigger connections (default  9524)",
+                           "Concurrent threads: amount of simultaneous computers scans performed by the service"}));
+    EXPECT_EQ(bandOf("pgdonotscan"),
+              (QStringList{"Computers included in this list will never be scanned.",
+                           "You do not need to restart your service, changes will take up to 15 minutes to be active."}));
+}
+
+TEST_F(Sheets, ReportListOpensByPriorityShowingTitles)
+{
+    DataGrid* grid = show("pgdashboard", "dsdigitaldashboard");
+    const GridModel& model = grid->model();
+    QStringList rows;
+    for (int row = 1; row < model.rowCount(); ++row)
+        rows << model.index(row, 0).data().toString() + u' ' + model.index(row, 2).data().toString() + u' '
+                    + (model.index(row, 3).data(Qt::CheckStateRole) == Qt::Checked ? u'C' : u'-');
+    EXPECT_EQ(rows, (QStringList{"Disk space 1 -", "Users 2 -", "Top software 3 C"}));
+    EXPECT_EQ(model.index(0, 0).data().toString(), u"Click here to add a new row");
+
+    // The user may sort by other columns too.
+    grid->view()->sortByColumn(columnOf(grid, "Sort order"), Qt::DescendingOrder);
+    EXPECT_EQ(model.index(1, 0).data().toString(), u"Users");
+}
+
+TEST_F(Sheets, NewRowsShowTheirDefaultsBeforeAnythingIsTyped)
+{
+    DataGrid* actions = show("pgactions", "DSactions");
+    QWidget* editor = openEditor(actions, 0, "Description");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(cell(actions, 0, "Description").data().toString(), u"");
+    EXPECT_EQ(cell(actions, 0, "Action").data().toString(), u"");
+    EXPECT_EQ(cell(actions, 0, "Icon").data().toString(), u"action.gif");
+    EXPECT_EQ(cell(actions, 0, "Sortorder").data().toString(), u"1000");
+    EXPECT_EQ(cell(actions, 0, "Enabled").data(Qt::CheckStateRole), Qt::Checked);
+    EXPECT_EQ(cell(actions, 0, "Confirmation").data(Qt::CheckStateRole), Qt::Checked);
+
+    DataGrid* reports = show("pgsoftwarereports", "dssoftwarereports");
+    reports->button(NavigatorButton::Insert)->click();
+    const int row = reports->view()->currentIndex().row();
+    EXPECT_EQ(reports->model().dataSetRow(row), module.rstsoftwarereports->editingRow());
+    EXPECT_EQ(cell(reports, row, "Sort order").data().toString(), u"1000");
+    EXPECT_EQ(cell(reports, row, "Priority").data().toString(), u"3");
+    EXPECT_EQ(cell(reports, row, "Color").data(Qt::CheckStateRole), Qt::Unchecked);
+    EXPECT_EQ(cell(reports, row, "Show %").data(Qt::CheckStateRole), Qt::Unchecked);
+}
+
+TEST_F(Sheets, PriorityStaysWithinOneToThree)
+{
+    DataGrid* grid = show("pgdashboard", "dsdigitaldashboard");
+    for (const char* typed : {"9", "0", "2"}) {
+        auto* spin = qobject_cast<QSpinBox*>(openEditor(grid, 1, "Priority"));
+        ASSERT_TRUE(spin);
+        EXPECT_EQ(spin->minimum(), 1);
+        EXPECT_EQ(spin->maximum(), 3);
+        type(spin, typed);
+        const int priority = cell(grid, 1, "Priority").data(Qt::EditRole).toInt();
+        EXPECT_GE(priority, 1) << typed;
+        EXPECT_LE(priority, 3) << typed;
+    }
+    EXPECT_EQ(cell(grid, 1, "Priority").data(Qt::EditRole).toInt(), 2);
+}
+
+TEST_F(Sheets, RootkeyTakesOnlyTheListedNames)
+{
+    DataGrid* grid = show("pgregistry", "dsregistry");
+    auto* combo = qobject_cast<QComboBox*>(openEditor(grid, 0, "Rootkey"));
+    ASSERT_TRUE(combo);
+    EXPECT_FALSE(combo->isEditable());
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, (QStringList{"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                  "HKEY_USERS"}));
+    type(combo, "SOFTWARE\\Bogus");
+    const QString stored = cell(grid, 0, "Rootkey").data(Qt::EditRole).toString();
+    EXPECT_TRUE(stored.isEmpty() || items.contains(stored)) << stored.toStdString();
+
+    combo = qobject_cast<QComboBox*>(openEditor(grid, 0, "Rootkey"));
+    combo->setCurrentIndex(3);
+    QTest::keyClick(combo, Qt::Key_Enter);
+    EXPECT_EQ(cell(grid, 0, "Rootkey").data(Qt::EditRole).toString(), u"HKEY_LOCAL_MACHINE");
+}
+
+TEST_F(Sheets, ItemWaitTimeEditsOnlyTheDays)
+{
+    DataGrid* grid = show("pgwaittime", "dsrstwaittime");
+    EXPECT_FALSE(cell(grid, 0, "Scanned item").flags() & Qt::ItemIsEditable);
+    grid->view()->setCurrentIndex(cell(grid, 0, "Scanned item"));
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    EXPECT_FALSE(grid->view()->indexWidget(cell(grid, 0, "Scanned item")));
+
+    const int bios = rowOf(grid, "Scanned item", "BIOS");
+    type(openEditor(grid, bios, "Scan every X days"), "14");
+    grid->view()->setCurrentIndex(cell(grid, 1 - bios, "Scan every X days"));
+    EXPECT_EQ(inventory.scalar("SELECT Waitdays FROM TsysWaittime WHERE CFGname = 'BIOS'"), u"14");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(Sheets, DeleteRemovesTheSelectedRowAtOnceWithoutAsking)
+{
+    DataGrid* grid = show("pgdonotscan", "DSDonotscan");
+    grid->view()->selectRow(rowOf(grid, "Computer name (netbios name)", "PC2"));
+    grid->button(NavigatorButton::Delete)->click();
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), u"PC1,LAB1");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Writes on both engines: the embedded one and the ODBC path administrators use.
+class SheetWrites : public Sheets, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    SheetWrites() : Sheets(GetParam()) {}
+};
+
+TEST_P(SheetWrites, ActionTypedWithTabsIsWrittenWhenTheRowIsLeft)
+{
+    DataGrid* grid = show("pgactions", "DSactions");
+    QWidget* editor = openEditor(grid, 0, "Description");
+    type(editor, "Explore", Qt::Key_Tab);
+    type(grid->view()->indexWidget(cell(grid, 0, "Action")), "explorer \\\\%c\\c$", Qt::Key_Tab);
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"2"); // not before the row is left
+    EXPECT_EQ(grid->view()->currentIndex(), cell(grid, 0, "Icon"));
+    QTest::keyClick(grid->view()->indexWidget(cell(grid, 0, "Icon")), Qt::Key_Tab);
+    QTest::keyClick(grid->view()->indexWidget(cell(grid, 0, "Sortorder")), Qt::Key_Tab);
+    EXPECT_EQ(grid->view()->currentIndex(), cell(grid, 0, "Enabled"));
+    QTest::keyClick(grid->view(), Qt::Key_Tab);
+    QTest::keyClick(grid->view(), Qt::Key_Tab); // past the last cell: the row is left and written
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(inventory.scalar("SELECT Description || '|' || Icon || '|' || sortorder || '|' || enabled || confirmation "
+                               "FROM tsysactions WHERE Action = 'explorer \\\\%c\\c$'"),
+              u"Explore|action.gif|1000|11");
+    EXPECT_EQ(cell(grid, 1, "Description").data().toString(), u"Explore");
+    EXPECT_EQ(cell(grid, 0, "Description").data().toString(), u"Click here to add a new row");
+}
+
+TEST_P(SheetWrites, DuplicateKeyIsRefusedWithTheRowKeptInEditing)
+{
+    DataGrid* grid = show("pgactions", "DSactions");
+    type(openEditor(grid, 0, "Action"), "ping %c");
+    grid->view()->setCurrentIndex(cell(grid, 2, "Action"));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"UNIQUE", Qt::CaseInsensitive)) << messages[0].toStdString();
+    EXPECT_EQ(module.rstactions->state(), Dataset::State::Insert);
+    EXPECT_EQ(grid->view()->currentIndex().row(), 0);
+    EXPECT_EQ(cell(grid, 0, "Action").data().toString(), u"ping %c");
+
+    // Corrected, it goes in.
+    type(openEditor(grid, 0, "Action"), "ping -t %c");
+    ASSERT_TRUE(grid->post());
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"3");
+
+    // Or, refused again, Escape drops it.
+    type(openEditor(grid, 0, "Action"), "ping %c");
+    EXPECT_FALSE(grid->post());
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    EXPECT_EQ(module.rstactions->state(), Dataset::State::Browse);
+    EXPECT_EQ(cell(grid, 0, "Description").data().toString(), u"Click here to add a new row");
+    EXPECT_EQ(grid->model().rowCount(), 4);
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"3");
+}
+
+TEST_P(SheetWrites, LookupStoresTheQueryOfTheTitleTypedInAnyCase)
+{
+    DataGrid* grid = show("pggeneralreports", "dsgeneralreports");
+    auto* combo = qobject_cast<QComboBox*>(openEditor(grid, 0, "Report"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 3); // every report, also those already on a list
+    type(combo, "disk SPACE");
+    EXPECT_EQ(cell(grid, 0, "Report").data().toString(), u"Disk space");
+    EXPECT_EQ(cell(grid, 0, "Report").data(Qt::EditRole).toString(), u"q_disk");
+
+    // Text that names no report leaves the cell as it was.
+    type(openEditor(grid, 0, "Report"), "Nothing like it");
+    EXPECT_EQ(cell(grid, 0, "Report").data(Qt::EditRole).toString(), u"q_disk");
+
+    ASSERT_TRUE(grid->post());
+    EXPECT_EQ(inventory.scalar("SELECT HomepageQuery || ' ' || Priority || ' ' || HomepageID FROM tsysreportgeneral"),
+              u"q_disk 3 1");
+    EXPECT_EQ(cell(grid, 1, "Report").data().toString(), u"Disk space");
+}
+
+TEST_P(SheetWrites, ParametersWritesAChangedListenPortAtOnce)
+{
+    DataGrid* grid = show("pgparameters", "dsconfig");
+    type(openEditor(grid, 0, "Listenport"), "9600");
+    EXPECT_EQ(inventory.scalar("SELECT Listenport FROM TsysConfig"), u"9600");
+    EXPECT_EQ(module.rstconfig->editingRow(), -1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SheetWrites, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+} // namespace
+} // namespace orv::console

@@ -1,0 +1,78 @@
+#include "sheets.h"
+
+#include "app/connection_settings.h"
+
+#include <QTabWidget>
+#include <QTest>
+
+namespace orv::console::testing {
+
+Sheets::Sheets(Engine engine)
+{
+    module.myconnection.setConnectionString(
+        engine == Engine::Embedded ? BuildConnectionString({QStringLiteral("(embedded)"), inventory.path(), {}, true}, {})
+                                   : QStringLiteral("Driver=SQLite3;Database=") + inventory.path());
+    module.myconnection.open();
+    window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
+    window->resize(1280, 800);
+    window->show();
+}
+
+DataGrid* Sheets::show(const char* sheet, const char* grid)
+{
+    QList<QWidget*> pages;
+    for (QWidget* page = window->sheet(QString::fromLatin1(sheet)); page && page != window->mainpage;
+         page = page->parentWidget()) {
+        if (qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+            pages.prepend(page);
+    }
+    for (QWidget* page : std::as_const(pages))
+        qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
+    return window->grid(QString::fromLatin1(grid));
+}
+
+int Sheets::columnOf(const DataGrid* grid, const char* caption)
+{
+    const GridModel& model = grid->model();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.headerData(column, Qt::Horizontal) == QString::fromLatin1(caption))
+            return column;
+    }
+    ADD_FAILURE() << "no column " << caption;
+    return 0;
+}
+
+QModelIndex Sheets::cell(const DataGrid* grid, int row, const char* caption)
+{
+    return grid->model().index(row, columnOf(grid, caption));
+}
+
+int Sheets::rowOf(const DataGrid* grid, const char* caption, const char* text)
+{
+    for (int row = 0; row < grid->model().rowCount(); ++row) {
+        if (cell(grid, row, caption).data().toString() == QString::fromLatin1(text))
+            return row;
+    }
+    return -1;
+}
+
+QWidget* Sheets::openEditor(DataGrid* grid, int row, const char* caption)
+{
+    const QModelIndex index = cell(grid, row, caption);
+    grid->view()->setCurrentIndex(index);
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    QWidget* editor = grid->view()->indexWidget(index);
+    EXPECT_TRUE(editor) << "no editor on " << caption;
+    return editor;
+}
+
+void Sheets::type(QWidget* editor, const char* text, Qt::Key key)
+{
+    QWidget* target = editor->focusProxy() ? editor->focusProxy() : editor;
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Backspace);
+    QTest::keyClicks(target, QString::fromLatin1(text));
+    QTest::keyClick(target, key);
+}
+
+} // namespace orv::console::testing
