@@ -59,6 +59,20 @@ TEST_F(Sheets, CheckBoxFilterMatchesTheStateExactly)
     EXPECT_EQ(cell(grid, 1, "Description").data().toString(), u"Ping");
 }
 
+TEST_F(Sheets, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
+{
+    module.rstdonotscan->open();
+    GridDeclaration declaration;
+    declaration.multiSelect = true;
+    DataGrid grid(*module.dataSource(u"DSDonotscan"), declaration, [this](QWidget*, const QString& text) { messages << text; });
+    grid.view()->selectionModel()->select(grid.model().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid.view()->selectionModel()->select(grid.model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString kept = grid.model().index(1, 0).data().toString();
+    grid.button(NavigatorButton::Delete)->click();
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), kept);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
 {
     EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),
