@@ -10,6 +10,7 @@
 #include "grid/datagrid.h"
 #include "pages/band.h"
 #include "pages/configuration.h"
+#include "pages/domains.h"
 #include "pages/reports.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
@@ -105,12 +106,12 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
         {"tbscripts", "Database scripts", {}, {}, {}},
         {"tbdomains", "Domains", {}, {},
          {{"pgactivescanning", "Active scanning", {}, {},
-           {{"pgdomainscanning", "Domain scanning", {"rstactivescandomains"},
-             {{"Dsactivescandomains", "Dsactivescandomains"}}, {}},
-            {"pgoufiltering", "OU filtering", {"rstactivescanOU"}, {{"dsactivescanou", "dsactivescanou"}}, {}}}},
+           {list("pgdomainscanning", "Domain scanning", "rstactivescandomains", "Dsactivescandomains",
+                 pages::domainScanning()),
+            list("pgoufiltering", "OU filtering", "rstactivescanOU", "dsactivescanou", pages::ouFiltering())}},
           {"pgdomaincredentials", "Domain credentials", {"rstdomainpasswords"},
-           {{"pwdgrid", "dsdomainpasswords"}}, {}},
-          {"pgproductkeys", "Product keys", {"rstserials"}, {{"dsserials", "dsserials"}}, {}}}},
+           {{"pwdgrid", "dsdomainpasswords", pages::domainCredentials()}}, {}},
+          list("pgproductkeys", "Product keys", "rstserials", "dsserials", pages::productKeys())}},
     };
     mainpage->setObjectName(QStringLiteral("mainpage"));
     for (const auto& page : tree)
@@ -127,6 +128,9 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
             pgactivescanningShow();
     });
 
+    connect(grid(u"pwdgrid"), &DataGrid::ellipsisButtonClick, this, [this](const QString&, int row) {
+        cxGridDBTableView15PasswordPropertiesButtonClick(row);
+    });
     connect(grid(u"computerview"), &DataGrid::buttonClicked, this, &Tfrmmain::computerviewNavigatorButtonsButtonClick);
     connect(grid(u"softwareview"), &DataGrid::buttonClicked, this, &Tfrmmain::softwareviewNavigatorButtonsButtonClick);
     connect(grid(u"OSgridview"), &DataGrid::buttonClicked, this, &Tfrmmain::OSgridviewNavigatorButtonsButtonClick);
@@ -358,8 +362,12 @@ void Tfrmmain::cxGridDBTableView15PasswordPropertiesButtonClick(int row)
     Tfrmdomainpassword frmdomainpassword(rstdomainpasswords, row, CredentialKeyText(settingsFilePath()), showErrorBox,
                                          VerifyAccountLogon, this);
     frmdomainpassword.exec();
-    if (frmdomainpassword.encryptedpassword.isEmpty())
+    if (frmdomainpassword.encryptedpassword.isEmpty()) {
+        // The grid put the row in editing, a new one for its new-item row: nothing changes.
+        if (row != Tfrmdomainpassword::NewRow && rstdomainpasswords.editingRow() == row)
+            rstdomainpasswords.cancel();
         return;
+    }
     attempt([&] {
         if (row == Tfrmdomainpassword::NewRow)
             rstdomainpasswords.insert();

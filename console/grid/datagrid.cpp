@@ -146,8 +146,12 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
             attempt([this] { m_dataSource.dataSet().post(); });
     });
     connect(m_delegate, &GridDelegate::ellipsisPressed, this, [this](const QModelIndex& index) {
+        // The handler gets its row in editing, also where the cell takes no typing: a new row for
+        // the new-item row.
+        if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0)
+            m_model->startNewItem();
         const int row = m_model->dataSetRow(index.row());
-        if (row >= 0)
+        if (row >= 0 && attempt([this, row] { m_model->dataSet().edit(row); }))
             Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
     });
 

@@ -117,6 +117,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case Kind::Ellipsis: {
         auto* edit = new EllipsisEdit(parent);
+        const GridModel& model = gridModel(index);
+        edit->text->setReadOnly(!model.dataSet().isFieldEditable(model.field(index.column())));
         const QPersistentModelIndex cell(index);
         auto* self = const_cast<GridDelegate*>(this);
         connect(edit->button, &QToolButton::clicked, self, [self, edit, cell] {
@@ -211,6 +213,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         break;
     }
     case Kind::Ellipsis:
+        if (static_cast<EllipsisEdit*>(editor)->text->isReadOnly())
+            return;
         value = static_cast<EllipsisEdit*>(editor)->text->text();
         break;
     default:

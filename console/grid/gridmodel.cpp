@@ -381,7 +381,10 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return result;
     const int field = m_fields[index.column()];
-    if (field < 0 || m_columns[index.column()].readOnly || !m_dataSet.isFieldEditable(field))
+    // An ellipsis cell opens for its button also where typing is locked; its text stays read-only.
+    const bool byButton = m_columns[index.column()].editor.kind == ColumnEditor::Kind::Ellipsis;
+    if (field < 0 || m_columns[index.column()].readOnly
+        || !(byButton ? m_dataSet.isFieldWritten(field) : m_dataSet.isFieldEditable(field)))
         return result;
     return result | (isCheckBox(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }

@@ -1,25 +1,13 @@
 #include "pages/configuration.h"
 
+#include "pages/declare.h"
+
 namespace orv::console::pages {
 namespace {
 
 using Kind = ColumnEditor::Kind;
 
-GridColumn column(const char* field, const char* caption = "", ColumnEditor editor = {})
-{
-    return {QString::fromLatin1(field), QString::fromLatin1(caption), std::move(editor), false};
-}
-
 const ColumnEditor kWholeNumber{Kind::WholeNumber, 0, 0, {}, nullptr, {}, {}};
-
-// An editable list: a new-item row on top, every navigator button.
-GridDeclaration editableList(QList<GridColumn> columns)
-{
-    GridDeclaration grid;
-    grid.columns = std::move(columns);
-    grid.newItemRow = true;
-    return grid;
-}
 
 GridDeclaration sortedBy(GridDeclaration grid, const char* field)
 {

@@ -430,6 +430,11 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+bool Dataset::isFieldWritten(int field) const
+{
+    return m_fields[field].written;
+}
+
 bool Dataset::isFieldEditable(int field) const
 {
     return m_fields[field].written && !(m_fields[field].definition && m_fields[field].definition->lockedInGrid);

@@ -44,6 +44,9 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     // Whether a grid may change the field: it is written and not locked in grids.
     bool isFieldEditable(int field) const;
+    // Written to the database, though perhaps not by typing in the grid (a locked field is set
+    // by a dialog instead).
+    bool isFieldWritten(int field) const;
     QString fieldName(int field) const { return m_fields[field].name; }
     // The field of that name, matched without regard to case; -1 when there is none.
     int fieldIndex(QStringView name) const;

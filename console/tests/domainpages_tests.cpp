@@ -6,6 +6,7 @@
 #include "credentials/fmdomainpassword.h"
 #include "credentials/storedpassword.h"
 #include "grid/datagrid.h"
+#include "grid/gridmodel.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -89,11 +91,20 @@ protected:
 TEST_F(DomainPages, CredentialCellsTakeNoTypingAndShowTheStoredText)
 {
     select("pgdomaincredentials");
-    const QAbstractItemModel* model = window->grid(u"pwdgrid")->view()->model();
+    QTableView* view = window->grid(u"pwdgrid")->view();
+    const QAbstractItemModel* model = view->model();
     ASSERT_EQ(model->columnCount(), 3);
-    for (int column = 0; column < 3; ++column)
-        EXPECT_FALSE(model->flags(model->index(0, column)) & Qt::ItemIsEditable) << column;
-    EXPECT_EQ(model->index(0, module.rstdomainpasswords->fieldIndex(u"Password")).data().toString(), u"c3RvcmVk");
+    // Row 0 is the new-item row. Each cell opens only for its ellipsis button: its text is read-only.
+    for (int column = 0; column < 3; ++column) {
+        view->edit(model->index(1, column));
+        auto* text = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(text) << column;
+        EXPECT_TRUE(text->isReadOnly()) << column;
+        QTest::keyClick(text, Qt::Key_Escape);
+    }
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), u"Domain (netbiosname)");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), u"Username (domain\\username)");
+    EXPECT_EQ(model->index(1, 2).data().toString(), u"c3RvcmVk");
 }
 
 TEST_F(DomainPages, NewEntryIsWrittenAtOnce)
@@ -162,7 +173,7 @@ TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
 {
     select("pgdomaincredentials");
     DataGrid* pwdgrid = window->grid(u"pwdgrid");
-    pwdgrid->view()->setCurrentIndex(pwdgrid->view()->model()->index(0, 0));
+    pwdgrid->view()->setCurrentIndex(pwdgrid->view()->model()->index(1, 0)); // under the new-item row
     pwdgrid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"0");
 }
@@ -216,7 +227,8 @@ TEST_F(DomainPages, DomainWithoutNetbiosNameIsNotWritten)
     DataGrid* domains = window->grid(u"Dsactivescandomains");
     domains->button(NavigatorButton::Insert)->click();
     QAbstractItemModel* model = domains->view()->model();
-    ASSERT_TRUE(model->setData(model->index(0, module.rstactivescandomains->fieldIndex(u"Domainname")),
+    const int inserted = domains->model().gridRow(module.rstactivescandomains->editingRow());
+    ASSERT_TRUE(model->setData(model->index(inserted, domains->model().columnOfField(u"Domainname")),
                                QStringLiteral("company.com")));
     EXPECT_FALSE(domains->post());
     EXPECT_EQ(messages, QStringList{"Field 'Netbiosname' must have a value"});

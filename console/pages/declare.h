@@ -1,0 +1,23 @@
+#pragma once
+
+#include "grid/declaration.h"
+
+namespace orv::console::pages {
+
+// Shorthands for the sheets' grid declarations.
+
+inline GridColumn column(const char* field, const char* caption = "", ColumnEditor editor = {})
+{
+    return {QString::fromLatin1(field), QString::fromLatin1(caption), std::move(editor), false};
+}
+
+// An editable list: a new-item row on top, every navigator button.
+inline GridDeclaration editableList(QList<GridColumn> columns)
+{
+    GridDeclaration grid;
+    grid.columns = std::move(columns);
+    grid.newItemRow = true;
+    return grid;
+}
+
+} // namespace orv::console::pages
