@@ -2,6 +2,7 @@
 
 #include "app/busy_cursor.h"
 #include "app/placed.h"
+#include "app/trimmed.h"
 #include "credentials/storedpassword.h"
 #include "store/dataset.h"
 
@@ -18,18 +19,6 @@ namespace {
 // The Password column holds 500 characters: the stored text of 44 UTF-16 code units is 484
 // long, that of 45 already 504.
 constexpr qsizetype kLongestStoredPassword = 44;
-
-// Without leading and trailing blanks and control characters (codes up to 32).
-QString trimmedOfControls(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype end = text.size();
-    while (first < end && text[first].unicode() <= 32)
-        ++first;
-    while (end > first && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(first, end - first);
-}
 
 QLabel* note(const char* text, const char* name, QRect geometry, QWidget* parent)
 {

@@ -1,6 +1,7 @@
 #include "pages/scriptrunner.h"
 
 #include "app/busy_cursor.h"
+#include "app/trimmed.h"
 #include "store/command.h"
 #include "store/failure.h"
 #include "text/windows1252.h"
@@ -20,19 +21,6 @@ namespace orv::console {
 namespace {
 
 constexpr int kFinalBatchSeconds = 1800;
-
-bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
-
-QString trimmedOfControls(const QString& line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isBlankOrControl(line.at(start)))
-        ++start;
-    while (end > start && isBlankOrControl(line.at(end - 1)))
-        --end;
-    return line.sliced(start, end - start);
-}
 
 QString decodeWithout(const QByteArray& bytes)
 {
