@@ -38,8 +38,15 @@ std::string databasePath()
 
 class SqliteServer final : public SessionFactory {
 public:
-    SqliteServer() : connectionString("Driver=SQLite3;Database=" + databasePath()) {}
-    ~SqliteServer() override { std::filesystem::remove(std::filesystem::path(connectionString.substr(25)), ignored); }
+    SqliteServer() : databaseFile(databasePath()), connectionString("Driver=SQLite3;Database=" + databaseFile) {}
+    ~SqliteServer() override
+    {
+#ifdef _WIN32
+        std::filesystem::remove(std::filesystem::path("Z:" + databaseFile), ignored); // the host path, seen from Wine
+#else
+        std::filesystem::remove(std::filesystem::path(databaseFile), ignored);
+#endif
+    }
 
     std::unique_ptr<DatabaseSession> openWhole(const std::string& whole) override
     {
@@ -58,6 +65,7 @@ public:
         return OdbcSession(connectionString).queryFirstRow("SELECT COUNT(*) AS n FROM " + table)->integer("n");
     }
 
+    const std::string databaseFile;
     const std::string connectionString;
     int opened = 0;
     std::string parts;
