@@ -140,20 +140,25 @@ void ScriptRunner::JvXPButton2Click()
         return;
     const BusyCursor busy;
     txtscriptoutput->clear();
+    // The window does not repaint during the run, so the outcome is laid out once, at its end:
+    // laying out each line as it comes would cost more than a small batch itself.
+    QStringList outcome;
     // The editor holds its lines as paragraphs; a wrapped line is still one line.
     for (const ScriptBatch& batch : cutIntoBatches(txtscript->toPlainText().split(u'\n')))
-        runBatch(batch);
+        outcome.append(runBatch(batch));
+    if (!outcome.isEmpty())
+        txtscriptoutput->setPlainText(outcome.join(u'\n'));
 }
 
-void ScriptRunner::runBatch(const ScriptBatch& batch)
+QString ScriptRunner::runBatch(const ScriptBatch& batch)
 {
     m_sqlscript.setCommandText(batch.text);
     m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kFinalBatchSeconds);
     try {
         m_sqlscript.executeBatch();
-        txtscriptoutput->appendPlainText(QStringLiteral("Command completed successfully"));
+        return QStringLiteral("Command completed successfully");
     } catch (const Failure& failure) {
-        txtscriptoutput->appendPlainText(failure.message());
+        return failure.message();
     }
 }
 

@@ -61,7 +61,8 @@ public:
     void JvXPButton2Click();
 
 private:
-    void runBatch(const ScriptBatch& batch);
+    // The batch's line of outcome.
+    QString runBatch(const ScriptBatch& batch);
 
     Command& m_sqlscript;
     Confirm m_confirm;
