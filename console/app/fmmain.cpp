@@ -11,6 +11,7 @@
 #include "pages/band.h"
 #include "pages/configuration.h"
 #include "pages/domains.h"
+#include "pages/licences.h"
 #include "pages/reports.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
@@ -84,18 +85,16 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
           reportList("pgserverreports", "Server", "rstserverreports", "dsserverreports"),
           reportList("pggeneralreports", "General", "rstgeneralreports", "dsgeneralreports")}},
         {"tblicenses", "Licenses", {}, {},
-         {{"pgsoftwarelicenses", "Software licenses", {"rstGUI30software", "rstlicense"},
-           {{"softwareview", "DSsoftwareselection"}, {"dssoftwarelicenses", "dssoftwarelicenses"}}, {}},
-          {"pgoslicenses", "Operating system licenses", {"rstgui30OS", "rstoslicenses"},
-           {{"OSgridview", "DSOSselection"}, {"dsoslicenses", "dsoslicenses"}}, {}}}},
+         {{"pgsoftwarelicenses", "Software licenses", {"rstGUI30software", "rstlicense"}, {}, {}},
+          {"pgoslicenses", "Operating system licenses", {"rstgui30OS", "rstoslicenses"}, {}, {}}}},
         {"tbconfiguration", "Configuration", {}, {},
          {list("pgparameters", "Parameters", "rstconfig", "dsconfig", pages::parameters(), pages::kParametersBand),
           list("pgactions", "Custom actions", "rstactions", "DSactions", pages::customActions()),
           list("pgfiles", "Scanned files", "rstfiles", "dsfiles", pages::scannedFiles()),
           list("pgregistry", "Scanned registry keys", "rstregistry", "dsregistry", pages::scannedRegistryKeys()),
           list("pgadmins", "Allowed administrators", "rstadmins", "dsadmins", pages::allowedAdministrators()),
-          {"pgallowedsoftware", "Allowed software", {"rstnotapproved", "clientnotapproved", "Rstapprovedsoftware"},
-           {{"safelistview", "DSnotApproved"}, {"dssafesoftware", "dssafesoftware"}}, {}},
+          {"pgallowedsoftware", "Allowed software", {"rstnotapproved", "clientnotapproved", "Rstapprovedsoftware"}, {},
+           {}},
           list("pgallowedguids", "Allowed GUIDS", "rstapprovedguids", "dsapprovedguids", pages::allowedGuids()),
           list("pgvendorsupport", "Vendor support", "rstguiassetlinks", "dsassetlinks", pages::vendorSupport())}},
         {"tbscanoptions", "Scan options", {}, {},
@@ -120,6 +119,16 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
         if (mainpage->isVisible())
             sheetShow(mainpage->widget(index));
     });
+
+    const std::pair<const char16_t*, PickAndAddDeclaration> pickAndAddSheets[]{
+        {u"pgsoftwarelicenses", pages::softwareLicenses(m_dmmain)},
+        {u"pgoslicenses", pages::operatingSystemLicenses(m_dmmain)},
+        {u"pgallowedsoftware", pages::allowedSoftware(m_dmmain)},
+    };
+    for (const auto& [name, declaration] : pickAndAddSheets) {
+        auto* pickAndAdd = new PickAndAdd(declaration, askYesNo, m_showMessage);
+        static_cast<QVBoxLayout*>(sheet(name)->layout())->insertWidget(0, pickAndAdd, 1);
+    }
 
     qobject_cast<QVBoxLayout*>(sheet(u"pgactivescanning")->layout())->insertWidget(0, activeScanningBand());
     connect(cbactivescanning, &QCheckBox::clicked, this, &Tfrmmain::cbactivescanningClick);

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace orv::console {
@@ -55,6 +57,11 @@ struct GridColumn {
     QString caption; // empty: the field's name
     ColumnEditor editor = {};
     bool readOnly = false; // shown but never edited, whatever the dataset allows
+    // A computed column has no field: its value is worked out for each dataset row, shown and
+    // never stored. It follows the row's changes and every read or change of computedFrom, the
+    // other list it draws on, if any.
+    std::function<QVariant(int row)> compute = {};
+    Dataset* computedFrom = nullptr;
 };
 
 // What a sheet makes of the grid. The defaults are an editable list: every button but the ones

@@ -89,12 +89,14 @@ GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObje
                 dataSetDataChanged(topLeft.row(), bottomRight.row());
             });
 
-    QList<Dataset*> lookupSources;
+    // The other lists that lookups and computed columns draw on.
+    QList<Dataset*> otherSources;
     for (const auto& column : std::as_const(m_declaration.columns)) {
-        if (column.editor.kind == Kind::Lookup && !lookupSources.contains(column.editor.lookupSource))
-            lookupSources << column.editor.lookupSource;
+        Dataset* other = column.editor.kind == Kind::Lookup ? column.editor.lookupSource : column.computedFrom;
+        if (other && !otherSources.contains(other))
+            otherSources << other;
     }
-    for (Dataset* source : std::as_const(lookupSources)) {
+    for (Dataset* source : std::as_const(otherSources)) {
         const auto forget = [this] {
             m_lookupTitles.clear();
             if (rowCount() > 0 && columnCount() > 0)
@@ -174,13 +176,14 @@ void GridModel::applyFilters()
 
 void GridModel::applySort()
 {
-    if (m_sortColumn < 0 || m_sortColumn >= columnCount() || m_fields[m_sortColumn] < 0)
+    if (m_sortColumn < 0 || m_sortColumn >= columnCount()
+        || (m_fields[m_sortColumn] < 0 && !m_columns[m_sortColumn].compute))
         return;
     const Kind kind = m_columns[m_sortColumn].editor.kind;
     const bool numeric = kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency || kind == Kind::CheckBox;
     std::vector<SortKey> keys(m_dataSet.rowCount());
     for (const int row : m_rows) {
-        const QVariant key = m_dataSet.value(row, m_fields[m_sortColumn]);
+        const QVariant key = cellValue(row, m_sortColumn);
         keys[row] = kind == Kind::Lookup ? SortKey::of(lookupTitle(m_sortColumn, key), false) : SortKey::of(key, numeric);
     }
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
@@ -268,7 +271,14 @@ bool GridModel::isCheckBox(int column) const
 QVariant GridModel::value(int row, int column) const
 {
     const int source = dataSetRow(row);
-    return source < 0 || m_fields[column] < 0 ? QVariant() : m_dataSet.value(source, m_fields[column]);
+    return source < 0 ? QVariant() : cellValue(source, column);
+}
+
+QVariant GridModel::cellValue(int dataSetRow, int column) const
+{
+    if (m_columns[column].compute)
+        return m_columns[column].compute(dataSetRow);
+    return m_fields[column] < 0 ? QVariant() : m_dataSet.value(dataSetRow, m_fields[column]);
 }
 
 QString GridModel::lookupTitle(int column, const QVariant& key) const
@@ -291,7 +301,7 @@ QString GridModel::lookupTitle(int column, const QVariant& key) const
 
 QString GridModel::displayText(int row, int column) const
 {
-    const QVariant cell = m_fields[column] < 0 ? QVariant() : m_dataSet.value(row, m_fields[column]);
+    const QVariant cell = cellValue(row, column);
     switch (m_columns[column].editor.kind) {
     case Kind::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case Kind::Lookup: return lookupTitle(column, cell);

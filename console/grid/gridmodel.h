@@ -63,6 +63,7 @@ private:
     void applySort();
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
+    QVariant cellValue(int dataSetRow, int column) const;
     QString lookupTitle(int column, const QVariant& key) const;
     int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
 

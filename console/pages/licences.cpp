@@ -1,0 +1,174 @@
+#include "pages/licences.h"
+
+#include "pages/declare.h"
+#include "store/ddmain.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace orv::console::pages {
+namespace {
+
+using Kind = ColumnEditor::Kind;
+using Copies = QList<std::pair<QString, QString>>;
+
+const ColumnEditor kWholeNumber{Kind::WholeNumber, 0, 0, {}, nullptr, {}, {}};
+const ColumnEditor kCurrency{Kind::Currency, 0, 0, {}, nullptr, {}, {}};
+
+GridColumn readOnly(GridColumn column)
+{
+    column.readOnly = true;
+    return column;
+}
+
+GridColumn computed(const char* caption, ColumnEditor editor, std::function<QVariant(int row)> compute,
+                    Dataset* from = nullptr)
+{
+    return {{}, QString::fromLatin1(caption), std::move(editor), true, std::move(compute), from};
+}
+
+// What was found in the network: sorted and filtered, never changed.
+GridDeclaration inventoryList(const QList<GridColumn>& columns)
+{
+    GridDeclaration grid;
+    for (const auto& column : columns)
+        grid.columns << readOnly(column);
+    grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
+    grid.multiSelect = true;
+    grid.columnsMovable = false;
+    return grid;
+}
+
+// Items come only from "add >>", so there is no new-item row; several rows can go at once.
+GridDeclaration trackedList(QList<GridColumn> columns)
+{
+    GridDeclaration grid;
+    grid.columns = std::move(columns);
+    grid.multiSelect = true;
+    return grid;
+}
+
+// Folded so that names differing only in case meet, as they do in the database's grouping. A
+// missing version and an empty one are the same.
+QString itemKey(const QStringList& values)
+{
+    QStringList folded;
+    for (const auto& value : values)
+        folded << value.toCaseFolded();
+    return folded.join(u'\x1f');
+}
+
+// The inventory list's Total per item, built when first asked for after each read of the list.
+class InventoryCounts : public QObject
+{
+public:
+    InventoryCounts(Dataset& inventory, QStringList keyFields) : m_inventory(inventory), m_keyFields(std::move(keyFields))
+    {
+        connect(&inventory, &QAbstractItemModel::modelReset, this, [this] { m_totals.reset(); });
+    }
+
+    // Null while the list is not read: unknown, not none.
+    QVariant total(const QStringList& key) const
+    {
+        if (!m_inventory.isOpen())
+            return {};
+        if (!m_totals) {
+            m_totals.emplace();
+            for (int row = 0; row < m_inventory.rowCount(); ++row) {
+                QStringList values;
+                for (const auto& field : m_keyFields)
+                    values << m_inventory.value(row, field).toString();
+                (*m_totals)[itemKey(values)] += m_inventory.value(row, u"Total").toLongLong();
+            }
+        }
+        return m_totals->value(itemKey(key), 0);
+    }
+
+private:
+    Dataset& m_inventory;
+    QStringList m_keyFields;
+    mutable std::optional<QHash<QString, qlonglong>> m_totals;
+};
+
+// "Installed", "Covered" and "Total cost" of each tracked row, its item found in the inventory
+// by the fields "add >>" copies.
+QList<GridColumn> compliance(Dataset& tracked, Dataset& inventory, const Copies& copies)
+{
+    QStringList inventoryKey;
+    QStringList trackedKey;
+    for (const auto& [from, to] : copies) {
+        inventoryKey << from;
+        trackedKey << to;
+    }
+    const auto counts = std::make_shared<InventoryCounts>(inventory, inventoryKey);
+    const auto installed = [&tracked, counts, trackedKey](int row) {
+        QStringList key;
+        for (const auto& field : trackedKey)
+            key << tracked.value(row, field).toString();
+        return counts->total(key);
+    };
+    const auto covered = [&tracked, installed](int row) {
+        const QVariant count = installed(row);
+        if (count.isNull())
+            return QVariant();
+        // No number of licences recorded counts as none bought.
+        const bool enough = tracked.value(row, u"Nrlicenses").toDouble() >= count.toDouble();
+        return QVariant(enough ? QStringLiteral("Yes") : QStringLiteral("No"));
+    };
+    // Without a price or a number the cost is unknown rather than nothing.
+    const auto totalCost = [&tracked](int row) {
+        const QVariant licences = tracked.value(row, u"Nrlicenses");
+        const QVariant price = tracked.value(row, u"Priceperlicense");
+        return licences.isNull() || price.isNull() ? QVariant() : QVariant(licences.toDouble() * price.toDouble());
+    };
+    return {computed("Installed", kWholeNumber, installed, &inventory),
+            computed("Covered", {}, covered, &inventory), computed("Total cost", kCurrency, totalCost)};
+}
+
+PickAndAddDeclaration withCompliance(PickList inventory, PickList tracked, const Copies& copies)
+{
+    tracked.grid.columns << compliance(tracked.dataSource->dataSet(), inventory.dataSource->dataSet(), copies);
+    return {std::move(inventory), std::move(tracked), copies};
+}
+
+} // namespace
+
+PickAndAddDeclaration softwareLicenses(Tdmmain& dmmain)
+{
+    const Copies copies{{QStringLiteral("softwareName"), QStringLiteral("softwareName")},
+                        {QStringLiteral("softwareVersion"), QStringLiteral("softwareVersion")}};
+    PickList inventory{dmmain.dataSource(u"DSsoftwareselection"), "softwareview", "Software found in your network:",
+                       inventoryList({column("softwareName", "Software"), column("softwareVersion", "Version"),
+                                      column("Total", "", kWholeNumber)})};
+    PickList tracked{dmmain.dataSource(u"dssoftwarelicenses"), "dssoftwarelicenses",
+                     "Software for which you want to keep track of the licenses:",
+                     trackedList({readOnly(column("softwareName", "Software")), readOnly(column("softwareVersion", "Version")),
+                                  column("Nrlicenses", "# Purchased"), column("Priceperlicense", "# Price", kCurrency)})};
+    return withCompliance(std::move(inventory), std::move(tracked), copies);
+}
+
+PickAndAddDeclaration operatingSystemLicenses(Tdmmain& dmmain)
+{
+    const Copies copies{{QStringLiteral("Operating System"), QStringLiteral("OS")}};
+    PickList inventory{dmmain.dataSource(u"DSOSselection"), "OSgridview", "Operating systems found in your network:",
+                       inventoryList({column("Operating System"), column("Total", "", kWholeNumber)})};
+    PickList tracked{dmmain.dataSource(u"dsoslicenses"), "dsoslicenses",
+                     "Operating systems for which you want to keep track of the licenses:",
+                     trackedList({readOnly(column("OS", "Operating System")), column("Nrlicenses", "# Purchased"),
+                                  column("Priceperlicense", "# Price", kCurrency)})};
+    return withCompliance(std::move(inventory), std::move(tracked), copies);
+}
+
+PickAndAddDeclaration allowedSoftware(Tdmmain& dmmain)
+{
+    return {{dmmain.dataSource(u"DSnotApproved"), "safelistview", "Software found in your network:",
+             inventoryList({column("softwareName", "Software"), column("Total", "", kWholeNumber)})},
+            {dmmain.dataSource(u"dssafesoftware"), "dssafesoftware", "Approved software:",
+             trackedList({readOnly(column("Software"))})},
+            {{QStringLiteral("softwareName"), QStringLiteral("Software")}}};
+}
+
+} // namespace orv::console::pages

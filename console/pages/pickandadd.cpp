@@ -1,0 +1,118 @@
+#include "pages/pickandadd.h"
+
+#include "app/busy_cursor.h"
+#include "grid/datagrid.h"
+#include "grid/gridmodel.h"
+#include "store/dataset.h"
+#include "store/failure.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orv::console {
+namespace {
+
+constexpr int kListMinimumWidth = 200;
+
+// A list's header strip over its grid.
+QWidget* listPane(const char* header, QWidget* grid)
+{
+    auto* pane = new QWidget;
+    pane->setMinimumWidth(kListMinimumWidth);
+    auto* label = new QLabel(QString::fromLatin1(header), pane);
+    label->setContentsMargins(2, 4, 2, 4);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(label);
+    layout->addWidget(grid);
+    return pane;
+}
+
+DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage)
+{
+    auto* grid = new DataGrid(*list.dataSource, list.grid, showMessage);
+    grid->setObjectName(QString::fromLatin1(list.gridName));
+    return grid;
+}
+
+} // namespace
+
+PickAndAdd::PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
+                       QWidget* parent)
+    : QWidget(parent), inventory(makeGrid(declaration.inventory, showMessage)),
+      tracked(makeGrid(declaration.tracked, showMessage)), addButton(new QPushButton(QStringLiteral("add >>"))),
+      m_copies(declaration.copies), m_confirm(std::move(confirm))
+{
+    connect(addButton, &QPushButton::clicked, this, &PickAndAdd::addSelected);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(listPane(declaration.inventory.header, inventory));
+
+    // The button's narrow strip goes with the tracked list, to the right of the splitter.
+    auto* strip = new QVBoxLayout;
+    strip->addStretch();
+    strip->addWidget(addButton);
+    strip->addStretch();
+    auto* right = new QWidget;
+    auto* rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(strip);
+    rightLayout->addWidget(listPane(declaration.tracked.header, tracked), 1);
+    splitter->addWidget(right);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+}
+
+void PickAndAdd::addSelected()
+{
+    const bool yes = m_confirm(this, QStringLiteral("Are you sure you want to add the selected items?"));
+    addButton->setEnabled(false);
+    // A change left open in the tracked list is written first: were the database to refuse it,
+    // dropping it with a refused item would lose the user's typing, so it stays for correction.
+    if (yes && tracked->post()) {
+        BusyCursor busy;
+        Dataset& target = tracked->model().dataSet();
+        for (const auto& values : selectedItems()) {
+            try {
+                target.insert();
+                for (int i = 0; i < values.size(); ++i)
+                    target.setValue(m_copies[i].second, values[i].isNull() ? QVariant() : QVariant(values[i].toString()));
+                target.post();
+            } catch (const Failure&) {
+                target.cancel();
+            }
+        }
+    }
+    addButton->setEnabled(true);
+}
+
+// The values to copy from each selected row, in the order the grid shows the rows.
+QList<QVariantList> PickAndAdd::selectedItems() const
+{
+    QList<int> rows;
+    for (const auto& index : inventory->view()->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    const GridModel& model = inventory->model();
+    QList<QVariantList> items;
+    for (const int row : std::as_const(rows)) {
+        QVariantList values;
+        for (const auto& copy : m_copies)
+            values << model.dataSet().value(model.dataSetRow(row), copy.first);
+        items << values;
+    }
+    return items;
+}
+
+} // namespace orv::console

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/messages.h"
+#include "grid/declaration.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+class QPushButton;
+
+namespace orv::console {
+
+class DataGrid;
+class DataSource;
+
+// One list of a pick-and-add sheet: a grid under its header.
+struct PickList {
+    DataSource* dataSource;
+    const char* gridName; // the grid's object name
+    const char* header;
+    GridDeclaration grid;
+};
+
+// What a pick-and-add sheet lists and where "add >>" puts it.
+struct PickAndAddDeclaration {
+    PickList inventory; // what was found in the network, read-only
+    PickList tracked;   // the table the items are added to
+    // Per added item: the inventory list's field and the tracked table's field it is copied into.
+    QList<std::pair<QString, QString>> copies;
+};
+
+// A sheet that takes items from a read-only inventory list on the left into a tracked table on
+// the right: a splitter between the two lists, and an "add >>" button beside the tracked one.
+class PickAndAdd : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Asks a Yes/No question; true for Yes.
+    using Confirm = std::function<bool(QWidget* parent, const QString& question)>;
+
+    PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
+               QWidget* parent = nullptr);
+
+    DataGrid* inventory;
+    DataGrid* tracked;
+    QPushButton* addButton; // "add >>"
+
+    // Asks, then appends every selected inventory row that the grid shows, in its order, to the
+    // tracked table with that table's new-row defaults, and writes each at once. A row the
+    // database refuses (an item tracked already, say) is dropped without a word; the others
+    // still go in. The selection stays as it was.
+    void addSelected();
+
+private:
+    QList<QVariantList> selectedItems() const;
+
+    QList<std::pair<QString, QString>> m_copies;
+    Confirm m_confirm;
+};
+
+} // namespace orv::console

@@ -1,0 +1,382 @@
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include "grid/filterbar.h"
+#include "pages/pickandadd.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+
+namespace orv::console {
+namespace {
+
+using testing::Sheets;
+
+// Three computers with Office 16, Viewer on two, an old Office and Zip on one each; an entry
+// without a name, which no list shows. The unique indexes make the database refuse an item
+// tracked twice, as an administrator's database may.
+constexpr char kNetwork[] =
+    "INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES"
+    " ('PC1', 'Office', '16.0'), ('PC2', 'Office', '16.0'), ('PC3', 'Office', '16.0'), ('PC4', 'Office', '15.0'),"
+    " ('PC1', 'Viewer', '1.2'), ('PC2', 'Viewer', '1.2'), ('PC1', 'Zip', '9'), ('PC5', '', '1');"
+    "INSERT INTO tblOperatingsystem (Computername, Caption) VALUES"
+    " ('PC1', 'Windows 10 Pro'), ('PC2', 'Windows 10 Pro'), ('PC3', 'Windows 11 Pro'), ('PC4', 'Windows 7'),"
+    " ('PC5', '');"
+    "CREATE UNIQUE INDEX tblLicenses_item ON tblLicenses (softwareName, softwareVersion);"
+    "CREATE UNIQUE INDEX tblOsLicenses_item ON tblOsLicenses (OS);";
+
+class Licences : public Sheets
+{
+protected:
+    Licences() { inventory.execute(kNetwork); }
+
+    PickAndAdd* pickAndAdd(const char* sheet, const char* inventoryGrid)
+    {
+        show(sheet, inventoryGrid);
+        return window->sheet(QString::fromLatin1(sheet))->findChild<PickAndAdd*>();
+    }
+
+    // Presses "add >>" and answers the question it asks; returns the question.
+    static QString pressAdd(PickAndAdd* page, QMessageBox::StandardButton answer)
+    {
+        QString question;
+        QTimer::singleShot(0, [&question, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no question";
+                return;
+            }
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            question = box->text();
+            box->button(answer)->click();
+        });
+        page->addButton->click();
+        return question;
+    }
+
+    static void selectRows(DataGrid* grid, std::initializer_list<int> rows)
+    {
+        QItemSelection selection;
+        for (const int row : rows)
+            selection.select(grid->model().index(row, 0), grid->model().index(row, grid->model().columnCount() - 1));
+        grid->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+
+    // Installed, Covered and the cost of each tracked row, as the grid has them.
+    static QStringList complianceOf(const DataGrid* grid)
+    {
+        const auto text = [grid](int row, const char* caption) { return cell(grid, row, caption).data(Qt::EditRole).toString(); };
+        QStringList rows;
+        for (int row = 0; row < grid->model().rowCount(); ++row)
+            rows << QStringList{text(row, "Installed"), text(row, "Covered"), text(row, "Total cost")}.join(u' ');
+        return rows;
+    }
+
+    static QList<int> selectedRows(const DataGrid* grid)
+    {
+        QList<int> rows;
+        for (const auto& index : grid->view()->selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+// One pick-and-add sheet and what it adds from the network above.
+struct Instance {
+    const char* sheet;
+    const char* inventoryGrid;
+    const char* trackedGrid;
+    QStringList headers;
+    QStringList inventoryCaptions;
+    QStringList trackedCaptions;
+    QStringList itemCaptions; // tracked columns filled only by "add >>"
+    const char* hiddenField;  // the tracked table's identity; empty: none
+    const char* added;        // the tracked table's rows in the order written, one line
+    const char* first;        // the first item, sorting the inventory down by its first column
+    const char* firstAndThird;
+    const char* filter; // typed into the filter of the inventory's first column
+    const char* filtered;
+};
+
+void PrintTo(const Instance& instance, std::ostream* out)
+{
+    *out << instance.sheet;
+}
+
+const Instance kInstances[] = {
+    {"pgsoftwarelicenses", "softwareview", "dssoftwarelicenses",
+     {"Software found in your network:", "Software for which you want to keep track of the licenses:"},
+     {"Software", "Version", "Total"},
+     {"Software", "Version", "# Purchased", "# Price", "Installed", "Covered", "Total cost"},
+     {"Software", "Version"},
+     "LicenseidID",
+     "SELECT group_concat(item, '|') FROM (SELECT softwareName || ' ' || softwareVersion || ' ' || Nrlicenses || ' ' "
+     "|| Priceperlicense AS item FROM tblLicenses ORDER BY LicenseidID)",
+     "Zip 9 1 500",
+     "Zip 9 1 500|Office 16.0 1 500",
+     "office",
+     "Office 16.0 1 500|Office 15.0 1 500"},
+    {"pgoslicenses", "OSgridview", "dsoslicenses",
+     {"Operating systems found in your network:", "Operating systems for which you want to keep track of the licenses:"},
+     {"Operating System", "Total"},
+     {"Operating System", "# Purchased", "# Price", "Installed", "Covered", "Total cost"},
+     {"Operating System"},
+     "OSLicenseidID",
+     "SELECT group_concat(item, '|') FROM (SELECT OS || ' ' || Nrlicenses || ' ' || Priceperlicense AS item "
+     "FROM tblOsLicenses ORDER BY OSLicenseidID)",
+     "Windows 7 1 500",
+     "Windows 7 1 500|Windows 10 Pro 1 500",
+     "PRO",
+     "Windows 10 Pro 1 500|Windows 11 Pro 1 500"},
+    {"pgallowedsoftware", "safelistview", "dssafesoftware",
+     {"Software found in your network:", "Approved software:"},
+     {"Software", "Total"},
+     {"Software"},
+     {"Software"},
+     "",
+     "SELECT group_concat(Software, '|') FROM (SELECT Software FROM tblApprovedSoftware ORDER BY rowid)",
+     "Zip",
+     "Zip|Office",
+     "e",
+     "Office|Viewer"},
+};
+
+class EachPickAndAdd : public Licences, public ::testing::WithParamInterface<Instance>
+{
+protected:
+    void SetUp() override
+    {
+        page = pickAndAdd(GetParam().sheet, GetParam().inventoryGrid);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->inventory, window->grid(QString::fromLatin1(GetParam().inventoryGrid)));
+        ASSERT_EQ(page->tracked, window->grid(QString::fromLatin1(GetParam().trackedGrid)));
+    }
+
+    QString added() const { return inventory.scalar(GetParam().added); }
+
+    // Sorts the inventory down by its first column.
+    void sortDown() { page->inventory->view()->sortByColumn(0, Qt::DescendingOrder); }
+
+    PickAndAdd* page = nullptr;
+};
+
+TEST_P(EachPickAndAdd, ShowsBothListsUnderTheirHeaders)
+{
+    const Instance& expected = GetParam();
+    const auto headerOver = [](const DataGrid* grid) { return grid->parentWidget()->findChild<QLabel*>()->text(); };
+    EXPECT_EQ((QStringList{headerOver(page->inventory), headerOver(page->tracked)}), expected.headers);
+    EXPECT_LT(page->inventory->mapTo(page, QPoint()).x(), page->addButton->mapTo(page, QPoint()).x());
+    EXPECT_LT(page->addButton->mapTo(page, QPoint()).x(), page->tracked->mapTo(page, QPoint()).x());
+    EXPECT_EQ(page->addButton->text(), u"add >>");
+
+    const auto captions = [](const DataGrid* grid) {
+        QStringList result;
+        for (int column = 0; column < grid->model().columnCount(); ++column)
+            result << grid->model().headerData(column, Qt::Horizontal).toString();
+        return result;
+    };
+    EXPECT_EQ(captions(page->inventory), expected.inventoryCaptions);
+    EXPECT_EQ(captions(page->tracked), expected.trackedCaptions);
+    if (*expected.hiddenField) {
+        EXPECT_GE(page->tracked->model().dataSet().fieldIndex(QString::fromLatin1(expected.hiddenField)), 0);
+        EXPECT_LT(page->tracked->model().columnOfField(QString::fromLatin1(expected.hiddenField)), 0);
+    }
+
+    // Several whole rows on both sides; the inventory is only sorted, filtered and refreshed.
+    for (const DataGrid* grid : {page->inventory, page->tracked}) {
+        EXPECT_EQ(grid->view()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        EXPECT_EQ(grid->view()->selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_FALSE(grid->model().hasNewItemRow());
+        EXPECT_TRUE(grid->view()->isSortingEnabled());
+        EXPECT_TRUE(grid->button(NavigatorButton::Refresh));
+        EXPECT_TRUE(grid->button(NavigatorButton::Filter));
+    }
+    EXPECT_FALSE(page->inventory->button(NavigatorButton::Insert));
+    EXPECT_FALSE(page->inventory->button(NavigatorButton::Delete));
+    EXPECT_FALSE(page->inventory->view()->horizontalHeader()->sectionsMovable());
+    for (int column = 0; column < page->inventory->model().columnCount(); ++column)
+        EXPECT_FALSE(page->inventory->model().index(0, column).flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(page->tracked->button(NavigatorButton::Insert));
+    EXPECT_TRUE(page->tracked->button(NavigatorButton::Delete));
+
+    // Dragged to either end, the splitter leaves each list its minimum width.
+    auto* splitter = page->findChild<QSplitter*>();
+    for (const QList<int>& sizes : {QList<int>{0, 5000}, QList<int>{5000, 0}}) {
+        splitter->setSizes(sizes);
+        EXPECT_GE(page->inventory->width(), 200);
+        EXPECT_GE(page->tracked->width(), 200);
+    }
+}
+
+TEST_P(EachPickAndAdd, NoAddsNothingAndTheButtonComesBack)
+{
+    page->inventory->view()->selectAll();
+    EXPECT_EQ(pressAdd(page, QMessageBox::No), u"Are you sure you want to add the selected items?");
+    EXPECT_EQ(added(), u"");
+    EXPECT_TRUE(page->addButton->isEnabled());
+
+    // Nothing selected: still asked, and nothing to add.
+    page->inventory->view()->clearSelection();
+    EXPECT_EQ(pressAdd(page, QMessageBox::Yes), u"Are you sure you want to add the selected items?");
+    EXPECT_EQ(added(), u"");
+    EXPECT_TRUE(page->addButton->isEnabled());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_P(EachPickAndAdd, AddsTheSelectedRowsInTheOrderShownWithTheirDefaults)
+{
+    sortDown();
+    selectRows(page->inventory, {2, 0});
+    QList<bool> enabledWhileAdding;
+    QObject::connect(&page->tracked->model().dataSet(), &QAbstractItemModel::rowsInserted, page,
+                     [&] { enabledWhileAdding << page->addButton->isEnabled(); });
+
+    pressAdd(page, QMessageBox::Yes);
+    EXPECT_EQ(added(), QString::fromLatin1(GetParam().firstAndThird));
+    EXPECT_EQ(enabledWhileAdding, (QList<bool>{false, false}));
+    EXPECT_TRUE(page->addButton->isEnabled());
+    EXPECT_EQ(selectedRows(page->inventory), (QList<int>{0, 2}));
+    EXPECT_EQ(page->tracked->model().rowCount(), 2);
+    EXPECT_EQ(page->tracked->model().dataSet().state(), Dataset::State::Browse);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_P(EachPickAndAdd, RefusedItemIsSkippedSilentlyWhileTheOthersAreAdded)
+{
+    sortDown();
+    selectRows(page->inventory, {0});
+    pressAdd(page, QMessageBox::Yes);
+    ASSERT_EQ(added(), QString::fromLatin1(GetParam().first));
+
+    selectRows(page->inventory, {0, 2});
+    pressAdd(page, QMessageBox::Yes);
+    EXPECT_EQ(added(), QString::fromLatin1(GetParam().firstAndThird));
+    EXPECT_EQ(page->tracked->model().rowCount(), 2);
+    EXPECT_EQ(page->tracked->model().dataSet().state(), Dataset::State::Browse);
+    EXPECT_TRUE(page->addButton->isEnabled());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_P(EachPickAndAdd, FilteredListAddsOnlyTheRowsItShows)
+{
+    page->inventory->button(NavigatorButton::Filter)->click();
+    qobject_cast<QLineEdit*>(page->inventory->filterBar()->editor(0))->setText(QString::fromLatin1(GetParam().filter));
+    page->inventory->view()->selectAll();
+    pressAdd(page, QMessageBox::Yes);
+    EXPECT_EQ(added(), QString::fromLatin1(GetParam().filtered));
+}
+
+TEST_P(EachPickAndAdd, DeletingTrackedRowsLeavesTheInventoryAlone)
+{
+    page->inventory->view()->selectAll();
+    pressAdd(page, QMessageBox::Yes);
+    const int found = page->inventory->model().rowCount();
+    ASSERT_EQ(page->tracked->model().rowCount(), found);
+    int reads = 0;
+    QObject::connect(&page->inventory->model().dataSet(), &Dataset::opened, page, [&reads] { ++reads; });
+
+    page->tracked->view()->selectAll();
+    page->tracked->button(NavigatorButton::Delete)->click();
+    EXPECT_EQ(added(), u"");
+    EXPECT_EQ(page->tracked->model().rowCount(), 0);
+    EXPECT_EQ(page->inventory->model().rowCount(), found);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(selectedRows(page->inventory).size(), found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, EachPickAndAdd, ::testing::ValuesIn(kInstances),
+                         [](const auto& instance) { return std::string(instance.param.sheet); });
+
+TEST_F(Licences, AllowedSoftwareStaysInTheLeftListUntilItsRefresh)
+{
+    PickAndAdd* page = pickAndAdd("pgallowedsoftware", "safelistview");
+    const int viewer = rowOf(page->inventory, "Software", "Viewer");
+    selectRows(page->inventory, {viewer});
+    pressAdd(page, QMessageBox::Yes);
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Software) FROM tblApprovedSoftware"), u"Viewer");
+    EXPECT_EQ(rowOf(page->inventory, "Software", "Viewer"), viewer);
+
+    page->inventory->button(NavigatorButton::Refresh)->click();
+    EXPECT_EQ(rowOf(page->inventory, "Software", "Viewer"), -1);
+    EXPECT_EQ(page->inventory->model().rowCount(), 2);
+}
+
+TEST_F(Licences, ChangeLeftOpenInTheTrackedListIsWrittenBeforeTheAdd)
+{
+    PickAndAdd* licences = pickAndAdd("pgsoftwarelicenses", "softwareview");
+    selectRows(licences->inventory, {0});
+    pressAdd(licences, QMessageBox::Yes);
+    type(openEditor(licences->tracked, 0, "# Purchased"), "7", Qt::Key_F2); // the editor stays open
+    selectRows(licences->inventory, {1});
+    pressAdd(licences, QMessageBox::Yes);
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Nrlicenses) FROM tblLicenses"), u"7,1");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // A change the database refuses stays for the user to correct or drop; nothing is added.
+    PickAndAdd* allowed = pickAndAdd("pgallowedsoftware", "safelistview");
+    allowed->tracked->button(NavigatorButton::Insert)->click(); // a row without the name the table needs
+    selectRows(allowed->inventory, {0});
+    pressAdd(allowed, QMessageBox::Yes);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(module.Rstapprovedsoftware->state(), Dataset::State::Insert);
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblApprovedSoftware"), u"0");
+    EXPECT_TRUE(allowed->addButton->isEnabled());
+}
+
+TEST_F(Licences, ComplianceComparesPurchasesWithWhatIsInstalled)
+{
+    inventory.execute("INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+                      " ('OFFICE', '16.0', 2, 100), ('Office', '15.0', 1, 25.5), ('Viewer', '1.2', 5, NULL),"
+                      " ('Retired', '1', 1, 10), ('Zip', '9', NULL, 20);"
+                      "INSERT INTO tblOsLicenses (OS, Nrlicenses, Priceperlicense) VALUES"
+                      " ('windows 10 pro', 2, 50), ('Windows 11 Pro', 0, 50);");
+    // Matched without regard to case; an item no longer found is installed nowhere; no price, no
+    // cost; no number of licences, none bought.
+    EXPECT_EQ(complianceOf(show("pgsoftwarelicenses", "dssoftwarelicenses")),
+              (QStringList{"3 No 200", "1 Yes 25.5", "2 Yes ", "0 Yes 10", "1 No "}));
+    EXPECT_EQ(complianceOf(show("pgoslicenses", "dsoslicenses")), (QStringList{"2 Yes 100", "1 No 0"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(Licences, ComplianceFollowsPurchasesAdditionsAndTheInventorysRefresh)
+{
+    inventory.execute("INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+                      " ('Office', '16.0', 2, 100), ('Viewer', '1.2', 1, 10);");
+    PickAndAdd* page = pickAndAdd("pgsoftwarelicenses", "softwareview");
+    DataGrid* tracked = page->tracked;
+    EXPECT_EQ(complianceOf(tracked), (QStringList{"3 No 200", "2 No 10"}));
+    EXPECT_FALSE(cell(tracked, 0, "Installed").flags() & Qt::ItemIsEditable);
+
+    // Shown while typed, before the row is written.
+    type(openEditor(tracked, 0, "# Purchased"), "3");
+    type(openEditor(tracked, 0, "# Price"), "90");
+    EXPECT_EQ(module.rstlicense->state(), Dataset::State::Edit);
+    EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270");
+
+    selectRows(page->inventory, {rowOf(page->inventory, "Version", "15.0")});
+    pressAdd(page, QMessageBox::Yes);
+    EXPECT_EQ(complianceOf(tracked).value(2), u"1 Yes 500");
+
+    inventory.execute("INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES"
+                      " ('PC6', 'office', '16.0'), ('PC6', 'Office', '15.0');");
+    EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270"); // read once, until its Refresh
+    page->inventory->button(NavigatorButton::Refresh)->click();
+    EXPECT_EQ(complianceOf(tracked), (QStringList{"4 No 270", "2 No 10", "2 No 500"}));
+
+    // The computed columns sort like the others.
+    tracked->view()->sortByColumn(columnOf(tracked, "Installed"), Qt::DescendingOrder);
+    EXPECT_EQ(cell(tracked, 0, "Software").data().toString(), u"Office");
+    EXPECT_EQ(cell(tracked, 0, "Version").data().toString(), u"16.0");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace orv::console
