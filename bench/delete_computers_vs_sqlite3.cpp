@@ -123,7 +123,7 @@ QString writeScript(const QString& path, const QStringList& names)
     require(file.open(QIODevice::WriteOnly), "writing the script");
     for (const QString& name : names) {
         QString quoted = name;
-        file.write("DELETE FROM tblComputers WHERE Computername = '" + quoted.replace(u'\'', u"''").toUtf8() + "';\n");
+        file.write("DELETE FROM tblComputers WHERE Computername = '" + quoted.replace(QStringLiteral("'"), QStringLiteral("''")).toUtf8() + "';\n");
     }
     return path;
 }
@@ -160,6 +160,8 @@ int main(int argc, char* argv[])
         if (script.isEmpty())
             script = writeScript(folder.filePath(QStringLiteral("deletes.sql")), run.names);
         cli.push_back(cliRun(copyOf(database, folder.filePath(QStringLiteral("cli.db"))), script));
+        std::printf("run %d: page %.0f ms, sqlite3 %.0f ms\n", i + 1, page.back(), cli.back());
+        std::fflush(stdout);
     }
     std::printf("delete %d computers: page median %.0f ms, sqlite3 median %.0f ms over %d runs each; "
                 "ratio page/sqlite3: %.2f (goal: at most 1.50)\n",

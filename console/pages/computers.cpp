@@ -48,11 +48,8 @@ GridDeclaration computerList()
     return grid;
 }
 
-// Lets the log show its new lines; input waits, so that nothing changes the run under way.
-void letTheWindowRepaint()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+// Faster than the eye needs, slow enough to cost little beside the statements.
+constexpr int kRepaintMilliseconds = 30;
 
 } // namespace
 
@@ -113,6 +110,7 @@ void ComputersPage::btndeletecomputersClick()
         txttimeout->interpretText();
         m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
         m_delcommand.setCommandTimeout(txttimeout->value() * 60);
+        m_lastRepaint.invalidate();
         for (const QString& name : selectedComputers())
             deleteComputer(name);
         reload();
@@ -145,6 +143,15 @@ void ComputersPage::deleteComputer(const QString& name)
         log(QStringLiteral("Could not delete computer : %1: %2").arg(name, failure.message()));
     }
     letTheWindowRepaint();
+}
+
+// Lets the log show its new lines; input waits, so that nothing changes the run under way.
+void ComputersPage::letTheWindowRepaint()
+{
+    if (m_lastRepaint.isValid() && m_lastRepaint.elapsed() < kRepaintMilliseconds)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_lastRepaint.start();
 }
 
 void ComputersPage::log(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -44,12 +45,14 @@ private:
     QStringList selectedComputers() const;
     void deleteComputer(const QString& name);
     void log(const QString& text);
+    void letTheWindowRepaint();
     void reload();
 
     DataSource& m_dscomputers;
     Command& m_delcommand;
     Confirm m_confirm;
     ShowMessage m_showMessage;
+    QElapsedTimer m_lastRepaint;
 };
 
 } // namespace orv::console
