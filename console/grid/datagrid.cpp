@@ -67,7 +67,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QTableView::resizeEvent(event);
-        m_grid.fitColumns();
+        m_grid.shareWidth();
     }
 
 private:
@@ -206,13 +206,10 @@ QToolButton* DataGrid::button(NavigatorButton button) const
 }
 
 // Texts share the width; check boxes and numbers take what their caption needs, so that the
-// grid never scrolls sideways. Columns declared with a width share what the others leave in the
-// proportions of their widths; a state picture keeps its width.
+// grid never scrolls sideways. A state picture keeps its declared width.
 void DataGrid::fitColumns()
 {
     QHeaderView* header = m_view->horizontalHeader();
-    int taken = 0;
-    int shares = 0;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn& declared = m_model->column(column);
         const ColumnEditor::Kind kind = declared.editor.kind;
@@ -220,29 +217,40 @@ void DataGrid::fitColumns()
             header->setSectionResizeMode(column, QHeaderView::Fixed);
             header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared.width));
             header->resizeSection(column, declared.width);
-            taken += declared.width;
-            continue;
-        }
-        if (declared.width > 0) {
-            header->setSectionResizeMode(column, QHeaderView::Interactive);
-            shares += declared.width;
             continue;
         }
         const bool narrow = kind == ColumnEditor::Kind::CheckBox || kind == ColumnEditor::Kind::WholeNumber
             || kind == ColumnEditor::Kind::Spin || kind == ColumnEditor::Kind::Currency;
-        header->setSectionResizeMode(column, narrow ? QHeaderView::Interactive : QHeaderView::Stretch);
-        if (narrow) {
+        const bool interactive = narrow || declared.width > 0;
+        header->setSectionResizeMode(column, interactive ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (narrow && declared.width == 0)
             header->resizeSection(column, std::max(70, header->fontMetrics().horizontalAdvance(declared.caption) + 30));
+    }
+    shareWidth();
+}
+
+// Columns declared with a width share what the others leave, in the proportions of their widths.
+void DataGrid::shareWidth()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    const auto sharing = [this](int column) {
+        const GridColumn& declared = m_model->column(column);
+        return declared.width > 0 && declared.editor.kind != ColumnEditor::Kind::StatePicture;
+    };
+    int taken = 0;
+    int shares = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (sharing(column))
+            shares += m_model->column(column).width;
+        else
             taken += header->sectionSize(column);
-        }
     }
     if (shares == 0)
         return;
     const int rest = std::max(0, m_view->viewport()->width() - taken);
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        const GridColumn& declared = m_model->column(column);
-        if (declared.width > 0 && declared.editor.kind != ColumnEditor::Kind::StatePicture)
-            header->resizeSection(column, std::max(header->minimumSectionSize(), declared.width * rest / shares));
+        if (sharing(column))
+            header->resizeSection(column, std::max(header->minimumSectionSize(), m_model->column(column).width * rest / shares));
     }
 }
 
@@ -255,8 +263,8 @@ void DataGrid::keepPicturesInPlace()
         return column >= 0 && column < m_model->columnCount()
             && m_model->column(column).editor.kind == ColumnEditor::Kind::StatePicture;
     };
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column, Qt::SortOrder) {
-        if (m_declaration.sortable && !m_model->isSortable(column))
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header, isPicture](int column, Qt::SortOrder) {
+        if (isPicture(column))
             header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     });
     connect(header, &QHeaderView::sectionMoved, this, [this, header, isPicture] {

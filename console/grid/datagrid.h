@@ -58,6 +58,7 @@ private:
     friend class GridView;
 
     void fitColumns();
+    void shareWidth();
     void keepPicturesInPlace();
     void press(NavigatorButton button);
     void moveTo(int row);

@@ -41,8 +41,6 @@ public:
     // Rows whose column's text contains text, without regard to case; empty text clears it.
     void setFilter(int column, const QString& text);
     QString filter(int column) const { return m_filters.value(column); }
-    // Whether a click on the column's header sorts by it.
-    bool isSortable(int column) const;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // The text a cell shows: a lookup's title, "True" or "False" for a check box.
@@ -65,6 +63,7 @@ private:
     void rebuild();
     void applyFilters();
     void applySort();
+    bool isSortable(int column) const;
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
     QString lookupTitle(int column, const QVariant& key) const;

@@ -8,6 +8,7 @@
 #include "pages/computers.h"
 #include "store/ddmain.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -250,6 +251,12 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     EXPECT_EQ(header->sectionSize(0), 22);
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_NEAR(double(header->sectionSize(3)) / header->sectionSize(1), 140.0 / 80.0, 0.1); // sharing the width
+    const int computerWidth = header->sectionSize(1);
+    page.resize(1400, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GT(header->sectionSize(1), computerWidth);
+    EXPECT_NEAR(double(header->sectionSize(3)) / header->sectionSize(1), 140.0 / 80.0, 0.1);
+    EXPECT_EQ(header->sectionSize(0), 22);
 
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
     EXPECT_EQ(grid().sortColumn(), 1);
