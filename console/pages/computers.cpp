@@ -105,6 +105,7 @@ void ComputersPage::btndeletecomputersClick()
         m_confirm(this, QStringLiteral("Are you sure you want to permanently delete the selected computers?"));
     btndeletecomputers->setEnabled(false);
     if (confirmed) {
+        BusyCursor busy;
         gdrcomp->setUpdatesEnabled(false);
         // A number typed but not yet taken counts; below the smallest it becomes 1.
         txttimeout->interpretText();
@@ -113,8 +114,11 @@ void ComputersPage::btndeletecomputersClick()
         m_lastRepaint.invalidate();
         for (const QString& name : selectedComputers())
             deleteComputer(name);
-        reload();
+        const std::optional<QString> failure = reload();
         gdrcomp->setUpdatesEnabled(true);
+        busy.restore();
+        if (failure)
+            m_showMessage(window(), *failure);
     }
     btndeletecomputers->setEnabled(true);
 }
@@ -163,16 +167,15 @@ void ComputersPage::log(const QString& text)
 }
 
 // A list that cannot be read stays closed, and so empty, until its Refresh succeeds.
-void ComputersPage::reload()
+std::optional<QString> ComputersPage::reload()
 {
     Dataset& rstcomputers = m_dscomputers.dataSet();
-    BusyCursor busy;
     rstcomputers.close();
     try {
         rstcomputers.open();
+        return std::nullopt;
     } catch (const Failure& failure) {
-        busy.restore();
-        m_showMessage(window(), failure.message());
+        return failure.message();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -38,7 +39,8 @@ public:
     QPlainTextEdit* memocomputers;
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then
-    // reads the list again. The window repaints between statements, but takes no input.
+    // reads the list again, under the busy pointer. The window repaints between statements, but takes
+    // no input.
     void btndeletecomputersClick();
 
 private:
@@ -46,7 +48,8 @@ private:
     void deleteComputer(const QString& name);
     void log(const QString& text);
     void letTheWindowRepaint();
-    void reload();
+    // Reads the list again; the database's message when it could not.
+    std::optional<QString> reload();
 
     DataSource& m_dscomputers;
     Command& m_delcommand;
