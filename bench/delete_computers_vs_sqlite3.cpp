@@ -105,6 +105,7 @@ PageRun pageRun(const QString& database)
     PageRun run{elapsed.count(), gaps.longest(), {}};
     for (const QString& line : page.memocomputers->toPlainText().split(u'\n'))
         run.names << line.section(QStringLiteral(": Deleting computer : "), 1);
+    require(run.names.size() == kComputers, "logging every deletion");
     return run;
 }
 
