@@ -9,6 +9,7 @@
 #include "credentials/fmdomainpassword.h"
 #include "grid/datagrid.h"
 #include "pages/band.h"
+#include "pages/computers.h"
 #include "pages/configuration.h"
 #include "pages/domains.h"
 #include "pages/licences.h"
@@ -76,7 +77,7 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
         return Page{name, caption, {dataset}, {{dataSource, dataSource, std::move(declaration), std::move(band)}}, {}};
     };
     const std::vector<Page> tree{
-        {"tbcomputers", "Computers", {"rstcomputers"}, {{"computerview", "dscomputers"}}, {}},
+        {"tbcomputers", "Computers", {"rstcomputers"}, {}, {}},
         {"tbreports", "Reports", {}, {},
          {list("pgallreports", "All available reports", "rstallreports", "dsallreports", pages::allReports()),
           reportList("pgdashboard", "Digital dashboard", "rstdigitaldashboard", "dsdigitaldashboard"),
@@ -136,6 +137,9 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
         if (shown->objectName() == u"pgactivescanning")
             pgactivescanningShow();
     });
+
+    computersPage = new ComputersPage(*m_dmmain.dataSource(u"dscomputers"), m_dmmain.delcommand, askYesNo, m_showMessage);
+    static_cast<QVBoxLayout*>(sheet(u"tbcomputers")->layout())->insertWidget(0, computersPage, 1);
 
     connect(grid(u"pwdgrid"), &DataGrid::ellipsisButtonClick, this, [this](const QString&, int row) {
         cxGridDBTableView15PasswordPropertiesButtonClick(row);

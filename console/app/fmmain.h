@@ -12,6 +12,7 @@ class QTabWidget;
 namespace orv::console {
 
 class Banner;
+class ComputersPage;
 class DataGrid;
 class ScriptRunner;
 class Tdmmain;
@@ -28,6 +29,7 @@ public:
 
     Banner* banner;
     QTabWidget* mainpage;
+    ComputersPage* computersPage; // the "Computers" page
     ScriptRunner* scriptRunner; // the "Database scripts" page
     // On "Active scanning": mirrors TsysConfig's activescanning, read on every display of the
     // sheet and written on every click.

@@ -64,6 +64,12 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        m_grid.shareWidth();
+    }
+
 private:
     DataGrid& m_grid;
 };
@@ -135,6 +141,7 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
         m_view->setSortingEnabled(true);
     else
         header->setSortIndicatorShown(declaration.initialSort.has_value());
+    keepPicturesInPlace();
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &DataGrid::showContextMenu);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -199,18 +206,81 @@ QToolButton* DataGrid::button(NavigatorButton button) const
 }
 
 // Texts share the width; check boxes and numbers take what their caption needs, so that the
-// grid never scrolls sideways.
+// grid never scrolls sideways. A state picture keeps its declared width.
 void DataGrid::fitColumns()
 {
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        const ColumnEditor::Kind kind = m_model->column(column).editor.kind;
+        const GridColumn& declared = m_model->column(column);
+        const ColumnEditor::Kind kind = declared.editor.kind;
+        if (kind == ColumnEditor::Kind::StatePicture) {
+            header->setSectionResizeMode(column, QHeaderView::Fixed);
+            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared.width));
+            header->resizeSection(column, declared.width);
+            continue;
+        }
         const bool narrow = kind == ColumnEditor::Kind::CheckBox || kind == ColumnEditor::Kind::WholeNumber
             || kind == ColumnEditor::Kind::Spin || kind == ColumnEditor::Kind::Currency;
-        header->setSectionResizeMode(column, narrow ? QHeaderView::Interactive : QHeaderView::Stretch);
-        if (narrow)
-            header->resizeSection(column, std::max(70, header->fontMetrics().horizontalAdvance(m_model->column(column).caption) + 30));
+        const bool interactive = narrow || declared.width > 0;
+        header->setSectionResizeMode(column, interactive ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (narrow && declared.width == 0)
+            header->resizeSection(column, std::max(70, header->fontMetrics().horizontalAdvance(declared.caption) + 30));
     }
+    shareWidth();
+}
+
+// Columns declared with a width share what the others leave, in the proportions of their widths.
+void DataGrid::shareWidth()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    const auto sharing = [this](int column) {
+        const GridColumn& declared = m_model->column(column);
+        return declared.width > 0 && declared.editor.kind != ColumnEditor::Kind::StatePicture;
+    };
+    int taken = 0;
+    int shares = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (sharing(column))
+            shares += m_model->column(column).width;
+        else
+            taken += header->sectionSize(column);
+    }
+    if (shares == 0)
+        return;
+    const int rest = std::max(0, m_view->viewport()->width() - taken);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (sharing(column))
+            header->resizeSection(column, std::max(header->minimumSectionSize(), m_model->column(column).width * rest / shares));
+    }
+}
+
+// A state picture stays where it was declared and never becomes the sort column or the current
+// cell; the user's clicks and drags on it are undone.
+void DataGrid::keepPicturesInPlace()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    const auto isPicture = [this](int column) {
+        return column >= 0 && column < m_model->columnCount()
+            && m_model->column(column).editor.kind == ColumnEditor::Kind::StatePicture;
+    };
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header, isPicture](int column, Qt::SortOrder) {
+        if (isPicture(column))
+            header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this, header, isPicture] {
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            if (isPicture(column) && header->visualIndex(column) != column)
+                header->moveSection(header->visualIndex(column), column);
+        }
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, isPicture](const QModelIndex& current) {
+                int column = current.column();
+                while (isPicture(column))
+                    ++column;
+                if (column != current.column() && column < m_model->columnCount())
+                    m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+            });
 }
 
 bool DataGrid::attempt(const std::function<void()>& action)

@@ -58,6 +58,8 @@ private:
     friend class GridView;
 
     void fitColumns();
+    void shareWidth();
+    void keepPicturesInPlace();
     void press(NavigatorButton button);
     void moveTo(int row);
     void currentRowChanged(int current, int previous);

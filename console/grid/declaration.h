@@ -28,8 +28,10 @@ enum class NavigatorButton {
 
 // How a cell is edited. Automatic picks by the column's catalogue type: check box for Boolean,
 // whole number for Number and Integer, currency for Money, else text limited to the column's size.
+// StatePicture is never edited: a narrow column that shows a picture for the values 0 and 1 under
+// a header picture, and that is not sorted, filtered, moved, sized or made current.
 struct ColumnEditor {
-    enum class Kind { Automatic, Text, WholeNumber, Spin, Currency, CheckBox, FixedList, Lookup, Ellipsis };
+    enum class Kind { Automatic, Text, WholeNumber, Spin, Currency, CheckBox, FixedList, Lookup, Ellipsis, StatePicture };
 
     Kind kind = Kind::Automatic;
     int minimum = 0; // Spin: the range the value is kept in
@@ -57,6 +59,7 @@ struct GridColumn {
     QString caption; // empty: the field's name
     ColumnEditor editor = {};
     bool readOnly = false; // shown but never edited, whatever the dataset allows
+    int width = 0; // in pixels, scaled so that such columns share what the others leave; 0: by kind
     // A computed column has no field: its value is worked out for each dataset row, shown and
     // never stored. It follows the row's changes and every read or change of computedFrom, the
     // other list it draws on, if any.

@@ -29,7 +29,10 @@ void FilterBar::rebuild()
     int height = 0;
     for (int column = 0; column < m_model.columnCount(); ++column) {
         QWidget* editor;
-        if (m_model.column(column).editor.kind == ColumnEditor::Kind::CheckBox) {
+        const ColumnEditor::Kind kind = m_model.column(column).editor.kind;
+        if (kind == ColumnEditor::Kind::StatePicture) {
+            editor = new QWidget(this); // pictures are not filtered: a blank over the column
+        } else if (kind == ColumnEditor::Kind::CheckBox) {
             auto* combo = new QComboBox(this);
             combo->addItems({QString(), QStringLiteral("True"), QStringLiteral("False")});
             connect(combo, &QComboBox::currentTextChanged, this,
@@ -43,7 +46,8 @@ void FilterBar::rebuild()
                     [this, column](const QString& filter) { m_model.setFilter(column, filter); });
             editor = text;
         }
-        editor->setToolTip(QStringLiteral("Filter on %1").arg(m_model.column(column).caption));
+        if (kind != ColumnEditor::Kind::StatePicture)
+            editor->setToolTip(QStringLiteral("Filter on %1").arg(m_model.column(column).caption));
         editor->show();
         height = std::max(height, editor->sizeHint().height());
         m_editors << editor;

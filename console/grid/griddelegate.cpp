@@ -3,6 +3,7 @@
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,7 +76,19 @@ void fillLookup(QComboBox* combo, const ColumnEditor& editor)
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    if (gridColumn(index).editor.kind == Kind::StatePicture) {
+        // Centred in its narrow column, where the style would put it at the left.
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.features &= ~QStyleOptionViewItem::HasDecoration;
+        background.icon = QIcon();
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
+        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, picture.size(), option.rect), picture);
+    } else {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
     painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());

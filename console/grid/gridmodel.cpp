@@ -1,6 +1,7 @@
 #include "grid/gridmodel.h"
 
 #include "app/busy_cursor.h"
+#include "grid/statepictures.h"
 #include "store/dataset.h"
 
 #include <QColor>
@@ -123,7 +124,7 @@ void GridModel::bindColumns()
     m_fields.clear();
     for (auto& column : m_columns) {
         m_fields << m_dataSet.fieldIndex(column.field);
-        if (column.caption.isEmpty())
+        if (column.caption.isEmpty() && column.editor.kind != Kind::StatePicture)
             column.caption = column.field;
         if (column.editor.kind != Kind::Automatic)
             continue;
@@ -195,7 +196,7 @@ void GridModel::applySort()
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
-    if (!m_declaration.sortable)
+    if (!isSortable(column))
         return;
     BusyCursor busy;
     // The rows shown keep the current cell and the selection on the same dataset rows.
@@ -261,6 +262,12 @@ void GridModel::insertAt(int at)
     m_insertAt = std::clamp(at, firstDataRow(), rowCount());
     const auto done = qScopeGuard([this] { m_insertAt = -1; });
     m_dataSet.insert();
+}
+
+bool GridModel::isSortable(int column) const
+{
+    return m_declaration.sortable && column >= 0 && column < columnCount()
+        && m_columns[column].editor.kind != Kind::StatePicture;
 }
 
 bool GridModel::isCheckBox(int column) const
@@ -332,9 +339,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (prompt)
             return column == 0 ? kNewItemPrompt : QVariant();
-        if (kind == Kind::CheckBox)
+        if (kind == Kind::CheckBox || kind == Kind::StatePicture)
             return {};
         return displayText(dataSetRow(row), column);
+    case Qt::DecorationRole:
+        if (kind != Kind::StatePicture || prompt)
+            return {};
+        return statePicture(value(row, column));
     case Qt::EditRole:
         return value(row, column);
     case Qt::CheckStateRole:
@@ -374,6 +385,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::DecorationRole && orientation == Qt::Horizontal && section < columnCount()
+        && m_columns[section].editor.kind == Kind::StatePicture)
+        return stateHeaderPicture();
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)

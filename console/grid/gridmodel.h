@@ -41,6 +41,8 @@ public:
     // Rows whose column's text contains text, without regard to case; empty text clears it.
     void setFilter(int column, const QString& text);
     QString filter(int column) const { return m_filters.value(column); }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // The text a cell shows: a lookup's title, "True" or "False" for a check box.
     QString displayText(int row, int column) const;
 
@@ -61,6 +63,7 @@ private:
     void rebuild();
     void applyFilters();
     void applySort();
+    bool isSortable(int column) const;
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
     QVariant cellValue(int dataSetRow, int column) const;

@@ -27,7 +27,8 @@ GridColumn readOnly(GridColumn column)
 GridColumn computed(const char* caption, ColumnEditor editor, std::function<QVariant(int row)> compute,
                     Dataset* from = nullptr)
 {
-    return {{}, QString::fromLatin1(caption), std::move(editor), true, std::move(compute), from};
+    return {.field = {}, .caption = QString::fromLatin1(caption), .editor = std::move(editor), .readOnly = true,
+            .compute = std::move(compute), .computedFrom = from};
 }
 
 // What was found in the network: sorted and filtered, never changed.

@@ -50,6 +50,10 @@ inline constexpr char16_t kActiveScanningRead[] = u"select activescanning from T
 inline constexpr char16_t kActiveScanningOn[] = u"update Tsysconfig set activescanning = 1";
 inline constexpr char16_t kActiveScanningOff[] = u"update Tsysconfig set activescanning = 0";
 
+// Removes one computer, the name passed as the parameter; what the database holds about it
+// elsewhere is the database's own affair.
+inline constexpr char16_t kDeleteComputer[] = u"delete from tblComputers where Computername = ?";
+
 const QList<SourceDefinition>& sources();
 
 // The entry of that name, matched without regard to case, as SQL Server matches names.

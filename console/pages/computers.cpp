@@ -1,0 +1,183 @@
+#include "pages/computers.h"
+
+#include "app/busy_cursor.h"
+#include "grid/datagrid.h"
+#include "grid/gridmodel.h"
+#include "store/catalogue.h"
+#include "store/command.h"
+#include "store/dataset.h"
+#include "store/failure.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace orv::console {
+namespace {
+
+GridColumn sized(const char* field, const char* caption, int width, ColumnEditor editor = {})
+{
+    return {.field = QString::fromLatin1(field), .caption = QString::fromLatin1(caption), .editor = std::move(editor),
+            .width = width};
+}
+
+GridDeclaration computerList()
+{
+    GridDeclaration grid;
+    grid.columns = {sized("Notscanned", "", 22, {ColumnEditor::Kind::StatePicture, 0, 0, {}, nullptr, {}, {}}),
+                    sized("Computername", "Computer", 80),
+                    sized("thedescription", "Description", 100),
+                    sized("OS", "OS", 140),
+                    sized("Processor", "Processor", 60),
+                    sized("Memory", "Memory", 40),
+                    sized("Lastseen", "Last seen", 100),
+                    sized("Domain", "Domain", 80)};
+    grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
+    grid.multiSelect = true;
+    grid.initialSort = {{QStringLiteral("Computername"), Qt::AscendingOrder}};
+    return grid;
+}
+
+// Faster than the eye needs, slow enough to cost little beside the statements.
+constexpr int kRepaintMilliseconds = 30;
+
+} // namespace
+
+ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
+                             QWidget* parent)
+    : QWidget(parent), btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
+      txttimeout(new QSpinBox), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
+      memocomputers(new QPlainTextEdit), m_dscomputers(dscomputers), m_delcommand(delcommand),
+      m_confirm(std::move(confirm)), m_showMessage(std::move(showMessage))
+{
+    auto* strip = new QWidget;
+    strip->setFixedHeight(27);
+    strip->setAutoFillBackground(true);
+    QPalette white = strip->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    strip->setPalette(white);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(2, 1, 2, 1);
+    stripLayout->addWidget(btndeletecomputers);
+    stripLayout->addWidget(new QLabel(QStringLiteral("Timeout (min.)")));
+    stripLayout->addWidget(txttimeout);
+    stripLayout->addStretch();
+
+    btndeletecomputers->setObjectName(QStringLiteral("btndeletecomputers"));
+    QPalette red = btndeletecomputers->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    btndeletecomputers->setPalette(red);
+    txttimeout->setObjectName(QStringLiteral("txttimeout"));
+    // Any number of minutes whose seconds still fit the command's time limit.
+    txttimeout->setRange(1, INT_MAX / 60);
+    txttimeout->setValue(1);
+    txttimeout->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    txttimeout->setFocusPolicy(Qt::ClickFocus);
+    gdrcomp->setObjectName(QStringLiteral("computerview"));
+    memocomputers->setObjectName(QStringLiteral("memocomputers"));
+    memocomputers->setReadOnly(true);
+    memocomputers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memocomputers->setFixedHeight(89);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addWidget(gdrcomp, 1);
+    layout->addWidget(memocomputers);
+
+    connect(btndeletecomputers, &QPushButton::clicked, this, &ComputersPage::btndeletecomputersClick);
+}
+
+void ComputersPage::btndeletecomputersClick()
+{
+    const bool confirmed =
+        m_confirm(this, QStringLiteral("Are you sure you want to permanently delete the selected computers?"));
+    btndeletecomputers->setEnabled(false);
+    if (confirmed) {
+        BusyCursor busy;
+        gdrcomp->setUpdatesEnabled(false);
+        // A number typed but not yet taken counts; below the smallest it becomes 1.
+        txttimeout->interpretText();
+        m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+        m_delcommand.setCommandTimeout(txttimeout->value() * 60);
+        m_lastRepaint.invalidate();
+        for (const QString& name : selectedComputers())
+            deleteComputer(name);
+        const std::optional<QString> failure = reload();
+        gdrcomp->setUpdatesEnabled(true);
+        busy.restore();
+        if (failure)
+            m_showMessage(window(), *failure);
+    }
+    btndeletecomputers->setEnabled(true);
+}
+
+// Taken before the first statement, so that the run deletes what was selected when it began.
+QStringList ComputersPage::selectedComputers() const
+{
+    const GridModel& model = gdrcomp->model();
+    const int field = model.field(model.columnOfField(u"Computername"));
+    QModelIndexList rows = gdrcomp->view()->selectionModel()->selectedRows();
+    std::ranges::sort(rows, {}, &QModelIndex::row);
+    QStringList names;
+    for (const QModelIndex& row : std::as_const(rows))
+        names << model.dataSet().value(model.dataSetRow(row.row()), field).toString();
+    return names;
+}
+
+// A failure is logged under the attempt and the run goes on with the next computer.
+void ComputersPage::deleteComputer(const QString& name)
+{
+    log(QStringLiteral("Deleting computer : ") + name);
+    letTheWindowRepaint();
+    try {
+        m_delcommand.execute({name});
+    } catch (const Failure& failure) {
+        log(QStringLiteral("Could not delete computer : %1: %2").arg(name, failure.message()));
+    }
+    letTheWindowRepaint();
+}
+
+// Lets the log show its new lines; input waits, so that nothing changes the run under way.
+void ComputersPage::letTheWindowRepaint()
+{
+    if (m_lastRepaint.isValid() && m_lastRepaint.elapsed() < kRepaintMilliseconds)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_lastRepaint.start();
+}
+
+void ComputersPage::log(const QString& text)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    memocomputers->appendPlainText(locale.toString(now.date(), QLocale::ShortFormat) + u' '
+                                   + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(": ") + text);
+}
+
+// A list that cannot be read stays closed, and so empty, until its Refresh succeeds.
+std::optional<QString> ComputersPage::reload()
+{
+    Dataset& rstcomputers = m_dscomputers.dataSet();
+    rstcomputers.close();
+    try {
+        rstcomputers.open();
+        return std::nullopt;
+    } catch (const Failure& failure) {
+        return failure.message();
+    }
+}
+
+} // namespace orv::console

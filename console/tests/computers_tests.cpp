@@ -1,0 +1,277 @@
+#include "inventory.h"
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include "grid/datagrid.h"
+#include "grid/filterbar.h"
+#include "grid/gridmodel.h"
+#include "pages/computers.h"
+#include "store/ddmain.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+
+constexpr char kQuestion[] = "Are you sure you want to permanently delete the selected computers?";
+
+// The page alone over a small inventory, its list read, answering its question as told.
+class Computers : public ::testing::Test
+{
+protected:
+    explicit Computers(Engine engine = Engine::Embedded)
+    {
+        module.myconnection.setConnectionString(
+            engine == Engine::Embedded ? QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db")
+                                       : QStringLiteral("Driver=SQLite3;Database=") + inventory.path());
+        module.myconnection.open();
+        module.rstcomputers->open();
+        QObject::connect(module.rstcomputers, &Dataset::opened, [this] { ++reads; });
+        page.resize(900, 600);
+        page.show();
+    }
+
+    const GridModel& grid() const { return page.gdrcomp->model(); }
+
+    int rowOf(const char* name) const
+    {
+        for (int row = 0; row < grid().rowCount(); ++row) {
+            if (grid().index(row, 1).data() == QString::fromLatin1(name))
+                return row;
+        }
+        ADD_FAILURE() << "no row " << name;
+        return -1;
+    }
+
+    void select(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            page.gdrcomp->view()->selectionModel()->select(grid().index(rowOf(name), 0),
+                                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QString remaining() const
+    {
+        return inventory.scalar(
+            "SELECT group_concat(Computername, ',') FROM (SELECT Computername FROM tblComputers ORDER BY Computername)");
+    }
+
+    // The log's lines without their date and time.
+    QStringList logged() const
+    {
+        QStringList lines;
+        for (const QString& line : page.memocomputers->toPlainText().split(u'\n', Qt::SkipEmptyParts))
+            lines << line.section(QStringLiteral(": "), 1);
+        return lines;
+    }
+
+    testing::Inventory inventory{
+        "INSERT INTO tblComputers (Computername, Domain) VALUES"
+        " ('PC1', 'ALPHA'), ('PC2', 'ALPHA'), ('LAB1', 'BETA'), ('O''Brien-PC', 'BETA');"
+        "INSERT INTO tblOperatingsystem (Computername, Description, Caption) VALUES ('PC1', 'Desk', 'Windows 10');"};
+    Tdmmain module{inventory.folder()};
+    bool answer = true;
+    QStringList questions;
+    QStringList messages;
+    int reads = 0;
+    ComputersPage page{*module.dataSource(u"dscomputers"), module.delcommand,
+                       [this](QWidget*, const QString& question) {
+                           questions << question;
+                           return answer;
+                       },
+                       [this](QWidget*, const QString& text) { messages << text; }};
+};
+
+class ComputersOnEitherEngine : public Computers, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    ComputersOnEitherEngine() : Computers(GetParam()) {}
+};
+
+TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsTheListAgain)
+{
+    page.gdrcomp->view()->sortByColumn(1, Qt::DescendingOrder);
+    select({"LAB1", "PC2", "O'Brien-PC"});
+    QList<bool> idleDuringRun;
+    QObject::connect(page.memocomputers, &QPlainTextEdit::textChanged, [&] {
+        idleDuringRun << (page.btndeletecomputers->isEnabled() || page.gdrcomp->updatesEnabled());
+    });
+
+    page.btndeletecomputers->click();
+
+    EXPECT_EQ(questions, QStringList{kQuestion});
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : PC2", "Deleting computer : O'Brien-PC",
+                                     "Deleting computer : LAB1"}));
+    EXPECT_EQ(remaining(), "PC1");
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(idleDuringRun, QList<bool>(3, false));
+    EXPECT_TRUE(page.btndeletecomputers->isEnabled());
+    EXPECT_TRUE(page.gdrcomp->updatesEnabled());
+    EXPECT_EQ(module.delcommand.commandTimeout(), 60);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    const QLocale locale = QLocale::system();
+    const QString line = page.memocomputers->toPlainText().section(u'\n', 0, 0);
+    EXPECT_TRUE(line.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat) + u' ')) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ComputersOnEitherEngine, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+TEST_F(Computers, AnsweringNoChangesNothingAndEnablesTheButtonAgain)
+{
+    select({"PC1"});
+    answer = false;
+    page.btndeletecomputers->click();
+    EXPECT_EQ(questions, QStringList{kQuestion});
+    EXPECT_EQ(remaining(), "LAB1,O'Brien-PC,PC1,PC2");
+    EXPECT_TRUE(page.memocomputers->toPlainText().isEmpty());
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(page.btndeletecomputers->isEnabled());
+}
+
+TEST_F(Computers, YesWithNothingSelectedDeletesNothingAndReadsTheListAgain)
+{
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES ('NEW1');");
+    page.btndeletecomputers->click();
+    EXPECT_EQ(remaining(), "LAB1,NEW1,O'Brien-PC,PC1,PC2");
+    EXPECT_TRUE(page.memocomputers->toPlainText().isEmpty());
+    EXPECT_EQ(grid().rowCount(), 5);
+}
+
+TEST_F(Computers, RowsTheFilterHidesAreNotDeleted)
+{
+    page.gdrcomp->button(NavigatorButton::Filter)->click();
+    QTest::keyClicks(page.gdrcomp->filterBar()->editor(1), QStringLiteral("pc"));
+    ASSERT_EQ(grid().rowCount(), 3);
+    page.gdrcomp->view()->selectAll();
+    page.btndeletecomputers->click();
+    EXPECT_EQ(remaining(), "LAB1");
+}
+
+TEST_F(Computers, AComputerAlreadyGoneIsLoggedAsAnyOther)
+{
+    select({"PC1", "PC2"});
+    inventory.execute("DELETE FROM tblComputers WHERE Computername = 'PC1';");
+    page.btndeletecomputers->click();
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : PC1", "Deleting computer : PC2"}));
+    EXPECT_EQ(remaining(), "LAB1,O'Brien-PC");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Computers, AFailedDeletionIsLoggedWithTheDatabasesWordsAndTheRunGoesOn)
+{
+    inventory.execute("CREATE TRIGGER keep_pc2 BEFORE DELETE ON tblComputers WHEN OLD.Computername = 'PC2'"
+                      " BEGIN SELECT RAISE(ABORT, 'PC2 is kept'); END;");
+    select({"PC1", "PC2", "LAB1"});
+    page.btndeletecomputers->click();
+    const QStringList lines = logged();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Deleting computer : LAB1");
+    EXPECT_EQ(lines[1], "Deleting computer : PC1");
+    EXPECT_EQ(lines[2], "Deleting computer : PC2");
+    EXPECT_TRUE(lines[3].startsWith("Could not delete computer : PC2: ")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains("PC2 is kept")) << lines[3].toStdString();
+    EXPECT_EQ(remaining(), "O'Brien-PC,PC2");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Computers, TwoRunsAddToTheSameLog)
+{
+    select({"PC1"});
+    page.btndeletecomputers->click();
+    select({"PC2"});
+    page.btndeletecomputers->click();
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : PC1", "Deleting computer : PC2"}));
+}
+
+TEST_F(Computers, AListThatCannotBeReadAgainShowsTheErrorAndStaysEmpty)
+{
+    select({"PC1"});
+    inventory.execute("DROP VIEW web30ProcessorCapacity;");
+    page.btndeletecomputers->click();
+    EXPECT_EQ(remaining(), "LAB1,O'Brien-PC,PC2");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("web30ProcessorCapacity")) << messages[0].toStdString();
+    EXPECT_FALSE(module.rstcomputers->isOpen());
+    EXPECT_EQ(grid().rowCount(), 0);
+    EXPECT_TRUE(page.btndeletecomputers->isEnabled());
+}
+
+struct Typed {
+    const char* text;
+    int minutes;
+};
+
+class ComputersTimeout : public Computers, public ::testing::WithParamInterface<Typed> {};
+
+// What is typed counts even when the spin box has not taken it yet.
+TEST_P(ComputersTimeout, GivesEachDeletionTheTypedMinutesAndNeverLessThanOne)
+{
+    page.txttimeout->setFocus();
+    page.txttimeout->selectAll();
+    QTest::keyClicks(page.txttimeout, QString::fromLatin1(GetParam().text));
+    page.btndeletecomputers->click();
+    EXPECT_EQ(page.txttimeout->value(), GetParam().minutes);
+    EXPECT_EQ(page.txttimeout->text(), QString::number(GetParam().minutes));
+    EXPECT_EQ(module.delcommand.commandTimeout(), GetParam().minutes * 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComputersTimeout, ::testing::Values(Typed{"0", 1}, Typed{"", 1}, Typed{"3", 3}));
+
+TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
+{
+    QStringList captions;
+    for (int column = 0; column < grid().columnCount(); ++column)
+        captions << grid().headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(captions,
+              (QStringList{"", "Computer", "Description", "OS", "Processor", "Memory", "Last seen", "Domain"}));
+    EXPECT_FALSE(grid().headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().isNull());
+    const QImage scanned = grid().index(rowOf("PC1"), 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage notScanned = grid().index(rowOf("PC2"), 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    EXPECT_FALSE(scanned.isNull());
+    EXPECT_FALSE(notScanned.isNull());
+    EXPECT_NE(scanned, notScanned);
+
+    QHeaderView* header = page.gdrcomp->view()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 22);
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_NEAR(double(header->sectionSize(3)) / header->sectionSize(1), 140.0 / 80.0, 0.1); // sharing the width
+    const int computerWidth = header->sectionSize(1);
+    page.resize(1400, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GT(header->sectionSize(1), computerWidth);
+    EXPECT_NEAR(double(header->sectionSize(3)) / header->sectionSize(1), 140.0 / 80.0, 0.1);
+    EXPECT_EQ(header->sectionSize(0), 22);
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(grid().sortColumn(), 1);
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(grid().index(0, 1).data(), "LAB1");
+
+    header->moveSection(0, 3);
+    EXPECT_EQ(header->visualIndex(0), 0);
+    header->moveSection(2, 0); // nor pushed aside
+    EXPECT_EQ(header->visualIndex(0), 0);
+
+    page.gdrcomp->view()->setCurrentIndex(grid().index(1, 0));
+    EXPECT_EQ(page.gdrcomp->view()->currentIndex().column(), 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(page.gdrcomp->filterBar()->editor(0)), nullptr);
+}
+
+} // namespace
+} // namespace orv::console
