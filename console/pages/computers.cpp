@@ -3,6 +3,7 @@
 #include "app/busy_cursor.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "pages/tool_strip.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 #include "store/dataset.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
@@ -61,18 +61,6 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
       memocomputers(new QPlainTextEdit), m_dscomputers(dscomputers), m_delcommand(delcommand),
       m_confirm(std::move(confirm)), m_showMessage(std::move(showMessage))
 {
-    auto* strip = new QWidget;
-    strip->setFixedHeight(27);
-    strip->setAutoFillBackground(true);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(white);
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(2, 1, 2, 1);
-    stripLayout->addWidget(btndeletecomputers);
-    stripLayout->addWidget(new QLabel(QStringLiteral("Timeout (min.)")));
-    stripLayout->addWidget(txttimeout);
-    stripLayout->addStretch();
 
     btndeletecomputers->setObjectName(QStringLiteral("btndeletecomputers"));
     QPalette red = btndeletecomputers->palette();
@@ -93,7 +81,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(strip);
+    layout->addWidget(toolStrip({btndeletecomputers, new QLabel(QStringLiteral("Timeout (min.)")), txttimeout}));
     layout->addWidget(gdrcomp, 1);
     layout->addWidget(memocomputers);
 

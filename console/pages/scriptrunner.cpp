@@ -2,13 +2,13 @@
 
 #include "app/busy_cursor.h"
 #include "app/trimmed.h"
+#include "pages/tool_strip.h"
 #include "store/command.h"
 #include "store/failure.h"
 #include "text/windows1252.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,19 +72,6 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
       txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), OpenDialog1(new QFileDialog(this)),
       m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
-    auto* strip = new QWidget;
-    strip->setFixedHeight(27);
-    strip->setAutoFillBackground(true);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(white);
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(2, 1, 2, 1);
-    stripLayout->addWidget(JvXPButton3);
-    stripLayout->addWidget(JvXPButton2);
-    stripLayout->addWidget(new QLabel(QStringLiteral("Timeout (min.)")));
-    stripLayout->addWidget(txttimeoutscript);
-    stripLayout->addStretch();
 
     txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
     txttimeoutscript->setRange(1, std::numeric_limits<int>::max());
@@ -105,7 +92,8 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(strip);
+    layout->addWidget(
+        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript}));
     layout->addWidget(txtscript, 1);
     layout->addWidget(txtscriptoutput);
 
