@@ -6,6 +6,7 @@
 #include "app/credential_key.h"
 #include "app/file_version.h"
 #include "app/page_notes.h"
+#include "app/tab_pictures.h"
 #include "credentials/fmdomainpassword.h"
 #include "grid/datagrid.h"
 #include "pages/band.h"
@@ -115,7 +116,7 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     };
     mainpage->setObjectName(QStringLiteral("mainpage"));
     for (const auto& page : tree)
-        mainpage->addTab(buildPage(page), QString::fromLatin1(page.caption));
+        mainpage->addTab(buildPage(page), tabPicture(QString::fromLatin1(page.name)), QString::fromLatin1(page.caption));
     connect(mainpage, &QTabWidget::currentChanged, this, [this](int index) {
         if (mainpage->isVisible())
             sheetShow(mainpage->widget(index));

@@ -57,8 +57,10 @@ TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
     EXPECT_EQ(window->windowTitle(), u"Orvalis configuration utility");
     EXPECT_EQ(window->minimumSize(), QSize(500, 400));
     QStringList tabs;
-    for (int i = 0; i < window->mainpage->count(); ++i)
+    for (int i = 0; i < window->mainpage->count(); ++i) {
         tabs << window->mainpage->tabText(i);
+        EXPECT_FALSE(window->mainpage->tabIcon(i).isNull()) << i;
+    }
     EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options", "Database scripts",
                                  "Domains"}));
 }
