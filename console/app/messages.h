@@ -12,6 +12,9 @@ namespace orv::console {
 // would have been shown instead of waiting for someone to press OK.
 using ShowMessage = std::function<void(QWidget* parent, const QString& text)>;
 
+// How a window asks before a far-reaching action; true for Yes. Tests answer for the user.
+using Confirm = std::function<bool(QWidget* parent, const QString& question)>;
+
 // A plain message box with an OK button.
 void showMessageBox(QWidget* parent, const QString& text);
 

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QPlainTextEdit;
@@ -27,8 +26,6 @@ class ComputersPage : public QWidget
     Q_OBJECT
 
 public:
-    // Asks a Yes/No question; true for Yes.
-    using Confirm = std::function<bool(QWidget* parent, const QString& question)>;
 
     ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
                   QWidget* parent = nullptr);

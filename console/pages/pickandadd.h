@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <utility>
 
 class QPushButton;
@@ -40,8 +39,6 @@ class PickAndAdd : public QWidget
     Q_OBJECT
 
 public:
-    // Asks a Yes/No question; true for Yes.
-    using Confirm = std::function<bool(QWidget* parent, const QString& question)>;
 
     PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
                QWidget* parent = nullptr);

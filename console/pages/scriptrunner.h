@@ -43,8 +43,6 @@ class ScriptRunner : public QWidget
     Q_OBJECT
 
 public:
-    // Asks a Yes/No question; true for Yes.
-    using Confirm = std::function<bool(QWidget* parent, const QString& question)>;
     // Shows the file dialog; the chosen path, or empty when none was chosen.
     using ChooseFile = std::function<QString(QFileDialog& dialog)>;
 
