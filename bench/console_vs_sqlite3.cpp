@@ -4,6 +4,7 @@
 // rows. Runs alternate so that machine noise hits both alike; medians are compared.
 // Usage: bench_console_vs_sqlite3 [runs] [database]  (the database is generated when absent)
 
+#include "measure.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
 #include "testing/child_process.h"
@@ -21,23 +22,9 @@
 #include <string>
 #include <vector>
 
+using namespace orv::bench;
+
 namespace {
-
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-void require(const orv::testing::ProgramRun& run, const char* what)
-{
-    if (run.exitCode != 0 || run.timedOut) {
-        std::fprintf(stderr, "%s failed: %s\n", what, run.standardError.c_str());
-        std::exit(1);
-    }
-}
 
 double consoleRun(orv::console::Dataset& dataSet)
 {

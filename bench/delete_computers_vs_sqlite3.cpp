@@ -5,6 +5,7 @@
 // alternate so that machine noise hits both alike; medians are compared.
 // Usage: bench_delete_computers [runs] [database]  (the database is generated when absent)
 
+#include "measure.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "pages/computers.h"
@@ -25,24 +26,11 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace orv::bench;
+
 namespace {
 
-using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr int kComputers = 10000;
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-void require(bool done, const char* what, const std::string& detail = {})
-{
-    if (!done) {
-        std::fprintf(stderr, "%s failed %s\n", what, detail.c_str());
-        std::exit(1);
-    }
-}
 
 // Times between the log's paints, from the click on.
 class PaintGaps : public QObject
@@ -109,14 +97,6 @@ PageRun pageRun(const QString& database)
     return run;
 }
 
-double cliRun(const QString& database, const QString& script)
-{
-    const auto run = orv::testing::runProgram("/usr/bin/sqlite3", {database.toStdString(), ".read " + script.toStdString()},
-                                              {}, std::chrono::minutes(10));
-    require(run.exitCode == 0 && !run.timedOut, "sqlite3", run.standardError);
-    return Milliseconds(run.elapsed).count();
-}
-
 // The page's statements as text, one per computer, in the order the page ran them.
 QString writeScript(const QString& path, const QStringList& names)
 {
@@ -149,7 +129,7 @@ int main(int argc, char* argv[])
         std::printf("generating %s ...\n", qPrintable(database));
         const auto run = orv::testing::runProgram(
             ORVDEMO_PATH, {database.toStdString(), "--computers", std::to_string(kComputers)}, {}, std::chrono::minutes(10));
-        require(run.exitCode == 0 && !run.timedOut, "orvdemo", run.standardError);
+        require(run, "orvdemo");
     }
 
     std::vector<double> page, cli, gaps;
@@ -160,7 +140,8 @@ int main(int argc, char* argv[])
         gaps.push_back(run.longestGap);
         if (script.isEmpty())
             script = writeScript(folder.filePath(QStringLiteral("deletes.sql")), run.names);
-        cli.push_back(cliRun(copyOf(database, folder.filePath(QStringLiteral("cli.db"))), script));
+        const QString cliCopy = copyOf(database, folder.filePath(QStringLiteral("cli.db")));
+        cli.push_back(sqlite3Reading(cliCopy.toStdString(), script.toStdString()));
         std::printf("run %d: page %.0f ms, sqlite3 %.0f ms\n", i + 1, page.back(), cli.back());
         std::fflush(stdout);
     }

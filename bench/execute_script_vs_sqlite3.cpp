@@ -2,6 +2,7 @@
 // SQLite's ODBC driver, against the sqlite3 CLI executing the same statements in autocommit
 // mode; plus the GO splitter's own throughput. Usage: bench_execute_script [statements]
 
+#include "measure.h"
 #include "core/script_splitter.h"
 #include "odbc/odbc_session.h"
 #include "sqlserver/sqlprobes.h"
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using namespace orv::bench;
 
 namespace {
 
@@ -38,12 +41,6 @@ std::string statementText(int i)
 {
     return "INSERT INTO software (id, name, version) VALUES (" + std::to_string(i) + ", 'Application " +
         std::to_string(i % 977) + "', '" + std::to_string(i % 13) + "." + std::to_string(i % 7) + ".0')";
-}
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // The grid is the Computers list of a generated inventory, on Qt's offscreen platform.
 // Usage: bench_grid_sort_filter [runs] [database]  (the database is generated when absent)
 
+#include "measure.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "store/ddmain.h"
@@ -23,15 +24,9 @@
 #include <fstream>
 #include <vector>
 
+using namespace orv::bench;
+
 namespace {
-
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 double residentBytes()
 {

@@ -5,6 +5,7 @@
 // Usage: bench_script_runner [runs] [batches] [folder]  (the folder defaults to /dev/shm, where
 // the disk's flushes do not drown the difference being measured)
 
+#include "measure.h"
 #include "pages/scriptrunner.h"
 #include "sqlite_schema.h"
 #include "store/ddmain.h"
@@ -26,34 +27,9 @@
 #include <string>
 #include <vector>
 
+using namespace orv::bench;
+
 namespace {
-
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-void require(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
-
-orv::testing::ProgramRun sqlite3(const QString& database, const QString& script)
-{
-    const auto run = orv::testing::runProgram(
-        "/usr/bin/sqlite3", {database.toStdString(), ".read " + script.toStdString()}, {}, std::chrono::minutes(30));
-    if (run.exitCode != 0 || run.timedOut || !run.standardError.empty()) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", run.standardError.c_str());
-        std::exit(1);
-    }
-    return run;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -103,7 +79,7 @@ int main(int argc, char* argv[])
     const QString schema = folder.filePath(QStringLiteral("schema.sql"));
     writeFile(schema, QByteArray(orv::schema::sqliteScript().data(), qsizetype(orv::schema::sqliteScript().size())));
     const QString empty = folder.filePath(QStringLiteral("empty.db"));
-    sqlite3(empty, schema);
+    sqlite3Reading(empty.toStdString(), schema.toStdString());
 
     QString script;
     QByteArray statements;
@@ -120,7 +96,7 @@ int main(int argc, char* argv[])
     std::vector<double> cli;
     for (int i = 0; i < runs; ++i) {
         console.push_back(consoleRun(freshCopy(empty, folder, "console.db"), script));
-        cli.push_back(Milliseconds(sqlite3(freshCopy(empty, folder, "cli.db"), cliScript).elapsed).count());
+        cli.push_back(sqlite3Reading(freshCopy(empty, folder, "cli.db").toStdString(), cliScript.toStdString()));
     }
     std::printf("Script of %d INSERT batches: console median %.1f ms, sqlite3 median %.1f ms over %d runs each; "
                 "ratio console/sqlite3: %.2f (goal: at most 1.30)\n",

@@ -2,6 +2,7 @@
 // the same loopback server. Runs alternate so that machine noise hits both alike; medians are
 // compared. Usage: bench_trigger_vs_curl [runs]
 
+#include "measure.h"
 #include "testing/child_process.h"
 #include "testing/loopback_http_server.h"
 
@@ -11,15 +12,9 @@
 #include <string>
 #include <vector>
 
+using namespace orv::bench;
+
 namespace {
-
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 double timedRun(const std::string& program, const std::vector<std::string>& arguments)
 {
