@@ -26,7 +26,6 @@ class ComputersPage : public QWidget
     Q_OBJECT
 
 public:
-
     ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
                   QWidget* parent = nullptr);
 

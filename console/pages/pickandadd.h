@@ -39,7 +39,6 @@ class PickAndAdd : public QWidget
     Q_OBJECT
 
 public:
-
     PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
                QWidget* parent = nullptr);
 
