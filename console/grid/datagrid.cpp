@@ -8,10 +8,12 @@
 #include "store/dataset.h"
 #include "store/failure.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSaveFile>
@@ -22,12 +24,20 @@
 
 namespace orv::console {
 
-// The table part of a grid: a cell edited in the new-item row starts the new row first, and
-// Enter moves on like Tab.
+// The table part of a grid. Typing on a cell always edits that cell: a key never searches for
+// another row, and a click on the current row opens its editor only once no double click can
+// follow, without swallowing keys typed meanwhile. Enter moves on like Tab.
 class GridView : public QTableView
 {
 public:
-    GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid) {}
+    GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid)
+    {
+        m_clickedEdit.setSingleShot(true);
+        connect(&m_clickedEdit, &QTimer::timeout, this, [this] {
+            if (state() != EditingState && m_clicked.isValid() && m_clicked == currentIndex())
+                edit(m_clicked, AllEditTriggers, nullptr);
+        });
+    }
 
     // Hands an open cell editor's value to the row and closes it.
     void finishEditing()
@@ -40,9 +50,27 @@ public:
         }
     }
 
+    void keyboardSearch(const QString& search) override
+    {
+        if (editTriggers() == NoEditTriggers)
+            QTableView::keyboardSearch(search);
+    }
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
+        if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
+            if (!(index.flags() & Qt::ItemIsEditable))
+                return false;
+            m_clicked = index;
+            m_clickedEdit.start(QApplication::doubleClickInterval());
+            return true;
+        }
+        m_clickedEdit.stop();
+        // A cell whose only way in is its button shows that button at the first click.
+        if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease && editTriggers() != NoEditTriggers
+            && m_grid.model().column(index.column()).editor.kind == ColumnEditor::Kind::Ellipsis)
+            trigger = AllEditTriggers;
         const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
         GridModel& model = m_grid.model();
         if (starts && index.isValid() && (index.flags() & Qt::ItemIsEditable) && state() != EditingState
@@ -51,14 +79,39 @@ protected:
         return QTableView::edit(index, trigger, event);
     }
 
+    // Tab and Enter stop at the last cell rather than wrapping around to the top.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex current = currentIndex();
+        const QModelIndex next = QTableView::moveCursor(action, modifiers);
+        const bool wrapped = current.isValid() && next.isValid()
+            && ((action == MoveNext && next.row() < current.row()) || (action == MovePrevious && next.row() > current.row()));
+        return wrapped ? current : next;
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool next = hint == QAbstractItemDelegate::EditNextItem;
+        if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && endsRow(moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier))) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            finishRow();
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
+    }
+
     // Escape outside a cell editor drops the row's changes, or the new row itself: the way out
     // of a row the database refused.
     void keyPressEvent(QKeyEvent* event) override
     {
+        m_clickedEdit.stop();
         if (state() != EditingState) {
-            if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return)
-                return setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
-            if (event->key() == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
+            const int key = event->key();
+            if (key == Qt::Key_Enter || key == Qt::Key_Return || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                const QModelIndex next = moveCursor(key == Qt::Key_Backtab ? MovePrevious : MoveNext, Qt::NoModifier);
+                return endsRow(next) ? finishRow() : setCurrentIndex(next);
+            }
+            if (key == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
                 return m_grid.model().dataSet().cancel();
         }
         QTableView::keyPressEvent(event);
@@ -71,7 +124,25 @@ protected:
     }
 
 private:
+    // Tab or Enter past the new-item row's last cell, or past the grid's last cell, ends the row
+    // rather than moving into another one or wrapping around to the top.
+    bool endsRow(const QModelIndex& next) const
+    {
+        const QModelIndex current = currentIndex();
+        return current.isValid() && (next == current || (m_grid.model().isNewItemRow(current.row()) && next.row() != current.row()));
+    }
+
+    // Writes the row; the new-item row then stays current, at its first cell, for the next entry.
+    void finishRow()
+    {
+        const QModelIndex current = currentIndex();
+        if (m_grid.post() && m_grid.model().isNewItemRow(current.row()))
+            setCurrentIndex(current.siblingAtColumn(horizontalHeader()->logicalIndex(0)));
+    }
+
     DataGrid& m_grid;
+    QTimer m_clickedEdit;
+    QPersistentModelIndex m_clicked;
 };
 
 namespace {
@@ -292,6 +363,15 @@ bool DataGrid::attempt(const std::function<void()>& action)
         m_showMessage(this, failure.message());
         return false;
     }
+}
+
+// Switching to another sheet or page leaves the row: what was typed is written, not left
+// pending where nobody sees it.
+void DataGrid::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        post();
 }
 
 bool DataGrid::post()

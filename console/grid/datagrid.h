@@ -54,6 +54,9 @@ Q_SIGNALS:
     // The handler may set values of the row and post it.
     void ellipsisButtonClick(const QString& field, int row);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     friend class GridView;
 

@@ -50,6 +50,19 @@ public:
     QToolButton* button;
 };
 
+// Text longer than its column turns red as it is typed or pasted, rather than being cut without
+// a word; the row is refused with the limit when it is written.
+void markTextBeyond(QLineEdit* edit, int size)
+{
+    edit->setToolTip(QStringLiteral("At most %1 characters").arg(size));
+    const QPalette fitting = edit->palette();
+    QPalette beyond = fitting;
+    beyond.setColor(QPalette::Text, Qt::red);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, size, fitting, beyond](const QString& text) {
+        edit->setPalette(text.size() > size ? beyond : fitting);
+    });
+}
+
 QLineEdit* numberEdit(QWidget* parent, const QString& pattern)
 {
     auto* edit = new QLineEdit(parent);
@@ -146,9 +159,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         auto* edit = new QLineEdit(parent);
         const Dataset& dataSet = gridModel(index).dataSet();
         const ColumnDefinition* definition = dataSet.source().column(column.field);
-        // Longer text would only be refused by the database when the row is written.
         if (definition && definition->size > 0 && (definition->type == ColumnType::Text || definition->type == ColumnType::WideText))
-            edit->setMaxLength(definition->size);
+            markTextBeyond(edit, definition->size);
         editor = edit;
         break;
     }

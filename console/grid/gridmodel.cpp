@@ -32,6 +32,8 @@ bool isNumeric(const QVariant& value)
     }
 }
 
+} // namespace
+
 // What a cell sorts by: nulls first, then numbers by value, then texts without regard to case,
 // as the database orders them. Texts are folded once here rather than at every comparison.
 struct SortKey {
@@ -57,8 +59,6 @@ struct SortKey {
         return text.compare(other.text);
     }
 };
-
-} // namespace
 
 GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet), m_declaration(declaration),
@@ -151,6 +151,7 @@ int GridModel::columnOfField(QStringView field) const
 void GridModel::rebuild()
 {
     m_newItem = -1;
+    m_unplaced = -1;
     applyFilters();
     applySort();
 }
@@ -175,23 +176,66 @@ void GridModel::applyFilters()
     }
 }
 
+bool GridModel::isSorted() const
+{
+    return m_sortColumn >= 0 && m_sortColumn < columnCount() && (m_fields[m_sortColumn] >= 0 || m_columns[m_sortColumn].compute);
+}
+
+SortKey GridModel::sortKey(int dataSetRow) const
+{
+    const Kind kind = m_columns[m_sortColumn].editor.kind;
+    const QVariant value = cellValue(dataSetRow, m_sortColumn);
+    if (kind == Kind::Lookup)
+        return SortKey::of(lookupTitle(m_sortColumn, value), false);
+    const bool numeric = kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency || kind == Kind::CheckBox;
+    return SortKey::of(value, numeric);
+}
+
+bool GridModel::sortsBefore(const SortKey& left, const SortKey& right) const
+{
+    const int order = left.compare(right);
+    return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+}
+
 void GridModel::applySort()
 {
-    if (m_sortColumn < 0 || m_sortColumn >= columnCount()
-        || (m_fields[m_sortColumn] < 0 && !m_columns[m_sortColumn].compute))
+    if (!isSorted())
         return;
-    const Kind kind = m_columns[m_sortColumn].editor.kind;
-    const bool numeric = kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency || kind == Kind::CheckBox;
     std::vector<SortKey> keys(m_dataSet.rowCount());
+    for (const int row : m_rows)
+        keys[row] = sortKey(row);
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
+}
+
+int GridModel::sortedPlace(int dataSetRow) const
+{
+    const SortKey key = sortKey(dataSetRow);
+    int place = 0;
     for (const int row : m_rows) {
-        const QVariant key = cellValue(row, m_sortColumn);
-        keys[row] = kind == Kind::Lookup ? SortKey::of(lookupTitle(m_sortColumn, key), false) : SortKey::of(key, numeric);
+        if (row == dataSetRow)
+            continue;
+        if (sortsBefore(key, sortKey(row)))
+            break;
+        ++place;
     }
-    const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) {
-        const int order = keys[left].compare(keys[right]);
-        return ascending ? order < 0 : order > 0;
-    });
+    return place;
+}
+
+void GridModel::placeBySort(int dataSetRow)
+{
+    if (!isSorted())
+        return;
+    const auto found = std::find(m_rows.begin(), m_rows.end(), dataSetRow);
+    if (found == m_rows.end())
+        return;
+    const int from = int(found - m_rows.begin());
+    const int to = sortedPlace(dataSetRow);
+    if (to == from)
+        return;
+    beginMoveRows({}, firstDataRow() + from, firstDataRow() + from, {}, firstDataRow() + (to < from ? to : to + 1));
+    m_rows.erase(found);
+    m_rows.insert(m_rows.begin() + to, dataSetRow);
+    endMoveRows();
 }
 
 void GridModel::sort(int column, Qt::SortOrder order)
@@ -431,6 +475,7 @@ void GridModel::dataSetRowsInserted(int first)
         return;
     }
     m_rows.insert(m_rows.begin() + (m_insertingAt - firstDataRow()), first);
+    m_unplaced = first;
     endInsertRows();
 }
 
@@ -460,6 +505,10 @@ void GridModel::dataSetRowsRemoved(int first)
     }
     if (m_newItem > first)
         --m_newItem;
+    if (m_unplaced == first)
+        m_unplaced = -1;
+    else if (m_unplaced > first)
+        --m_unplaced;
     if (shown)
         endRemoveRows();
 }
@@ -467,19 +516,26 @@ void GridModel::dataSetRowsRemoved(int first)
 void GridModel::dataSetDataChanged(int first, int last)
 {
     for (int row = first; row <= last; ++row) {
-        if (row == m_newItem && m_dataSet.editingRow() != row) {
-            // Posted: the new row joins the list right under the new-item row, where it was typed.
-            beginInsertRows({}, firstDataRow(), firstDataRow());
-            m_rows.insert(m_rows.begin(), row);
+        const bool posted = m_dataSet.editingRow() != row;
+        if (row == m_newItem && posted) {
+            // Posted: the new row joins the list where the sort puts it, else right under the
+            // new-item row, where it was typed.
+            const int place = isSorted() ? sortedPlace(row) : 0;
+            beginInsertRows({}, firstDataRow() + place, firstDataRow() + place);
+            m_rows.insert(m_rows.begin() + place, row);
             m_newItem = -1;
             endInsertRows();
             Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
-            Q_EMIT headerDataChanged(Qt::Vertical, 0, 1);
+            Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
             continue;
         }
         if (const int shown = gridRow(row); shown >= 0) {
             Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
             Q_EMIT headerDataChanged(Qt::Vertical, shown, shown);
+        }
+        if (row == m_unplaced && posted) {
+            m_unplaced = -1;
+            placeBySort(row);
         }
     }
 }

@@ -10,10 +10,13 @@
 
 namespace orv::console {
 
+struct SortKey;
+
 // A dataset as one grid shows it: the declared columns with their captions, the rows that pass
 // the column filters in the chosen order, and, where the grid has one, the new-item row on top.
-// Sorting and filtering work on the snapshot in memory; a row edited or added meanwhile keeps
-// its place until the next sort, filter or read, so that it does not jump away from the user.
+// Sorting and filtering work on the snapshot in memory. A new row takes its place in the sort
+// once it is written; a row edited meanwhile keeps its place until the next sort, filter or
+// read, so that it does not jump away from the user.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -63,6 +66,12 @@ private:
     void rebuild();
     void applyFilters();
     void applySort();
+    bool isSorted() const;
+    SortKey sortKey(int dataSetRow) const;
+    bool sortsBefore(const SortKey& left, const SortKey& right) const;
+    // Where the dataset's row goes among the others by the sort, as an index into m_rows.
+    int sortedPlace(int dataSetRow) const;
+    void placeBySort(int dataSetRow);
     bool isSortable(int column) const;
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
@@ -86,6 +95,7 @@ private:
     bool m_startingNewItem = false;
     int m_insertAt = -1;    // where insertAt() asked the next row to go
     int m_insertingAt = -1; // where the row the dataset is adding goes
+    int m_unplaced = -1;    // the dataset row added by insertAt(), placed by the sort once written
     QHash<int, QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -43,11 +43,13 @@ GridDeclaration inventoryList(const QList<GridColumn>& columns)
     return grid;
 }
 
-// Items come only from "add >>", so there is no new-item row; several rows can go at once.
+// Items come only from "add >>", so there is no new-item row and no Insert, whose row could
+// not be named; several rows can go at once.
 GridDeclaration trackedList(QList<GridColumn> columns)
 {
     GridDeclaration grid;
     grid.columns = std::move(columns);
+    grid.hiddenButtons = {NavigatorButton::Insert};
     grid.multiSelect = true;
     return grid;
 }

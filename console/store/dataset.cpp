@@ -186,6 +186,7 @@ int Dataset::insert()
         m_buffer[fieldOrThrow(name)] = value;
     m_editingRow = row;
     m_state = State::Insert;
+    m_changed = false;
     endInsertRows();
     return row;
 }
@@ -199,6 +200,7 @@ void Dataset::edit(int row)
     m_buffer = m_rows[row];
     m_editingRow = row;
     m_state = State::Edit;
+    m_changed = false;
 }
 
 void Dataset::setValue(int field, const QVariant& value)
@@ -206,6 +208,7 @@ void Dataset::setValue(int field, const QVariant& value)
     if (m_editingRow < 0)
         throw Failure(QStringLiteral("%1: dataset not in edit or insert mode").arg(objectName()));
     m_buffer[field] = value;
+    m_changed = true;
     Q_EMIT dataChanged(index(m_editingRow, field), index(m_editingRow, field));
 }
 
@@ -218,7 +221,10 @@ void Dataset::post()
 {
     if (m_editingRow < 0)
         return;
-    checkRequiredFields();
+    // A new row that was given no value holds only its defaults: nobody meant to add it.
+    if (m_state == State::Insert && !m_changed)
+        return cancel();
+    checkValues();
     m_state == State::Insert ? writeInsert() : writeUpdate();
     const int row = m_editingRow;
     m_rows[row] = m_buffer;
@@ -260,12 +266,23 @@ void Dataset::remove(int row)
     endRemoveRows();
 }
 
-void Dataset::checkRequiredFields() const
+void Dataset::checkValues() const
 {
     for (int i = 0; i < fieldCount(); ++i) {
         const auto* definition = m_fields[i].definition;
-        if (definition && definition->required && !hasValue(m_buffer[i]))
+        if (!definition)
+            continue;
+        if (definition->required && !hasValue(m_buffer[i]))
             throw Failure(QStringLiteral("Field '%1' must have a value").arg(definition->name));
+        // Refused here rather than cut by the database without a word, or accepted by one engine
+        // and refused by the other.
+        const bool text = definition->type == ColumnType::Text || definition->type == ColumnType::WideText;
+        const qsizetype length = m_buffer[i].toString().size();
+        if (text && m_fields[i].written && definition->size > 0 && length > definition->size)
+            throw Failure(QStringLiteral("Field '%1' holds at most %2 characters; the text given has %3.")
+                              .arg(definition->name)
+                              .arg(definition->size)
+                              .arg(length));
     }
 }
 

@@ -87,7 +87,8 @@ private:
     void read();
     void copyProvided();
     void requireWritable() const;
-    void checkRequiredFields() const;
+    // Required fields have a value and texts fit their columns.
+    void checkValues() const;
     void writeInsert();
     void writeUpdate();
     void writeDelete(int row);
@@ -107,7 +108,8 @@ private:
     QList<Field> m_fields;
     QList<Row> m_rows;
     int m_editingRow = -1;
-    Row m_buffer; // the row in editing, as edited
+    Row m_buffer;           // the row in editing, as edited
+    bool m_changed = false; // a value of the row in editing was set
 };
 
 // Hands one dataset's rows to the client-side copies made of it.

@@ -204,7 +204,8 @@ TEST_P(EachPickAndAdd, ShowsBothListsUnderTheirHeaders)
     EXPECT_FALSE(page->inventory->view()->horizontalHeader()->sectionsMovable());
     for (int column = 0; column < page->inventory->model().columnCount(); ++column)
         EXPECT_FALSE(page->inventory->model().index(0, column).flags() & Qt::ItemIsEditable);
-    EXPECT_TRUE(page->tracked->button(NavigatorButton::Insert));
+    // Items come from "add >>" only: an inserted row could not be given its name.
+    EXPECT_FALSE(page->tracked->button(NavigatorButton::Insert));
     EXPECT_TRUE(page->tracked->button(NavigatorButton::Delete));
 
     // Dragged to either end, the splitter leaves each list its minimum width.
@@ -321,14 +322,14 @@ TEST_F(Licences, ChangeLeftOpenInTheTrackedListIsWrittenBeforeTheAdd)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 
     // A change the database refuses stays for the user to correct or drop; nothing is added.
-    PickAndAdd* allowed = pickAndAdd("pgallowedsoftware", "safelistview");
-    allowed->tracked->button(NavigatorButton::Insert)->click(); // a row without the name the table needs
-    selectRows(allowed->inventory, {0});
-    pressAdd(allowed, QMessageBox::Yes);
+    inventory.execute("CREATE TRIGGER refuse BEFORE UPDATE ON tblLicenses BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    type(openEditor(licences->tracked, 0, "# Purchased"), "8", Qt::Key_F2);
+    selectRows(licences->inventory, {2});
+    pressAdd(licences, QMessageBox::Yes);
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(module.Rstapprovedsoftware->state(), Dataset::State::Insert);
-    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblApprovedSoftware"), u"0");
-    EXPECT_TRUE(allowed->addButton->isEnabled());
+    EXPECT_EQ(module.rstlicense->state(), Dataset::State::Edit);
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Nrlicenses) FROM tblLicenses"), u"7,1");
+    EXPECT_TRUE(licences->addButton->isEnabled());
 }
 
 TEST_F(Licences, ComplianceComparesPurchasesWithWhatIsInstalled)

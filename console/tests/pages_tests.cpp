@@ -230,14 +230,16 @@ TEST_P(SheetWrites, ActionTypedWithTabsIsWrittenWhenTheRowIsLeft)
     QTest::keyClick(grid->view()->indexWidget(cell(grid, 0, "Sortorder")), Qt::Key_Tab);
     EXPECT_EQ(grid->view()->currentIndex(), cell(grid, 0, "Enabled"));
     QTest::keyClick(grid->view(), Qt::Key_Tab);
-    QTest::keyClick(grid->view(), Qt::Key_Tab); // past the last cell: the row is left and written
+    QTest::keyClick(grid->view(), Qt::Key_Tab); // past the last cell: the row is written
 
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(inventory.scalar("SELECT Description || '|' || Icon || '|' || sortorder || '|' || enabled || confirmation "
                                "FROM tsysactions WHERE Action = 'explorer \\\\%c\\c$'"),
               u"Explore|action.gif|1000|11");
-    EXPECT_EQ(cell(grid, 1, "Description").data().toString(), u"Explore");
+    // The new row takes its place by sort order, and the new-item row waits for the next entry.
+    EXPECT_EQ(cell(grid, 3, "Description").data().toString(), u"Explore");
     EXPECT_EQ(cell(grid, 0, "Description").data().toString(), u"Click here to add a new row");
+    EXPECT_EQ(grid->view()->currentIndex(), cell(grid, 0, "Description"));
 }
 
 TEST_P(SheetWrites, DuplicateKeyIsRefusedWithTheRowKeptInEditing)
