@@ -79,13 +79,17 @@ protected:
         return QTableView::edit(index, trigger, event);
     }
 
-    // Tab and Enter stop at the last cell rather than wrapping around to the top.
+    // Tab and Enter stop at the last cell rather than wrapping around to the first.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex current = currentIndex();
         const QModelIndex next = QTableView::moveCursor(action, modifiers);
-        const bool wrapped = current.isValid() && next.isValid()
-            && ((action == MoveNext && next.row() < current.row()) || (action == MovePrevious && next.row() > current.row()));
+        if (!current.isValid() || !next.isValid() || (action != MoveNext && action != MovePrevious))
+            return next;
+        const auto place = [this](const QModelIndex& index) {
+            return std::pair(index.row(), horizontalHeader()->visualIndex(index.column()));
+        };
+        const bool wrapped = action == MoveNext ? place(next) <= place(current) : place(next) >= place(current);
         return wrapped ? current : next;
     }
 

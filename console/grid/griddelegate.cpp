@@ -246,8 +246,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         value = static_cast<QLineEdit*>(editor)->text();
         break;
     }
-    // An untouched cell stays as it was, so that opening and leaving it does not start an edit.
-    if (value != index.data(Qt::EditRole))
+    // An untouched cell stays as it was, so that opening and leaving it does not start an edit;
+    // an empty cell left empty is untouched too.
+    const QVariant stored = index.data(Qt::EditRole);
+    const bool leftEmpty = stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
+    if (value != stored && !leftEmpty)
         model->setData(index, value, Qt::EditRole);
 }
 

@@ -39,4 +39,29 @@ QString Inventory::scalar(const char* query) const
     return value;
 }
 
+QStringList Inventory::rows(const QString& query) const
+{
+    sqlite3* database = nullptr;
+    sqlite3_open(m_path.toUtf8().constData(), &database);
+    sqlite3_stmt* statement = nullptr;
+    QStringList rows;
+    EXPECT_EQ(sqlite3_prepare_v2(database, query.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(database);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList values;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_NULL: values << QStringLiteral("-"); break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: values << QString::number(sqlite3_column_double(statement, column)); break;
+            default: values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+            }
+        }
+        rows << values.join(u'|');
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return rows;
+}
+
 } // namespace orv::console::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace orv::console::testing {
@@ -18,6 +19,9 @@ public:
     void execute(const char* statements) const;
     // The first column of the first row, as text.
     QString scalar(const char* query) const;
+    // Every row of the query, each as its values joined by '|', numbers in their shortest form
+    // and NULL as "-", in the order read.
+    QStringList rows(const QString& query) const;
 
 private:
     QTemporaryDir m_folder;

@@ -2,6 +2,7 @@
 
 #include "app/connection_settings.h"
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QTest>
 
@@ -16,6 +17,8 @@ Sheets::Sheets(Engine engine)
     window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
     window->resize(1280, 800);
     window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
 }
 
 DataGrid* Sheets::show(const char* sheet, const char* grid)
@@ -73,6 +76,29 @@ void Sheets::type(QWidget* editor, const char* text, Qt::Key key)
     QTest::keyClick(target, Qt::Key_Backspace);
     QTest::keyClicks(target, QString::fromLatin1(text));
     QTest::keyClick(target, key);
+}
+
+void Sheets::click(DataGrid* grid, int row, const char* caption)
+{
+    const QModelIndex index = cell(grid, row, caption);
+    grid->view()->scrollTo(index);
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, grid->view()->visualRect(index).center());
+}
+
+void Sheets::typeKeys(const QString& text)
+{
+    for (const QChar character : text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "nothing has the focus";
+        QTest::keyClick(focus, character.toLatin1());
+    }
+}
+
+void Sheets::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << "nothing has the focus";
+    QTest::keyClick(focus, key, modifiers);
 }
 
 } // namespace orv::console::testing

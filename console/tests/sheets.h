@@ -35,6 +35,12 @@ protected:
     // Replaces an editor's text by typing, then leaves the cell with key.
     static void type(QWidget* editor, const char* text, Qt::Key key = Qt::Key_Enter);
 
+    // Input as a person gives it: a click in the middle of a cell, keys sent one by one to
+    // whatever has the focus at that moment, with no pause in between.
+    static void click(DataGrid* grid, int row, const char* caption);
+    static void typeKeys(const QString& text);
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     Inventory inventory{
         "INSERT INTO TsysConfig (Config) VALUES ('ORV');"
         "INSERT INTO tsysreports (Reporttitle, Reportquery) VALUES"

@@ -1,0 +1,247 @@
+// The editable sheets driven as a person drives them: clicks, typing at once, Tab, Enter,
+// Escape, switching sheet, closing the window; then the table is compared with the rows
+// expected, so that a change in any other row, or a row added or lost, shows.
+
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+using testing::Sheets;
+
+class GridInput;
+
+struct InputCase {
+    const char* name;
+    const char* sheet;
+    const char* grid;
+    const char* rows;  // the table's rows, as compared
+    const char* setup; // statements run before the sheet is shown
+    std::function<void(GridInput& sheets, DataGrid* grid)> act;
+    QStringList removed;
+    QStringList added;
+};
+
+class GridInput : public Sheets, public ::testing::WithParamInterface<std::tuple<InputCase, Engine>>
+{
+protected:
+    GridInput() : Sheets(std::get<1>(GetParam())) {}
+
+public:
+    using Sheets::click;
+    using Sheets::press;
+    using Sheets::rowOf;
+    using Sheets::typeKeys;
+
+    // Makes the row current first, so that the click that follows lands on a selected row.
+    static void clickInCurrentRow(DataGrid* grid, const char* key, const char* keyText, const char* caption)
+    {
+        const int row = rowOf(grid, key, keyText);
+        grid->view()->setCurrentIndex(cell(grid, row, key));
+        click(grid, row, caption);
+    }
+
+    void closeWindow() { window->close(); }
+
+    // Selects the sheet's tab, and its group's, with a click on each.
+    void showSheet(const char* sheet)
+    {
+        QList<QTabWidget*> tabs;
+        for (QWidget* page = window->sheet(QString::fromLatin1(sheet)); page && page != window->mainpage; page = page->parentWidget()) {
+            if (auto* owner = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+                QTabBar* bar = owner->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(owner->indexOf(page)).center());
+            }
+        }
+    }
+};
+
+const InputCase kCases[] = {
+    {"TypingAtOnceAfterAClickOnLicencesEditsThatRow", "pgsoftwarelicenses", "dssoftwarelicenses",
+     "SELECT softwareName, softwareVersion, Nrlicenses, Priceperlicense FROM tblLicenses ORDER BY 1",
+     "INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+     " ('Office', '16.0', 200, 10), ('Viewer', '1.2', 5, 10);",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Software", "Viewer", "# Purchased");
+         GridInput::typeKeys(QStringLiteral("20"));
+         GridInput::click(grid, GridInput::rowOf(grid, "Software", "Office"), "Software");
+     },
+     {"Viewer|1.2|5|10"},
+     {"Viewer|1.2|20|10"}},
+    {"TypingAtOnceAfterAClickOnWaitTimeEditsThatRow", "pgwaittime", "dsrstwaittime",
+     "SELECT CFGname, Waitdays FROM TsysWaittime ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Scanned item", "BIOS", "Scan every X days");
+         GridInput::typeKeys(QStringLiteral("14"));
+         GridInput::click(grid, GridInput::rowOf(grid, "Scanned item", "SOFTWARE"), "Scanned item");
+     },
+     {"BIOS|7"},
+     {"BIOS|14"}},
+    {"TypingAtOnceAfterAClickOnAdministratorsEditsThatRow", "pgadmins", "dsadmins",
+     "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "INSERT INTO tsysadmins (Domain, AdminName) VALUES ('HQ', 'helpdesk');",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ALPHA", "Administrator account");
+         GridInput::typeKeys(QStringLiteral("hq admins"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ZETA"), "Domain");
+     },
+     {"ALPHA|ann"},
+     {"ALPHA|hq admins"}},
+    {"TypingOnTheCredentialsNewItemRowChangesNothing", "pgdomaincredentials", "pwdgrid",
+     "SELECT Domain, Username, Password FROM tsysDomainPasswords ORDER BY 1",
+     "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x'), ('ACME', 'ACME\\a', 'y');",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Domain (netbiosname)");
+         GridInput::typeKeys(QStringLiteral("a"));
+         EXPECT_EQ(grid->view()->currentIndex().row(), 0);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain (netbiosname)", "CORP"), "Username (domain\\username)");
+     },
+     {},
+     {}},
+    {"EnterPastTheLastCellWritesTheRowAndAddsNone", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1",
+     "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ZETA", "Administrator account");
+         GridInput::typeKeys(QStringLiteral("carol"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::press(Qt::Key_Down);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ALPHA"), "Domain");
+     },
+     {"ZETA|bob"},
+     {"ZETA|carol"}},
+    {"TabPastTheLastCellWritesTheRowAndAddsNone", "pgschedule", "dsschedule",
+     "SELECT Computername, Domain, ScaneveryXdays FROM TsysScanSchedule ORDER BY 1",
+     "INSERT INTO TsysScanSchedule VALUES ('PC1', 'CORP', 7), ('PC2', 'CORP', 2);",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Computername", "PC2", "Scan every X days");
+         GridInput::typeKeys(QStringLiteral("3"));
+         GridInput::press(Qt::Key_Tab);
+         GridInput::press(Qt::Key_Tab);
+         GridInput::press(Qt::Key_Down);
+         GridInput::click(grid, GridInput::rowOf(grid, "Computername", "PC1"), "Domain");
+     },
+     {"PC2|CORP|2"},
+     {"PC2|CORP|3"}},
+    {"EveryNameTypedIntoAnEmptyListIsWritten", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1",
+     "DELETE FROM TsysDonotscan;",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         GridInput::typeKeys(QStringLiteral("NEW1"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::typeKeys(QStringLiteral("NEW2"));
+         GridInput::press(Qt::Key_Enter);
+     },
+     {},
+     {"NEW1", "NEW2"}},
+    {"EveryRowTypedIntoAnEmptyScheduleIsWritten", "pgschedule", "dsschedule",
+     "SELECT Computername, Domain, ScaneveryXdays FROM TsysScanSchedule ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computername");
+         GridInput::typeKeys(QStringLiteral("S1"));
+         GridInput::press(Qt::Key_Tab);
+         GridInput::typeKeys(QStringLiteral("CORP"));
+         GridInput::press(Qt::Key_Tab);
+         GridInput::typeKeys(QStringLiteral("7"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::typeKeys(QStringLiteral("S2"));
+         GridInput::press(Qt::Key_Tab);
+         GridInput::press(Qt::Key_Tab);
+         GridInput::typeKeys(QStringLiteral("1"));
+         GridInput::press(Qt::Key_Tab);
+     },
+     {},
+     {"S1|CORP|7", "S2|-|1"}},
+    {"SwitchingSheetWritesTheRowTyped", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1", "",
+     [](GridInput& sheets, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         GridInput::typeKeys(QStringLiteral("PC9"));
+         sheets.showSheet("pgschedule");
+     },
+     {},
+     {"PC9"}},
+    {"SwitchingPageWritesTheRowTyped", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "",
+     [](GridInput& sheets, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ALPHA", "Administrator account");
+         GridInput::typeKeys(QStringLiteral("root"));
+         sheets.showSheet("tbscripts");
+     },
+     {"ALPHA|ann"},
+     {"ALPHA|root"}},
+    {"EscapeDropsWhatWasTyped", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ALPHA", "Domain");
+         GridInput::typeKeys(QStringLiteral("X"));
+         GridInput::press(Qt::Key_Escape); // the cell
+         GridInput::typeKeys(QStringLiteral("BETA"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::typeKeys(QStringLiteral("carl"));
+         GridInput::press(Qt::Key_Escape); // the cell
+         GridInput::press(Qt::Key_Escape); // the row
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ZETA"), "Domain");
+     },
+     {},
+     {}},
+    {"ClosingTheWindowWritesTheRowTyped", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1", "",
+     [](GridInput& sheets, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         GridInput::typeKeys(QStringLiteral("LAST"));
+         sheets.closeWindow();
+     },
+     {},
+     {"LAST"}},
+    {"ANewItemRowNobodyTypedIntoIsNeverWritten", "pgactions", "DSactions",
+     "SELECT Description, Action, Icon, sortorder FROM tsysactions ORDER BY 2", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Description");
+         GridInput::press(Qt::Key_F2);
+         GridInput::press(Qt::Key_Tab);
+         GridInput::press(Qt::Key_Tab);
+         GridInput::press(Qt::Key_Down);
+         GridInput::click(grid, 2, "Action");
+         GridInput::press(Qt::Key_Up);
+         GridInput::press(Qt::Key_Up);
+         GridInput::press(Qt::Key_Insert);
+         GridInput::click(grid, 1, "Icon");
+     },
+     {},
+     {}},
+};
+
+TEST_P(GridInput, ChangesExactlyTheRowsTyped)
+{
+    const InputCase& scenario = std::get<0>(GetParam());
+    inventory.execute(scenario.setup);
+    QStringList expected = inventory.rows(QString::fromLatin1(scenario.rows));
+    DataGrid* grid = show(scenario.sheet, scenario.grid);
+    ASSERT_TRUE(grid);
+
+    scenario.act(*this, grid);
+    QApplication::processEvents();
+
+    for (const auto& row : scenario.removed)
+        EXPECT_TRUE(expected.removeOne(row)) << row.toStdString();
+    expected << scenario.added;
+    expected.sort();
+    QStringList found = inventory.rows(QString::fromLatin1(scenario.rows));
+    found.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, GridInput, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Engine::Embedded, Engine::Odbc)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name)
+                                 + (std::get<1>(param.param) == Engine::Embedded ? "_Embedded" : "_Odbc");
+                         });
+
+} // namespace
+} // namespace orv::console
