@@ -3,8 +3,22 @@
 namespace orv::console {
 namespace {
 
+// A spreadsheet takes a field that starts with one of these as a formula, and would run what
+// an inventory value holds; a leading apostrophe makes it show as text. Numbers stay numbers.
+bool readsAsFormula(const QString& field)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (field.isEmpty() || !starts.contains(field.front()))
+        return false;
+    bool number = false;
+    field.toDouble(&number);
+    return !number;
+}
+
 QString csvField(QString field)
 {
+    if (readsAsFormula(field))
+        field.prepend(u'\'');
     if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r'))
         return field;
     field.replace(u'"', QStringLiteral("\"\""));

@@ -8,7 +8,8 @@ namespace orv::console {
 
 // Rows as CSV text the way spreadsheet programs read it: UTF-8 with a byte order mark, fields
 // separated by commas, quoted where they hold a comma, quote or line break (quotes doubled),
-// lines ended by CR LF.
+// lines ended by CR LF. A field that a spreadsheet would take as a formula gets a leading
+// apostrophe, so that it shows as the text it is.
 QByteArray csvText(const QList<QStringList>& rows);
 
 } // namespace orv::console

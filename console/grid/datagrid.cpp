@@ -481,10 +481,12 @@ void DataGrid::showContextMenu(const QPoint& position)
     QAction* exportAction = menu.addAction(QStringLiteral("Export to CSV file..."));
     if (menu.exec(m_view->viewport()->mapToGlobal(position)) != exportAction)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV file"), QString(),
-                                                      QStringLiteral("CSV files (*.csv);;All files (*)"));
-    if (!path.isEmpty())
-        exportCsv(path);
+    // A name typed without an extension gets .csv, and the dialog asks before replacing that file.
+    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(), QStringLiteral("CSV files (*.csv);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        exportCsv(dialog.selectedFiles().constFirst());
 }
 
 bool DataGrid::exportCsv(const QString& path)
@@ -499,8 +501,11 @@ bool DataGrid::exportCsv(const QString& path)
     }
     QList<QStringList> lines;
     QStringList captions;
-    for (const int column : std::as_const(columns))
-        captions << m_model->column(column).caption;
+    // A column shown by a picture alone is named by its field.
+    for (const int column : std::as_const(columns)) {
+        const GridColumn& shown = m_model->column(column);
+        captions << (shown.caption.isEmpty() ? shown.field : shown.caption);
+    }
     lines << captions;
     for (int row = m_model->hasNewItemRow() ? 1 : 0; row < m_model->rowCount(); ++row) {
         QStringList fields;

@@ -4,10 +4,16 @@
 #include "grid/csv.h"
 #include "grid/filterbar.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace orv::console {
@@ -48,6 +54,35 @@ TEST_F(Sheets, CsvExportHoldsExactlyTheFilteredAndSortedRows)
     EXPECT_EQ(messages.size(), 1);
 }
 
+TEST_F(Sheets, ExportFromTheContextMenuGivesATypedNameItsExtension)
+{
+    DataGrid* grid = show("tbcomputers", "computerview");
+    const QString name = inventory.folder() + QStringLiteral("/computers");
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Enter);
+    });
+    QTimer::singleShot(100, [&name] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(fileName);
+        fileName->setText(name);
+        QTest::keyClick(fileName, Qt::Key_Enter);
+    });
+    const QPoint middle = grid->view()->viewport()->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, middle, grid->view()->viewport()->mapToGlobal(middle));
+    QApplication::sendEvent(grid->view()->viewport(), &rightClick);
+
+    QFile file(name + QStringLiteral(".csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The state picture's column is named, so that its values mean something in a spreadsheet.
+    EXPECT_TRUE(file.readLine().startsWith("\xEF\xBB\xBF" "Notscanned,Computer,Description,OS,"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 TEST_F(Sheets, CheckBoxFilterMatchesTheStateExactly)
 {
     DataGrid* grid = show("pgactions", "DSactions");
@@ -77,6 +112,9 @@ TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
 {
     EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),
               QByteArray("\xEF\xBB\xBF" "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n"));
+    // What a spreadsheet would run as a formula shows as text; numbers stay numbers.
+    EXPECT_EQ(csvText({{"=1+2", "+cmd|' /C calc'!A0", "@SUM(A1)", "-", "=a,b", "\tx", "-5", "+3.5", "a=b"}}),
+              QByteArray("\xEF\xBB\xBF" "'=1+2,'+cmd|' /C calc'!A0,'@SUM(A1),'-,\"'=a,b\",'\tx,-5,+3.5,a=b\r\n"));
 }
 
 TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
@@ -117,6 +155,39 @@ TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
     EXPECT_EQ(inventory.scalar("SELECT group_concat(Domain || ' ' || Username || ' ' || Password, '; ') FROM "
                                "tsysDomainPasswords"),
               u"CORP CORP\\admin stored text; LAB LAB\\svc stored text");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(Sheets, PastedTextLongerThanItsColumnIsRefusedWholeNotCut)
+{
+    DataGrid* grid = show("pgallowedguids", "dsapprovedguids");
+    const QString tooLong(60, u'g');
+    QApplication::clipboard()->setText(tooLong);
+    click(grid, 0, "Guid");
+    press(Qt::Key_F2);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), tooLong);
+    press(Qt::Key_Enter);
+
+    EXPECT_EQ(messages, QStringList{"Field 'guid' holds at most 50 characters; the text given has 60."});
+    const Dataset& guids = grid->model().dataSet();
+    ASSERT_EQ(guids.state(), Dataset::State::Insert);
+    EXPECT_EQ(guids.value(guids.editingRow(), u"guid"), tooLong);
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tblsafeguids"), u"0");
+}
+
+TEST_F(Sheets, OneClickOnACredentialCellShowsItsButton)
+{
+    inventory.execute("INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
+    DataGrid* grid = show("pgdomaincredentials", "pwdgrid");
+    for (const int row : {1, 0}) {
+        click(grid, row, "Username (domain\\username)");
+        QWidget* editor = grid->view()->indexWidget(cell(grid, row, "Username (domain\\username)"));
+        ASSERT_TRUE(editor) << row;
+        EXPECT_TRUE(editor->findChild<QToolButton*>()->isVisible());
+    }
+    click(grid, 1, "Domain (netbiosname)"); // the new row, given nothing, is not written
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysDomainPasswords"), u"1");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
