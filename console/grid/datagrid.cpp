@@ -436,9 +436,11 @@ void DataGrid::insertRow()
     if (!post())
         return;
     const int current = m_view->currentIndex().row();
+    // Focus first: a view without a current cell takes its first one on focus, which would leave
+    // the new row at once.
+    m_view->setFocus();
     if (!attempt([&] { m_model->insertAt(current < 0 ? m_model->rowCount() : current); }))
         return;
-    m_view->setFocus();
     moveTo(m_model->gridRow(m_dataSource.dataSet().editingRow()));
 }
 
