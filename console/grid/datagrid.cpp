@@ -446,6 +446,9 @@ void DataGrid::insertRow()
 
 void DataGrid::deleteSelectedRows()
 {
+    // An open editor hands its text to its row first: left open, it would write into a row
+    // while rows are being removed.
+    m_view->finishEditing();
     QList<int> rows;
     for (const auto& index : m_view->selectionModel()->selectedRows())
         rows << m_model->dataSetRow(index.row());

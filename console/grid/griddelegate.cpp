@@ -250,7 +250,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     // an empty cell left empty is untouched too.
     const QVariant stored = index.data(Qt::EditRole);
     const bool leftEmpty = stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
-    if (value != stored && !leftEmpty)
+    if (!isSameValue(value, stored) && !leftEmpty)
         model->setData(index, value, Qt::EditRole);
 }
 

@@ -360,7 +360,7 @@ void Dataset::writeUpdate()
     QVariantList values;
     QList<int> compared = locatingFields();
     for (int i = 0; i < fieldCount(); ++i) {
-        if (!m_fields[i].written || m_buffer[i] == original[i])
+        if (!m_fields[i].written || isSameValue(m_buffer[i], original[i]))
             continue;
         assignments << quoted(m_fields[i].name) + QStringLiteral(" = ?");
         values << bindable(m_buffer[i]);

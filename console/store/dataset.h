@@ -13,6 +13,13 @@ namespace orv::console {
 class Connection;
 class DatasetProvider;
 
+// Whether two values of a cell are the same: a NULL is the same only as another NULL, where
+// QVariant finds a NULL number equal to 0 and to false.
+inline bool isSameValue(const QVariant& left, const QVariant& right)
+{
+    return left.isNull() == right.isNull() && (left.isNull() || left == right);
+}
+
 // One table, view or composed query of the catalogue, read whole into memory when opened (a
 // static snapshot) and shown to grids as a table model. One row at a time is edited or inserted;
 // posting writes it to its table at once, one row per statement. Failures throw Failure and

@@ -131,6 +131,26 @@ const InputCase kCases[] = {
      },
      {"PC2|CORP|2"},
      {"PC2|CORP|3"}},
+    {"ZeroTypedIntoAnEmptyNumberIsWritten", "pgschedule", "dsschedule",
+     "SELECT Computername, Domain, ScaneveryXdays FROM TsysScanSchedule ORDER BY 1",
+     "INSERT INTO TsysScanSchedule VALUES ('PC3', NULL, NULL);",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Computername", "PC3", "Scan every X days");
+         GridInput::typeKeys(QStringLiteral("0"));
+         GridInput::press(Qt::Key_Enter);
+     },
+     {"PC3|-|-"},
+     {"PC3|-|0"}},
+    {"ABoxTickedAndClearedOnAnEmptyFlagIsWritten", "pgproductkeys", "dsserials", "SELECT Product, Enabled FROM TsysSerials ORDER BY 1",
+     "INSERT INTO TsysSerials (Product, Regkey, Enabled) VALUES ('Office', 'HKLM', NULL), ('Zip', 'HKCU', 1);",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Product", "Office", "Enabled");
+         GridInput::press(Qt::Key_Space);
+         GridInput::press(Qt::Key_Space);
+         GridInput::click(grid, GridInput::rowOf(grid, "Product", "Zip"), "Product");
+     },
+     {"Office|-"},
+     {"Office|0"}},
     {"EveryNameTypedIntoAnEmptyListIsWritten", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1",
      "DELETE FROM TsysDonotscan;",
      [](GridInput&, DataGrid* grid) {

@@ -1,0 +1,202 @@
+// Random clicks and keys on every editable sheet. After every step the grid shows what the
+// database holds, except the one row in editing, and shows each row once.
+//
+// ORV_RANDOM_INPUT_STEPS sets the steps per sheet (a short run by default);
+// ORV_RANDOM_INPUT_SEED replays the run whose seed a failure printed.
+
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <random>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+using testing::Sheets;
+
+struct EditableSheet {
+    const char* sheet;
+    const char* grid;
+};
+
+const EditableSheet kEditableSheets[] = {
+    {"pgdashboard", "dsdigitaldashboard"},
+    {"pggeneralreports", "dsgeneralreports"},
+    {"pgsoftwarelicenses", "dssoftwarelicenses"},
+    {"pgoslicenses", "dsoslicenses"},
+    {"pgparameters", "dsconfig"},
+    {"pgactions", "DSactions"},
+    {"pgfiles", "dsfiles"},
+    {"pgregistry", "dsregistry"},
+    {"pgadmins", "dsadmins"},
+    {"pgallowedsoftware", "dssafesoftware"},
+    {"pgallowedguids", "dsapprovedguids"},
+    {"pgvendorsupport", "dsassetlinks"},
+    {"pgwaittime", "dsrstwaittime"},
+    {"pgdonotscan", "DSDonotscan"},
+    {"pgschedule", "dsschedule"},
+    {"pgdomainscanning", "Dsactivescandomains"},
+    {"pgoufiltering", "dsactivescanou"},
+    {"pgproductkeys", "dsserials"},
+};
+
+const char kMoreRows[] =
+    "INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+    " ('Office', '16.0', 200, 10), ('Viewer', '1.2', 5, 0.5);"
+    "INSERT INTO tblOsLicenses (OS, Nrlicenses, Priceperlicense) VALUES ('Windows 10 Pro', 12, 90);"
+    "INSERT INTO tblApprovedSoftware (Software) VALUES ('Office'), ('Zip');"
+    "INSERT INTO tblsafeguids (guid) VALUES ('{1}'), ('{2}');"
+    "INSERT INTO TsysFiles (Searchfile, Enabled) VALUES ('a.exe', 1), ('b.exe', 0);"
+    "INSERT INTO TsysScanSchedule VALUES ('PC1', 'CORP', 7);"
+    "INSERT INTO tsysActiveScanDomains (Domainname, Netbiosname) VALUES ('corp.example', 'CORP');"
+    "INSERT INTO TsysSerials (Product, Regkey, Enabled) VALUES ('Office', 'HKLM\\x', 1);";
+
+int fromEnvironment(const char* name, int otherwise)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : otherwise;
+}
+
+// One form for a value whichever engine or editor produced it: numbers in their shortest form.
+QString normalised(QString text)
+{
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number ? QString::number(value) : text;
+}
+
+class RandomInput : public Sheets, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    RandomInput() : Sheets(GetParam()) { inventory.execute(kMoreRows); }
+
+    // The rows the grid shows, less the one in editing; fails where a dataset row is shown
+    // twice or not at all.
+    QStringList shownRows(const DataGrid* grid) const
+    {
+        const GridModel& model = grid->model();
+        const Dataset& dataSet = model.dataSet();
+        QStringList rows;
+        QList<int> seen;
+        for (int row = model.hasNewItemRow() ? 1 : 0; row < model.rowCount(); ++row) {
+            const int source = model.dataSetRow(row);
+            EXPECT_GE(source, 0) << "grid row " << row << " shows no row";
+            EXPECT_FALSE(seen.contains(source)) << "row " << source << " shown twice";
+            seen << source;
+            if (source < 0 || source == dataSet.editingRow())
+                continue;
+            QStringList values;
+            for (int field = 0; field < dataSet.fieldCount(); ++field) {
+                const QVariant value = dataSet.value(source, field);
+                values << (value.isNull() ? QStringLiteral("-")
+                                          : normalised(value.typeId() == QMetaType::Bool ? QString::number(value.toInt())
+                                                                                          : value.toString()));
+            }
+            rows << values.join(u'|');
+        }
+        const bool inNewItemRow = model.hasNewItemRow() && model.dataSetRow(0) >= 0;
+        EXPECT_EQ(seen.size(), dataSet.rowCount() - (inNewItemRow ? 1 : 0)) << "rows missing from the grid";
+        return rows;
+    }
+
+    QStringList storedRows(const Dataset& dataSet) const
+    {
+        QStringList fields;
+        for (int field = 0; field < dataSet.fieldCount(); ++field)
+            fields << u'[' + dataSet.fieldName(field) + u']';
+        QStringList rows;
+        for (const auto& row : inventory.rows(QStringLiteral("SELECT %1 FROM [%2]").arg(fields.join(u','), dataSet.source().name))) {
+            QStringList values;
+            for (const auto& value : row.split(u'|'))
+                values << normalised(value);
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+
+    void checkShowsTheDatabase(const DataGrid* grid)
+    {
+        const Dataset& dataSet = grid->model().dataSet();
+        QStringList shown = shownRows(grid);
+        QStringList stored = storedRows(dataSet);
+        // The row in editing still holds its values as read in the database.
+        const int unwritten = dataSet.state() == Dataset::State::Edit ? 1 : 0;
+        for (const auto& row : std::as_const(shown))
+            ASSERT_TRUE(stored.removeOne(row)) << "shown but not stored: " << row.toStdString() << " stored " << stored.join(u';').toStdString();
+        ASSERT_EQ(stored.size(), unwritten) << "stored but not shown: " << stored.join(u'\n').toStdString() << " editing " << dataSet.editingRow() << " shown " << shown.join(u';').toStdString();
+    }
+
+    void switchAwayAndBack(const char* sheet, const char* gridName)
+    {
+        QTabBar* bar = window->mainpage->tabBar();
+        const int page = window->mainpage->currentIndex();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page == 0 ? 1 : 0).center());
+        show(sheet, gridName);
+    }
+
+    void randomStep(std::mt19937& random, const EditableSheet& sheet, DataGrid* grid)
+    {
+        const auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, std::max(0, count - 1))(random); };
+        QTableView* view = grid->view();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !grid->isAncestorOf(focus))
+            focus = view;
+        const int kind = pick(100);
+        if (kind < 25 && grid->model().rowCount() > 0) {
+            const QModelIndex index = grid->model().index(pick(grid->model().rowCount()), pick(grid->model().columnCount()));
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+        } else if (kind < 50) {
+            static const QString typed = QStringLiteral("ab19 -x");
+            for (int count = 1 + pick(3); count > 0; --count)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, typed[pick(typed.size())].toLatin1());
+        } else if (kind < 88) {
+            static const Qt::Key keys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
+                                           Qt::Key_Down, Qt::Key_Left,    Qt::Key_Right, Qt::Key_F2,     Qt::Key_Space};
+            QTest::keyClick(focus, keys[pick(std::size(keys))]);
+        } else if (kind < 97) {
+            static const NavigatorButton buttons[] = {NavigatorButton::Insert, NavigatorButton::Delete, NavigatorButton::Refresh};
+            if (QToolButton* button = grid->button(buttons[pick(std::size(buttons))]))
+                QTest::mouseClick(button, Qt::LeftButton);
+        } else if (kind < 99) {
+            switchAwayAndBack(sheet.sheet, sheet.grid);
+        } else {
+            QTest::qWait(QApplication::doubleClickInterval() + 50); // a click's delayed editor opens
+        }
+        QApplication::processEvents();
+    }
+};
+
+TEST_P(RandomInput, EveryGridShowsTheDatabaseAfterEveryStep)
+{
+    const int steps = fromEnvironment("ORV_RANDOM_INPUT_STEPS", 40);
+    const auto seed = unsigned(fromEnvironment("ORV_RANDOM_INPUT_SEED", int(std::random_device{}() & 0x7fffffff)));
+    std::cout << "ORV_RANDOM_INPUT_SEED=" << seed << std::endl;
+    SCOPED_TRACE("ORV_RANDOM_INPUT_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (const auto& sheet : kEditableSheets) {
+        SCOPED_TRACE(sheet.sheet);
+        DataGrid* grid = show(sheet.sheet, sheet.grid);
+        ASSERT_TRUE(grid);
+        for (int step = 0; step < steps; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            randomStep(random, sheet, grid);
+            checkShowsTheDatabase(grid);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RandomInput, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+} // namespace
+} // namespace orv::console
