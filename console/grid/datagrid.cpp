@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -195,7 +196,6 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     m_view->setShowGrid(false); // the delegate draws the vertical lines only
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -237,22 +237,22 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
             Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
     });
 
-    auto* navigator = new QHBoxLayout;
+    // A tool bar, so that buttons that do not fit a narrow grid move into its overflow menu
+    // rather than being squeezed over one another.
+    auto* navigator = new QToolBar(this);
+    navigator->setObjectName(QStringLiteral("navigator"));
+    navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
     navigator->setContentsMargins(0, 2, 0, 0);
-    navigator->setSpacing(1);
+    navigator->layout()->setSpacing(1);
     for (const auto& [button, text, toolTip] : kButtons) {
         if (!isShown(button, declaration, dataSource))
             continue;
-        auto* widget = new QToolButton(this);
-        widget->setText(QString::fromLatin1(text));
-        widget->setToolTip(QString::fromLatin1(toolTip));
-        widget->setAutoRaise(true);
-        widget->setCheckable(button == NavigatorButton::Filter);
-        connect(widget, &QToolButton::clicked, this, [this, which = button] { press(which); });
-        navigator->addWidget(widget);
-        m_buttons.append({button, widget});
+        QAction* action = navigator->addAction(QString::fromLatin1(text));
+        action->setToolTip(QString::fromLatin1(toolTip));
+        action->setCheckable(button == NavigatorButton::Filter);
+        connect(action, &QAction::triggered, this, [this, which = button] { press(which); });
+        m_buttons.append({button, qobject_cast<QToolButton*>(navigator->widgetForAction(action))});
     }
-    navigator->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -263,7 +263,7 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
         layout->addWidget(m_filterBar);
     }
     layout->addWidget(m_view);
-    layout->addLayout(navigator);
+    layout->addWidget(navigator);
 }
 
 QTableView* DataGrid::view() const
@@ -280,8 +280,9 @@ QToolButton* DataGrid::button(NavigatorButton button) const
     return nullptr;
 }
 
-// Texts share the width; check boxes and numbers take what their caption needs, so that the
-// grid never scrolls sideways. A state picture keeps its declared width.
+// Check boxes and numbers take what their caption needs and a state picture its declared
+// width; texts share the rest. A grid too narrow for its columns scrolls sideways rather than
+// squeezing them past their captions.
 void DataGrid::fitColumns()
 {
     QHeaderView* header = m_view->horizontalHeader();
@@ -294,38 +295,60 @@ void DataGrid::fitColumns()
             header->resizeSection(column, declared.width);
             continue;
         }
-        const bool narrow = kind == ColumnEditor::Kind::CheckBox || kind == ColumnEditor::Kind::WholeNumber
-            || kind == ColumnEditor::Kind::Spin || kind == ColumnEditor::Kind::Currency;
-        const bool interactive = narrow || declared.width > 0;
-        header->setSectionResizeMode(column, interactive ? QHeaderView::Interactive : QHeaderView::Stretch);
-        if (narrow && declared.width == 0)
-            header->resizeSection(column, std::max(70, header->fontMetrics().horizontalAdvance(declared.caption) + 30));
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        if (!isSharing(column))
+            header->resizeSection(column, std::max(70, captionWidth(column)));
     }
     shareWidth();
 }
 
-// Columns declared with a width share what the others leave, in the proportions of their widths.
+bool DataGrid::isSharing(int column) const
+{
+    const ColumnEditor::Kind kind = m_model->column(column).editor.kind;
+    return kind != ColumnEditor::Kind::StatePicture && kind != ColumnEditor::Kind::CheckBox
+        && kind != ColumnEditor::Kind::WholeNumber && kind != ColumnEditor::Kind::Spin && kind != ColumnEditor::Kind::Currency;
+}
+
+// The caption with room for the sort indicator.
+int DataGrid::captionWidth(int column) const
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    return header->fontMetrics().horizontalAdvance(m_model->column(column).caption) + 30;
+}
+
+// Text columns share what the others leave, in the proportions of their declared widths
+// (equally where none is declared), each at least as wide as its caption: a column whose share
+// is narrower keeps its caption's width, and the others share what is left after it.
 void DataGrid::shareWidth()
 {
     QHeaderView* header = m_view->horizontalHeader();
-    const auto sharing = [this](int column) {
-        const GridColumn& declared = m_model->column(column);
-        return declared.width > 0 && declared.editor.kind != ColumnEditor::Kind::StatePicture;
-    };
-    int taken = 0;
-    int shares = 0;
+    const auto share = [this](int column) { return m_model->column(column).width > 0 ? m_model->column(column).width : 100; };
+    int rest = m_view->viewport()->width();
+    QList<int> sharing;
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (sharing(column))
-            shares += m_model->column(column).width;
+        if (isSharing(column))
+            sharing << column;
         else
-            taken += header->sectionSize(column);
+            rest -= header->sectionSize(column);
     }
-    if (shares == 0)
-        return;
-    const int rest = std::max(0, m_view->viewport()->width() - taken);
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (sharing(column))
-            header->resizeSection(column, std::max(header->minimumSectionSize(), m_model->column(column).width * rest / shares));
+    for (bool narrowed = true; narrowed && !sharing.isEmpty();) {
+        narrowed = false;
+        int shares = 0;
+        for (const int column : std::as_const(sharing))
+            shares += share(column);
+        for (const int column : std::as_const(sharing)) {
+            if (share(column) * std::max(0, rest) / shares < captionWidth(column)) {
+                header->resizeSection(column, captionWidth(column));
+                rest -= captionWidth(column);
+                sharing.removeOne(column);
+                narrowed = true;
+                break;
+            }
+        }
+        if (!narrowed) {
+            for (const int column : std::as_const(sharing))
+                header->resizeSection(column, share(column) * rest / shares);
+        }
     }
 }
 

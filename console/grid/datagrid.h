@@ -25,7 +25,7 @@ class GridView;
 // once. Delete removes the selected rows without asking.
 //
 // Look: every other row light grey, vertical lines between columns, long texts cut with an
-// ellipsis, columns fitted to the width so that only vertical scrolling is needed.
+// ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
 //
 // The context menu exports what the grid shows, after its filter and sort, to a CSV file.
 class DataGrid : public QWidget
@@ -62,6 +62,8 @@ private:
 
     void fitColumns();
     void shareWidth();
+    bool isSharing(int column) const;
+    int captionWidth(int column) const;
     void keepPicturesInPlace();
     void press(NavigatorButton button);
     void moveTo(int row);

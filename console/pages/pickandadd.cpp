@@ -28,6 +28,7 @@ QWidget* listPane(const char* header, QWidget* grid)
     pane->setMinimumWidth(kListMinimumWidth);
     auto* label = new QLabel(QString::fromLatin1(header), pane);
     label->setContentsMargins(2, 4, 2, 4);
+    label->setWordWrap(true); // whole on a narrow list, rather than cut off
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,7 +3,9 @@
 
 #include "pages/band.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QSpinBox>
 #include <QComboBox>
@@ -300,6 +302,43 @@ TEST_P(SheetWrites, ParametersWritesAChangedListenPortAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SheetWrites, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+// At the main window's smallest size every caption shows whole, the grid scrolls sideways where
+// its columns cannot fit, and navigator buttons that do not fit wait in the overflow menu rather
+// than overlapping.
+TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
+{
+    window->resize(window->minimumSize());
+    const std::pair<const char*, const char*> sheets[] = {
+        {"tbcomputers", "computerview"},     {"pgsoftwarelicenses", "softwareview"}, {"pgsoftwarelicenses", "dssoftwarelicenses"},
+        {"pgoslicenses", "dsoslicenses"},    {"pgactions", "DSactions"},             {"pgregistry", "dsregistry"},
+        {"pgdashboard", "dsdigitaldashboard"}, {"pgschedule", "dsschedule"},         {"pgdomaincredentials", "pwdgrid"},
+    };
+    for (const auto& [sheet, name] : sheets) {
+        SCOPED_TRACE(name);
+        DataGrid* grid = show(sheet, name);
+        ASSERT_TRUE(grid);
+        QApplication::processEvents();
+        const QHeaderView* header = grid->view()->horizontalHeader();
+        for (int column = 0; column < grid->model().columnCount(); ++column) {
+            const QString caption = grid->model().headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+        }
+        const bool overflows = header->length() > grid->view()->viewport()->width();
+        EXPECT_EQ(grid->view()->horizontalScrollBar()->isVisible(), overflows);
+        QList<QRect> buttons;
+        for (const auto& [button, buttonName] : kButtonNames) {
+            QToolButton* widget = grid->button(button);
+            if (!widget || !widget->isVisible())
+                continue;
+            const QRect place = widget->geometry();
+            for (const QRect& other : std::as_const(buttons))
+                EXPECT_FALSE(place.intersects(other)) << buttonName;
+            EXPECT_GE(place.width(), widget->minimumSizeHint().width()) << buttonName;
+            buttons << place;
+        }
+    }
+}
 
 } // namespace
 } // namespace orv::console
