@@ -105,8 +105,8 @@ protected:
         QTableView::closeEditor(editor, hint);
     }
 
-    // Escape outside a cell editor drops the row's changes, or the new row itself: the way out
-    // of a row the database refused.
+    // Outside a cell editor, Tab and Enter move on as they do from an editor, and Escape drops
+    // the row's changes, or the new row itself: the way out of a row the database refused.
     void keyPressEvent(QKeyEvent* event) override
     {
         m_clickedEdit.stop();
