@@ -4,14 +4,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "store/statements.h"
+
 class QSqlError;
 class QSqlQuery;
 
 namespace orv::console {
-
-// Which SQL the database at the other end speaks: only the composed queries and the
-// read-back of identity values differ.
-enum class Dialect { SqlServer, Sqlite };
 
 // The console's one database connection. It takes the SQL Server OLE DB provider's connection
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is

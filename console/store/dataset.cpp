@@ -7,16 +7,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringList>
 
 namespace orv::console {
 namespace {
-
-// Drivers differ in how they take a Boolean; every one takes 1 and 0.
-QVariant bindable(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value;
-}
 
 bool hasValue(const QVariant& value)
 {
@@ -26,6 +19,10 @@ bool hasValue(const QVariant& value)
 const QString kRowNotFound = QStringLiteral(
     "The row could not be found in the table: another program has changed or deleted it since it was read. "
     "Refresh the list to see its current values.");
+
+const QString kSeveralRows = QStringLiteral(
+    "Nothing was changed: the change would have applied to %1 rows of the table, which cannot tell them apart "
+    "from this one. Make the row differ from the others in its key column first.");
 
 } // namespace
 
@@ -79,18 +76,7 @@ void Dataset::read()
 {
     if (!m_connection->isOpen())
         throw Failure(QStringLiteral("The database connection is not open."));
-    QString text;
-    if (m_source.isQuery()) {
-        text = m_connection->dialect() == Dialect::Sqlite ? m_source.sqliteText : m_source.sqlServerText;
-    } else if (m_source.everyColumn) {
-        text = QStringLiteral("SELECT * FROM ") + quoted(m_source.name);
-    } else {
-        QStringList names;
-        for (const auto& column : std::as_const(m_source.columns))
-            names << quoted(column.name);
-        text = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(m_source.name);
-    }
-
+    const QString text = statements().select(m_source);
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
     if (!query.exec(text))
@@ -286,11 +272,6 @@ void Dataset::checkValues() const
     }
 }
 
-QString Dataset::quoted(const QString& identifier) const
-{
-    return u'[' + QString(identifier).replace(u']', QStringLiteral("]]")) + u']';
-}
-
 // Rows are found by their identity, else by the grid key, else by every value as it was read.
 QList<int> Dataset::locatingFields() const
 {
@@ -310,45 +291,36 @@ QList<int> Dataset::locatingFields() const
     return fields;
 }
 
+const StatementBuilder& Dataset::statements() const
+{
+    return StatementBuilder::of(m_connection->dialect());
+}
+
 void Dataset::writeInsert()
 {
-    QStringList names;
-    QVariantList values;
-    for (int i = 0; i < fieldCount(); ++i) {
-        // Columns left empty get the table's own defaults.
-        if (m_fields[i].written && !m_buffer[i].isNull()) {
-            names << quoted(m_fields[i].name);
-            values << bindable(m_buffer[i]);
-        }
-    }
+    QList<ColumnValue> values;
     int identity = -1;
-    for (int i = 0; i < fieldCount() && identity < 0; ++i) {
-        if (m_fields[i].identity)
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_fields[i].written)
+            values.append({m_fields[i].name, m_buffer[i]});
+        else if (m_fields[i].identity && identity < 0)
             identity = i;
     }
-    // SQL Server hands the identity back with the insert. SQLite's identities are row ids, read
-    // back afterwards: its ODBC driver returns no rows for an insert, not even with RETURNING.
-    const bool sqlServer = m_connection->dialect() == Dialect::SqlServer;
-    const QString output = identity >= 0 && sqlServer ? QStringLiteral(" OUTPUT INSERTED.") + quoted(m_fields[identity].name) : QString();
-    QString text = QStringLiteral("INSERT INTO ") + quoted(m_source.name);
-    if (names.isEmpty()) {
-        text += output + QStringLiteral(" DEFAULT VALUES");
-    } else {
-        QStringList marks(names.size(), QStringLiteral("?"));
-        text += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')' + output + QStringLiteral(" VALUES (")
-            + marks.join(QStringLiteral(", ")) + u')';
-    }
-
+    const Statement statement = statements().insert(m_source.name, values, identity < 0 ? QString() : m_fields[identity].name);
     QSqlQuery query(m_connection->database());
-    if (!query.prepare(text))
+    if (!query.prepare(statement.text))
         throw Failure(errorText(query.lastError()));
-    for (const auto& value : std::as_const(values))
+    for (const auto& value : statement.values)
         query.addBindValue(value);
     m_connection->execute(query, 0);
     if (identity < 0)
         return;
-    if (!sqlServer && !query.exec(QStringLiteral("SELECT last_insert_rowid()")))
+    const QString readBack = statements().identityReadBack();
+    if (!readBack.isEmpty() && !query.exec(readBack))
         throw Failure(errorText(query.lastError()));
+    // In one batch the insert's count comes first and the identity in the next result.
+    if (!query.isSelect())
+        query.nextResult();
     if (query.next())
         m_buffer[identity] = query.value(0);
 }
@@ -356,58 +328,62 @@ void Dataset::writeInsert()
 void Dataset::writeUpdate()
 {
     const Row& original = m_rows[m_editingRow];
-    QStringList assignments;
-    QVariantList values;
+    QList<ColumnValue> assignments;
     QList<int> compared = locatingFields();
     for (int i = 0; i < fieldCount(); ++i) {
         if (!m_fields[i].written || isSameValue(m_buffer[i], original[i]))
             continue;
-        assignments << quoted(m_fields[i].name) + QStringLiteral(" = ?");
-        values << bindable(m_buffer[i]);
+        assignments.append({m_fields[i].name, m_buffer[i]});
         // A column that another program changed meanwhile is a conflict, not something to overwrite.
         if (!compared.contains(i))
             compared << i;
     }
-    if (assignments.isEmpty())
-        return;
-    const QString condition = locatingCondition(original, compared, values);
-    writeExactlyOneRow(QStringLiteral("UPDATE ") + quoted(m_source.name) + QStringLiteral(" SET ")
-                           + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
-                       values);
+    if (!assignments.isEmpty())
+        writeExactlyOneRow(statements().update(m_source.name, assignments, values(original, compared)));
 }
 
 void Dataset::writeDelete(int row)
 {
-    QVariantList values;
-    const QString condition = locatingCondition(m_rows[row], locatingFields(), values);
-    writeExactlyOneRow(QStringLiteral("DELETE FROM ") + quoted(m_source.name) + QStringLiteral(" WHERE ") + condition,
-                       values);
+    writeExactlyOneRow(statements().remove(m_source.name, values(m_rows[row], locatingFields())));
 }
 
-QString Dataset::locatingCondition(const Row& row, const QList<int>& fields, QVariantList& values) const
+QList<ColumnValue> Dataset::values(const Row& row, const QList<int>& fields) const
 {
-    QStringList conditions;
-    for (const int i : fields) {
-        if (row[i].isNull()) {
-            conditions << quoted(m_fields[i].name) + QStringLiteral(" IS NULL");
-        } else {
-            conditions << quoted(m_fields[i].name) + QStringLiteral(" = ?");
-            values << bindable(row[i]);
-        }
-    }
-    return conditions.join(QStringLiteral(" AND "));
+    QList<ColumnValue> values;
+    for (const int i : fields)
+        values.append({m_fields[i].name, row[i]});
+    return values;
 }
 
-void Dataset::writeExactlyOneRow(const QString& text, const QVariantList& values)
+// Where the row is not found by a unique key (a table without one, or texts that the database
+// compares without regard to case or trailing blanks), one statement could change or delete
+// several rows while the grid shows one: such a write is undone and refused.
+void Dataset::writeExactlyOneRow(const Statement& statement)
 {
-    QSqlQuery query(m_connection->database());
-    if (!query.prepare(text))
+    QSqlDatabase database = m_connection->database();
+    QSqlQuery query(database);
+    if (!query.prepare(statement.text))
         throw Failure(errorText(query.lastError()));
-    for (const auto& value : values)
+    for (const auto& value : statement.values)
         query.addBindValue(value);
-    m_connection->execute(query, 0);
-    if (query.numRowsAffected() == 0)
-        throw Failure(kRowNotFound);
+    if (!database.transaction())
+        throw Failure(errorText(database.lastError()));
+    int affected = 0;
+    try {
+        m_connection->execute(query, 0);
+        affected = query.numRowsAffected();
+        query.finish();
+        if (affected == 1) {
+            if (!database.commit())
+                throw Failure(errorText(database.lastError()));
+            return;
+        }
+    } catch (const Failure&) {
+        database.rollback();
+        throw;
+    }
+    database.rollback();
+    throw Failure(affected == 0 ? kRowNotFound : kSeveralRows.arg(affected));
 }
 
 int Dataset::rowCount(const QModelIndex& parent) const

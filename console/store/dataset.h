@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/catalogue.h"
+#include "store/statements.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -101,11 +102,11 @@ private:
     void writeDelete(int row);
     int fieldOrThrow(QStringView name) const;
     QList<int> locatingFields() const;
-    // "column = ?" for each field, its value from row appended to values, or "column IS NULL".
-    QString locatingCondition(const Row& row, const QList<int>& fields, QVariantList& values) const;
-    // Runs an UPDATE or DELETE that must find its row.
-    void writeExactlyOneRow(const QString& text, const QVariantList& values);
-    QString quoted(const QString& identifier) const;
+    // The fields' names with their values in row.
+    QList<ColumnValue> values(const Row& row, const QList<int>& fields) const;
+    // Runs an UPDATE or DELETE that must find its row, and only that one.
+    void writeExactlyOneRow(const Statement& statement);
+    const StatementBuilder& statements() const;
 
     Connection* m_connection = nullptr;
     DatasetProvider* m_provider = nullptr;
