@@ -15,7 +15,7 @@ packages=(
     # scan-request client
     libcurl4-openssl-dev curl
     # tests, fuzzing and screenshots
-    googletest clang libclang-rt-14-dev xvfb xdotool imagemagick
+    googletest clang libclang-rt-14-dev xvfb xdotool imagemagick python3-sqlglot
 )
 
 missing=()
