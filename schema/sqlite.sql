@@ -20,7 +20,7 @@ CREATE TABLE TsysScanSchedule (
 );
 CREATE TABLE tsysactions (
     Description VARCHAR(300),
-    Action VARCHAR(2000) NOT NULL UNIQUE,
+    Action VARCHAR(2000) NOT NULL,
     Icon VARCHAR(50),
     sortorder NUMERIC(18, 0),
     enabled BIT,

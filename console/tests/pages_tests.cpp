@@ -246,30 +246,67 @@ TEST_P(SheetWrites, ActionTypedWithTabsIsWrittenWhenTheRowIsLeft)
 
 TEST_P(SheetWrites, DuplicateKeyIsRefusedWithTheRowKeptInEditing)
 {
-    DataGrid* grid = show("pgactions", "DSactions");
-    type(openEditor(grid, 0, "Action"), "ping %c");
-    grid->view()->setCurrentIndex(cell(grid, 2, "Action"));
-    QCoreApplication::processEvents();
+    DataGrid* grid = show("pgdonotscan", "DSDonotscan");
+    type(openEditor(grid, 0, "Computer name (netbios name)"), "PC1");
 
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"UNIQUE", Qt::CaseInsensitive)) << messages[0].toStdString();
-    EXPECT_EQ(module.rstactions->state(), Dataset::State::Insert);
+    EXPECT_EQ(module.rstdonotscan->state(), Dataset::State::Insert);
     EXPECT_EQ(grid->view()->currentIndex().row(), 0);
-    EXPECT_EQ(cell(grid, 0, "Action").data().toString(), u"ping %c");
+    EXPECT_EQ(cell(grid, 0, "Computer name (netbios name)").data().toString(), u"PC1");
 
     // Corrected, it goes in.
-    type(openEditor(grid, 0, "Action"), "ping -t %c");
-    ASSERT_TRUE(grid->post());
-    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"3");
+    type(openEditor(grid, 0, "Computer name (netbios name)"), "PC9");
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM TsysDonotscan"), u"4");
 
     // Or, refused again, Escape drops it.
-    type(openEditor(grid, 0, "Action"), "ping %c");
-    EXPECT_FALSE(grid->post());
+    type(openEditor(grid, 0, "Computer name (netbios name)"), "PC1");
+    EXPECT_EQ(messages.size(), 2);
     QTest::keyClick(grid->view(), Qt::Key_Escape);
-    EXPECT_EQ(module.rstactions->state(), Dataset::State::Browse);
-    EXPECT_EQ(cell(grid, 0, "Description").data().toString(), u"Click here to add a new row");
+    EXPECT_EQ(module.rstdonotscan->state(), Dataset::State::Browse);
+    EXPECT_EQ(cell(grid, 0, "Computer name (netbios name)").data().toString(), u"Click here to add a new row");
+    EXPECT_EQ(grid->model().rowCount(), 5);
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM TsysDonotscan"), u"4");
+}
+
+// Where the key does not tell rows apart (SQL Server compares texts without regard to case or
+// trailing blanks; tsysactions has no key there), a write that would reach several rows is undone.
+// A trigger that inserts elsewhere does not change the identity the new row is shown with.
+TEST_P(SheetWrites, ANewRowShowsItsOwnIdentityAlsoBehindATrigger)
+{
+    inventory.execute("CREATE TABLE filelog (id INTEGER PRIMARY KEY, name TEXT);"
+                      "INSERT INTO filelog (id, name) VALUES (500, 'older');"
+                      "CREATE TRIGGER logfiles AFTER INSERT ON TsysFiles BEGIN"
+                      " INSERT INTO filelog (name) VALUES (new.Searchfile); END;");
+    DataGrid* grid = show("pgfiles", "dsfiles");
+    type(openEditor(grid, 0, "Filename"), "c.exe", Qt::Key_Tab);
+    QTest::keyClick(grid->view(), Qt::Key_Tab); // past the last cell: written
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    const Dataset& files = *module.rstfiles;
+    const int row = grid->model().dataSetRow(rowOf(grid, "Filename", "c.exe"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(files.value(row, u"VersionID").toString(), inventory.scalar("SELECT VersionID FROM TsysFiles WHERE Searchfile = 'c.exe'"));
+}
+
+TEST_P(SheetWrites, AWriteThatWouldReachSeveralRowsChangesNothing)
+{
+    inventory.execute("INSERT INTO tsysactions (Description, Action, Icon, sortorder, enabled, confirmation)"
+                      " VALUES ('Ping', 'ping %c', 'ping.gif', 2, 1, 0);");
+    const char* actions = "SELECT group_concat(Description || '=' || Action, '; ') FROM tsysactions";
+    const QString before = inventory.scalar(actions);
+    DataGrid* grid = show("pgactions", "DSactions");
+    type(openEditor(grid, rowOf(grid, "Description", "Ping"), "Description"), "Pong", Qt::Key_Tab);
+    EXPECT_FALSE(grid->post());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"Nothing was changed: the change would have applied to 2 rows")) << messages[0].toStdString();
+    EXPECT_EQ(module.rstactions->state(), Dataset::State::Edit);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+
+    grid->view()->selectRow(rowOf(grid, "Description", "Ping"));
+    grid->button(NavigatorButton::Delete)->click();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(inventory.scalar(actions), before);
     EXPECT_EQ(grid->model().rowCount(), 4);
-    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"3");
 }
 
 TEST_P(SheetWrites, LookupStoresTheQueryOfTheTitleTypedInAnyCase)
