@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -91,7 +92,15 @@ QString timeLimitMessage(int seconds)
 
 QString errorText(const QSqlError& error)
 {
-    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    return oneLine(error.databaseText().isEmpty() ? error.driverText() : error.databaseText());
+}
+
+// A failure often comes as several records (SQL Server's error, then "The statement has been
+// terminated."); a log or an output line holds them all.
+QString oneLine(QString text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    return text.replace(lineBreaks, QStringLiteral(" ")).trimmed();
 }
 
 Connection::Connection(QString baseFolder, QObject* parent)
@@ -235,7 +244,7 @@ void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
     while (SQL_SUCCEEDED(status))
         status = SQLMoreResults(statement);
     if (status != SQL_NO_DATA)
-        throw Failure(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_STMT, statement)));
+        throw Failure(oneLine(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_STMT, statement))));
 }
 
 } // namespace orv::console

@@ -57,7 +57,9 @@ private:
     Dialect m_dialect = Dialect::SqlServer;
 };
 
-// The database's own words for an error, or the driver's when the database gave none.
+// The database's own words for an error, or the driver's when the database gave none, on one line.
 QString errorText(const QSqlError& error);
+// The lines of a message joined on one.
+QString oneLine(QString text);
 
 } // namespace orv::console

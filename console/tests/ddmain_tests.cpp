@@ -2,10 +2,12 @@
 #include "qt_printing.h"
 
 #include "app/connection_settings.h"
+#include "store/connection.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
 #include <QFile>
+#include <QSqlError>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,16 @@ TEST(EmbeddedEngine, CommandStopsOnceItsTimeIsUp)
     }
     module.delcommand.setCommandText(QStringLiteral("DELETE FROM tblComputers WHERE Computername = ?"));
     EXPECT_EQ(module.delcommand.execute({QStringLiteral("O'Brien-PC")}), 0);
+}
+
+// Drivers hand over an error as several records, one a line: a log line or output line holds all.
+TEST(ErrorText, JoinsTheRecordsOfAnErrorOnOneLine)
+{
+    const QSqlError error(QStringLiteral("driver"),
+                          QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n"),
+                          QSqlError::StatementError);
+    EXPECT_EQ(errorText(error), u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
+    EXPECT_EQ(errorText(QSqlError(QStringLiteral("only the driver's\nwords"), {})), u"only the driver's words");
 }
 
 } // namespace
