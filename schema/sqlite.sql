@@ -1,5 +1,6 @@
 -- The inventory database on the embedded engine (SQLite). The same tables and views as
--- sqlserver.sql; identity columns are INTEGER PRIMARY KEY, which SQLite numbers itself.
+-- sqlserver.sql; identity columns are INTEGER PRIMARY KEY, which SQLite numbers itself. Texts are
+-- compared as SQL Server's default collation compares them: without regard to case or trailing blanks.
 
 -- Scanner settings
 CREATE TABLE TsysConfig (
@@ -175,5 +176,6 @@ GROUP BY Computername;
 CREATE VIEW GUI30notapproved AS
 SELECT softwareName, COUNT(DISTINCT ComputerName) AS Total
 FROM tblSoftware
-WHERE softwareName <> '' AND softwareName NOT IN (SELECT Software FROM tblApprovedSoftware)
-GROUP BY softwareName COLLATE NOCASE;
+WHERE RTRIM(softwareName) <> ''
+  AND RTRIM(softwareName) COLLATE NOCASE NOT IN (SELECT RTRIM(Software) FROM tblApprovedSoftware)
+GROUP BY RTRIM(softwareName) COLLATE NOCASE;

@@ -152,7 +152,8 @@ QList<SourceDefinition> makeCatalogue()
               "ORDER BY dbo.tblComputers.Computername",
               "SELECT tblComputers.Computername, IFNULL(tblOperatingsystem.Description, '') AS thedescription,\n"
               "       tblOperatingsystem.Caption AS OS,\n"
-              "       CASE IFNULL(tblOperatingsystem.Description, 'NOT SCANNED') WHEN 'NOT SCANNED' THEN 1 ELSE 0 END AS Notscanned,\n"
+              "       CASE WHEN tblOperatingsystem.Description IS NULL\n"
+              "                 OR RTRIM(tblOperatingsystem.Description) = 'NOT SCANNED' COLLATE NOCASE THEN 1 ELSE 0 END AS Notscanned,\n"
               "       CAST(web30ProcessorCapacity.NrOfProcessors AS TEXT) || ' * '\n"
               "           || CAST(web30ProcessorCapacity.MaxClockSpeed AS TEXT) || ' Mhz' AS Processor,\n"
               "       CAST(CAST(tblComputersystem.TotalPhysicalMemory AS INTEGER) / 1024 / 1024 AS TEXT) || ' KB' AS Memory,\n"
@@ -170,8 +171,8 @@ QList<SourceDefinition> makeCatalogue()
               "ORDER BY COUNT(ComputerName) DESC",
               "SELECT softwareName, softwareVersion, COUNT(ComputerName) AS Total\n"
               "FROM tblSoftware\n"
-              "GROUP BY softwareName COLLATE NOCASE, softwareVersion COLLATE NOCASE\n"
-              "HAVING (softwareName <> '')\n"
+              "GROUP BY RTRIM(softwareName) COLLATE NOCASE, RTRIM(softwareVersion) COLLATE NOCASE\n"
+              "HAVING (RTRIM(softwareName) <> '')\n"
               "ORDER BY COUNT(ComputerName) DESC"),
         query(catalogue::kOperatingSystemsFound, {column("Operating System"), column("Total")}, "Operating System",
               "SELECT DISTINCT TOP 100 PERCENT Caption AS [Operating System], COUNT(Computername) AS Total\r\n"
@@ -181,8 +182,8 @@ QList<SourceDefinition> makeCatalogue()
               "ORDER BY COUNT(Computername) DESC",
               "SELECT Caption AS [Operating System], COUNT(Computername) AS Total\n"
               "FROM tblOperatingsystem\n"
-              "GROUP BY Caption COLLATE NOCASE\n"
-              "HAVING (Caption <> '') AND (Caption IS NOT NULL)\n"
+              "GROUP BY RTRIM(Caption) COLLATE NOCASE\n"
+              "HAVING (RTRIM(Caption) <> '') AND (Caption IS NOT NULL)\n"
               "ORDER BY COUNT(Computername) DESC"),
     };
     auto notApproved = table("GUI30notapproved", {column("softwareName"), column("Total")}, "softwareName");

@@ -71,5 +71,34 @@ TEST_F(ComposedQueries, OperatingSystemsFoundLeaveOutEmptyAndMissingCaptions)
     EXPECT_EQ(module.rstgui30OS->fieldName(0), u"Operating System");
 }
 
+// As SQL Server's default collation compares texts: a name differing only in case or trailing
+// blanks is the same name, and a name of blanks is empty.
+TEST_F(ComposedQueries, TextsCompareWithoutRegardToCaseOrTrailingBlanks)
+{
+    inventory.execute("INSERT INTO tblComputers (Computername, Domain) VALUES ('PC-E', 'LAB'), ('PC-F', 'LAB');"
+                      "INSERT INTO tblOperatingsystem (Computername, Description, Caption) VALUES"
+                      " ('PC-E', 'not scanned  ', 'windows 10 pro '), ('PC-F', ' NOT SCANNED', '   ');"
+                      "INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES"
+                      " ('PC-E', 'editor ', '1.0 '), ('PC-F', '   ', '1.0'), ('PC-E', 'Zip', '9');"
+                      "INSERT INTO tblApprovedSoftware (Software) VALUES ('EDITOR  ');");
+    const auto folded = [](const QStringList& rows) {
+        QStringList result;
+        for (const auto& row : rows) {
+            QStringList values = row.split(u'|');
+            for (auto& value : values)
+                value = value.trimmed().toCaseFolded();
+            result << values.join(u'|');
+        }
+        result.sort(); // rows of equal totals come in either order
+        return result;
+    };
+    const QStringList computers = rowsOf(*module.rstcomputers);
+    EXPECT_TRUE(computers.contains(u"PC-E|not scanned  |windows 10 pro |1|NULL|NULL|NULL|LAB"));
+    EXPECT_TRUE(computers.contains(u"PC-F| NOT SCANNED|   |0|NULL|NULL|NULL|LAB")); // a leading blank counts
+    EXPECT_EQ(folded(rowsOf(*module.rstGUI30software)), (QStringList{"editor|1.0|3", "editor|2.0|1", "zip|9|1"}));
+    EXPECT_EQ(folded(rowsOf(*module.rstgui30OS)), (QStringList{"windows 10 pro|2"}));
+    EXPECT_EQ(folded(rowsOf(*module.rstnotapproved)), (QStringList{"zip|1"}));
+}
+
 } // namespace
 } // namespace orv::console
