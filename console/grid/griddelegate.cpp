@@ -2,6 +2,7 @@
 
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
+#include "store/decimal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -190,9 +191,11 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         combo->setEditText(index.data(Qt::DisplayRole).toString());
         return;
     }
-    case Kind::Currency:
-        static_cast<QLineEdit*>(editor)->setText(value.isNull() ? QString() : QLocale().toString(value.toDouble(), 'f', 2));
+    case Kind::Currency: {
+        const auto amount = Decimal::from(value, kMoneyDecimals);
+        static_cast<QLineEdit*>(editor)->setText(amount ? amount->toString(QLocale(), false) : value.toString());
         return;
+    }
     case Kind::Ellipsis:
         static_cast<EllipsisEdit*>(editor)->text->setText(value.toString());
         return;
@@ -205,7 +208,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     QVariant value;
-    switch (gridColumn(index).editor.kind) {
+    const Kind kind = gridColumn(index).editor.kind;
+    switch (kind) {
     case Kind::Spin:
         static_cast<QSpinBox*>(editor)->interpretText();
         value = static_cast<QSpinBox*>(editor)->value();
@@ -233,8 +237,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         break;
     }
     case Kind::Currency: {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        value = text.isEmpty() || text == u'-' ? QVariant() : QVariant(QLocale().toDouble(text));
+        // Written as exact text, which every driver takes for a money column.
+        const auto typed = Decimal::fromTyped(static_cast<QLineEdit*>(editor)->text(), QLocale(), kMoneyDecimals);
+        value = typed ? typed->toVariant() : QVariant();
         break;
     }
     case Kind::Ellipsis:
@@ -247,10 +252,15 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         break;
     }
     // An untouched cell stays as it was, so that opening and leaving it does not start an edit;
-    // an empty cell left empty is untouched too.
+    // an empty cell left empty is untouched too. Numbers are compared as amounts: a driver may
+    // hand over the same amount as text or as a double.
     const QVariant stored = index.data(Qt::EditRole);
     const bool leftEmpty = stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
-    if (!isSameValue(value, stored) && !leftEmpty)
+    const int decimals = kind == Kind::Currency ? kMoneyDecimals : 0;
+    const bool number = kind == Kind::Currency || kind == Kind::WholeNumber || kind == Kind::Spin;
+    const bool same = number && !value.isNull() && !stored.isNull() ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
+                                                                     : isSameValue(value, stored);
+    if (!same && !leftEmpty)
         model->setData(index, value, Qt::EditRole);
 }
 

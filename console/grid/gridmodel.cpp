@@ -3,6 +3,7 @@
 #include "app/busy_cursor.h"
 #include "grid/statepictures.h"
 #include "store/dataset.h"
+#include "store/decimal.h"
 
 #include <QColor>
 #include <QLocale>
@@ -356,7 +357,10 @@ QString GridModel::displayText(int row, int column) const
     switch (m_columns[column].editor.kind) {
     case Kind::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case Kind::Lookup: return lookupTitle(column, cell);
-    case Kind::Currency: return cell.isNull() ? QString() : QLocale().toString(cell.toDouble(), 'f', 2);
+    case Kind::Currency: {
+        const auto amount = Decimal::from(cell, kMoneyDecimals);
+        return amount ? amount->toString(QLocale(), true) : cell.toString();
+    }
     default: return cell.toString();
     }
 }

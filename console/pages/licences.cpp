@@ -2,6 +2,7 @@
 
 #include "pages/declare.h"
 #include "store/ddmain.h"
+#include "store/decimal.h"
 
 #include <QHash>
 #include <QObject>
@@ -121,11 +122,13 @@ QList<GridColumn> compliance(Dataset& tracked, Dataset& inventory, const Copies&
         const bool enough = tracked.value(row, u"Nrlicenses").toDouble() >= count.toDouble();
         return QVariant(enough ? QStringLiteral("Yes") : QStringLiteral("No"));
     };
-    // Without a price or a number the cost is unknown rather than nothing.
+    // Without a price or a number the cost is unknown rather than nothing; it is exact, so that
+    // it agrees with the price shown to its last digit.
     const auto totalCost = [&tracked](int row) {
-        const QVariant licences = tracked.value(row, u"Nrlicenses");
-        const QVariant price = tracked.value(row, u"Priceperlicense");
-        return licences.isNull() || price.isNull() ? QVariant() : QVariant(licences.toDouble() * price.toDouble());
+        const auto licences = Decimal::from(tracked.value(row, u"Nrlicenses"), 0);
+        const auto price = Decimal::from(tracked.value(row, u"Priceperlicense"), kMoneyDecimals);
+        const auto cost = licences && price ? licences->times(*price) : std::nullopt;
+        return cost ? cost->toVariant() : QVariant();
     };
     return {computed("Installed", kWholeNumber, installed, &inventory),
             computed("Covered", {}, covered, &inventory), computed("Total cost", kCurrency, totalCost)};

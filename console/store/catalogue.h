@@ -8,6 +8,9 @@ namespace orv::console {
 // What the console expects a column to hold. DatabaseDefined: whatever the database reports.
 enum class ColumnType { DatabaseDefined, Text, WideText, Number, Money, Boolean, Integer, DateTime };
 
+// The decimals of a money column: SQL Server's money keeps ten-thousandths.
+inline constexpr int kMoneyDecimals = 4;
+
 struct ColumnDefinition {
     QString name;
     ColumnType type = ColumnType::DatabaseDefined;

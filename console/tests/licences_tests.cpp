@@ -342,8 +342,8 @@ TEST_F(Licences, ComplianceComparesPurchasesWithWhatIsInstalled)
     // Matched without regard to case; an item no longer found is installed nowhere; no price, no
     // cost; no number of licences, none bought.
     EXPECT_EQ(complianceOf(show("pgsoftwarelicenses", "dssoftwarelicenses")),
-              (QStringList{"3 No 200", "1 Yes 25.5", "2 Yes ", "0 Yes 10", "1 No "}));
-    EXPECT_EQ(complianceOf(show("pgoslicenses", "dsoslicenses")), (QStringList{"2 Yes 100", "1 No 0"}));
+              (QStringList{"3 No 200.0000", "1 Yes 25.5000", "2 Yes ", "0 Yes 10.0000", "1 No "}));
+    EXPECT_EQ(complianceOf(show("pgoslicenses", "dsoslicenses")), (QStringList{"2 Yes 100.0000", "1 No 0.0000"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
@@ -353,24 +353,24 @@ TEST_F(Licences, ComplianceFollowsPurchasesAdditionsAndTheInventorysRefresh)
                       " ('Office', '16.0', 2, 100), ('Viewer', '1.2', 1, 10);");
     PickAndAdd* page = pickAndAdd("pgsoftwarelicenses", "softwareview");
     DataGrid* tracked = page->tracked;
-    EXPECT_EQ(complianceOf(tracked), (QStringList{"3 No 200", "2 No 10"}));
+    EXPECT_EQ(complianceOf(tracked), (QStringList{"3 No 200.0000", "2 No 10.0000"}));
     EXPECT_FALSE(cell(tracked, 0, "Installed").flags() & Qt::ItemIsEditable);
 
     // Shown while typed, before the row is written.
     type(openEditor(tracked, 0, "# Purchased"), "3");
     type(openEditor(tracked, 0, "# Price"), "90");
     EXPECT_EQ(module.rstlicense->state(), Dataset::State::Edit);
-    EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270");
+    EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270.0000");
 
     selectRows(page->inventory, {rowOf(page->inventory, "Version", "15.0")});
     pressAdd(page, QMessageBox::Yes);
-    EXPECT_EQ(complianceOf(tracked).value(2), u"1 Yes 500");
+    EXPECT_EQ(complianceOf(tracked).value(2), u"1 Yes 500.0000");
 
     inventory.execute("INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES"
                       " ('PC6', 'office', '16.0'), ('PC6', 'Office', '15.0');");
-    EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270"); // read once, until its Refresh
+    EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270.0000"); // read once, until its Refresh
     page->inventory->button(NavigatorButton::Refresh)->click();
-    EXPECT_EQ(complianceOf(tracked), (QStringList{"4 No 270", "2 No 10", "2 No 500"}));
+    EXPECT_EQ(complianceOf(tracked), (QStringList{"4 No 270.0000", "2 No 10.0000", "2 No 500.0000"}));
 
     // The computed columns sort like the others.
     tracked->view()->sortByColumn(columnOf(tracked, "Installed"), Qt::DescendingOrder);

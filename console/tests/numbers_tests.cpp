@@ -1,0 +1,107 @@
+// Money and numbers stay exact from the database to the screen and back, and a number cell
+// opened and left unchanged writes nothing, whatever form the driver hands its value in.
+
+#include "qt_printing.h"
+#include "sheets.h"
+
+#include "store/decimal.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+using testing::Sheets;
+
+TEST(Decimal, KeepsEveryDigitOfItsScale)
+{
+    const QLocale c = QLocale::c();
+    const struct {
+        QVariant value;
+        const char* shown; // "" for no amount
+    } cases[] = {
+        {0.1234, "0.1234"},
+        {QStringLiteral("0.1234"), "0.1234"},
+        {QStringLiteral("500.0000"), "500.0000"},
+        {qlonglong(7), "7.0000"},
+        {-19.99, "-19.9900"},
+        {QStringLiteral("922337203685477.5807"), "922337203685477.5807"}, // the largest money
+        {QStringLiteral("922337203685477.5808"), ""},
+        {QStringLiteral("0.12345"), ""}, // more digits than money keeps
+        {QStringLiteral("1.23450"), "1.2345"},
+        {QStringLiteral("abc"), ""},
+        {QVariant(), ""},
+    };
+    for (const auto& [value, shown] : cases) {
+        const auto amount = Decimal::from(value, kMoneyDecimals);
+        EXPECT_EQ(amount ? amount->toString(c, false) : QString(), QString::fromLatin1(shown)) << value.toString().toStdString();
+    }
+    const QLocale german(QLocale::German);
+    EXPECT_EQ(Decimal::fromTyped(QStringLiteral("1850,5"), german, kMoneyDecimals)->toString(german, true), u"1.850,5000");
+    EXPECT_EQ(Decimal::from(5, 0)->times(*Decimal::from(0.1234, kMoneyDecimals))->toVariant(), QStringLiteral("0.6170"));
+    EXPECT_FALSE(Decimal::from(QStringLiteral("999999999999999999"), 0)->times(*Decimal::from(100, kMoneyDecimals)));
+}
+
+class Numbers : public Sheets, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    Numbers() : Sheets(GetParam())
+    {
+        inventory.execute("INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+                          " ('Office', '16.0', 5, 0.1234), ('Viewer', '1.2', 250, 1850);"
+                          "INSERT INTO TsysScanSchedule VALUES ('PC1', 'CORP', 7);");
+    }
+};
+
+TEST_P(Numbers, APriceShowsEveryDigitAndTheCostAddsUp)
+{
+    DataGrid* grid = show("pgsoftwarelicenses", "dssoftwarelicenses");
+    const int office = rowOf(grid, "Software", "Office");
+    EXPECT_EQ(cell(grid, office, "# Price").data().toString(), QLocale().toString(0) + QLocale().decimalPoint() + QStringLiteral("1234"));
+    EXPECT_EQ(cell(grid, office, "Total cost").data(Qt::EditRole).toString(), u"0.6170");
+    auto* price = qobject_cast<QLineEdit*>(openEditor(grid, office, "# Price"));
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->text(), QLocale().toString(0) + QLocale().decimalPoint() + QStringLiteral("1234"));
+}
+
+// Every number and money cell of these sheets, opened and left: no row starts editing, nothing
+// is written.
+TEST_P(Numbers, OpeningAndLeavingANumberWritesNothing)
+{
+    const struct {
+        const char* sheet;
+        const char* grid;
+        QList<const char*> captions;
+        const char* rows;
+    } sheets[] = {
+        {"pgsoftwarelicenses", "dssoftwarelicenses", {"# Purchased", "# Price"}, "SELECT * FROM tblLicenses"},
+        {"pgschedule", "dsschedule", {"Scan every X days"}, "SELECT * FROM TsysScanSchedule"},
+        {"pgactions", "DSactions", {"Sortorder"}, "SELECT * FROM tsysactions"},
+        {"pgdashboard", "dsdigitaldashboard", {"Sort order", "Priority"}, "SELECT * FROM Tsysreporthomepage"},
+        {"pgwaittime", "dsrstwaittime", {"Scan every X days"}, "SELECT * FROM TsysWaittime"},
+        {"pgparameters", "dsconfig", {"Listenport", "Concurrent Threads"}, "SELECT * FROM TsysConfig"},
+    };
+    for (const auto& [sheet, name, captions, rows] : sheets) {
+        SCOPED_TRACE(sheet);
+        const QStringList before = inventory.rows(QString::fromLatin1(rows));
+        DataGrid* grid = show(sheet, name);
+        const Dataset& dataSet = grid->model().dataSet();
+        for (int row = grid->model().hasNewItemRow() ? 1 : 0; row < grid->model().rowCount(); ++row) {
+            for (const char* caption : captions) {
+                ASSERT_TRUE(openEditor(grid, row, caption));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+                EXPECT_EQ(dataSet.editingRow(), -1) << caption << " of row " << row;
+            }
+        }
+        grid->view()->setCurrentIndex(cell(grid, 0, captions.first()));
+        EXPECT_EQ(inventory.rows(QString::fromLatin1(rows)), before);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Numbers, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+} // namespace
+} // namespace orv::console
