@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,32 @@ TEST_F(Login, FailedAttemptThenCorrectedOneSavesOnceAndShowsTheMainWindow)
     EXPECT_EQ(readFile(settingsPath),
               "[Orvalis]\r\nDatabase=inventory.db\r\nServer=(embedded)\r\nUsername=admin\r\nIntegrated=0\r\n");
     EXPECT_EQ(messages.size(), 1);
+}
+
+// SQLite would open either file, the empty one as an empty database; neither is an inventory.
+TEST_F(Login, AFileThatIsNoInventoryIsRefusedLikeAMissingOne)
+{
+    for (const QByteArray& content : {QByteArray("[Orvalis]\nServer=(embedded)\n"), QByteArray()}) {
+        QFile file(inventory.folder() + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        messages.clear();
+        const auto window = logOnAs([&](TPasswordDlg& dialog) {
+            QTest::keyClicks(dialog.server, QStringLiteral("(embedded)"));
+            QTest::keyClicks(dialog.database, QStringLiteral("notes.txt"));
+            dialog.useintegrated->setChecked(true);
+            QTest::mouseClick(dialog.btnlogin, Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.btnclose->click();
+        });
+        EXPECT_FALSE(window);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("The file %1 is not an inventory database.")
+                                            .arg(QDir::toNativeSeparators(file.fileName()))});
+        EXPECT_FALSE(QFile::exists(settingsPath));
+        EXPECT_FALSE(module.myconnection.isOpen());
+        EXPECT_EQ(readFile(file.fileName()), content); // nothing written into it either
+    }
 }
 
 TEST_F(Login, CancelAfterAFailureWritesNothingAndShowsNoWindow)
