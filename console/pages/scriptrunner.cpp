@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,8 +70,7 @@ QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
 ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
     : QWidget(parent), JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
-      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), OpenDialog1(new QFileDialog(this)),
-      m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
+      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
 
     txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
@@ -83,11 +83,6 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     txtscriptoutput->setReadOnly(true);
     txtscriptoutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtscriptoutput->setFixedHeight(237);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setWindowTitle(QStringLiteral("Open sql script"));
-    OpenDialog1->setNameFilters({QStringLiteral("SQL files (*.sql)"), QStringLiteral("Text files (*.txt)")});
-    OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,10 +98,17 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
 
 void ScriptRunner::JvXPButton3Click()
 {
-    OpenDialog1->selectFile(QString());
-    const QString path = m_chooseFile(*OpenDialog1);
+    // A new dialog each time, in the folder of the last script: one shown before would offer the
+    // previous file's name again, and no call of its own clears that name.
+    QFileDialog OpenDialog1(this, QStringLiteral("Open sql script"), m_scriptFolder);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setNameFilters({QStringLiteral("SQL files (*.sql)"), QStringLiteral("Text files (*.txt)")});
+    OpenDialog1.setDefaultSuffix(QStringLiteral("sql"));
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    const QString path = m_chooseFile(OpenDialog1);
     if (path.isEmpty())
         return;
+    m_scriptFolder = QFileInfo(path).absolutePath();
     QFile file(path);
     txtscriptoutput->clear();
     if (!file.open(QIODevice::ReadOnly)) {

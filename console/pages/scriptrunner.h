@@ -43,7 +43,7 @@ class ScriptRunner : public QWidget
     Q_OBJECT
 
 public:
-    // Shows the file dialog; the chosen path, or empty when none was chosen.
+    // Shows the file dialog "Open sql script"; the chosen path, or empty when none was chosen.
     using ChooseFile = std::function<QString(QFileDialog& dialog)>;
 
     ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent = nullptr);
@@ -53,7 +53,6 @@ public:
     QSpinBox* txttimeoutscript;
     QPlainTextEdit* txtscript;
     QPlainTextEdit* txtscriptoutput;
-    QFileDialog* OpenDialog1;
 
     void JvXPButton3Click();
     void JvXPButton2Click();
@@ -65,6 +64,7 @@ private:
     Command& m_sqlscript;
     Confirm m_confirm;
     ChooseFile m_chooseFile;
+    QString m_scriptFolder;
 };
 
 } // namespace orv::console

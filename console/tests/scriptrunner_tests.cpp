@@ -5,9 +5,12 @@
 #include "store/ddmain.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,35 @@ TEST_F(ScriptsPage, LoadsAFileOrShowsWhyItCouldNot)
     page.txtscriptoutput->setPlainText("kept");
     page.JvXPButton3Click();
     EXPECT_EQ(page.txtscriptoutput->toPlainText(), "kept");
+}
+
+// Each opening shows the dialog anew: the name of the file loaded before is not offered again.
+TEST_F(ScriptsPage, TheLoadDialogOpensWithAnEmptyFileName)
+{
+    QTemporaryDir folder;
+    const QString script = folder.filePath("script.sql");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SELECT 1\n");
+    file.close();
+    QStringList offered;
+    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&) { return true; }, [&](QFileDialog& dialog) {
+                            dialog.setOption(QFileDialog::DontUseNativeDialog);
+                            dialog.show();
+                            EXPECT_EQ(dialog.windowTitle(), u"Open sql script");
+                            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            offered << name->text();
+                            dialog.setDirectory(folder.path());
+                            name->setCompleter(nullptr); // typed as it is, not as completed
+                            QTest::keyClicks(name, QStringLiteral("script.sql"));
+                            QTest::keyClick(name, Qt::Key_Return);
+                            return dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+                        }};
+    loader.JvXPButton3Click();
+    loader.txtscript->clear();
+    loader.JvXPButton3Click();
+    EXPECT_EQ(offered, (QStringList{"", ""}));
+    EXPECT_EQ(loader.txtscript->toPlainText(), "SELECT 1\n");
 }
 
 } // namespace
