@@ -1,6 +1,7 @@
 #include "credentials/fmdomainpassword.h"
 
 #include "app/busy_cursor.h"
+#include "app/password_box.h"
 #include "app/placed.h"
 #include "app/trimmed.h"
 #include "credentials/storedpassword.h"
@@ -53,8 +54,8 @@ Tfrmdomainpassword::Tfrmdomainpassword(const Dataset& rstdomainpasswords, int ro
     note("User to scan the domain (domain\\username)", "lblusernamenote", {88, 86, 316, 18}, this);
     placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 112, 68, 21});
 
-    txtpassword1->setEchoMode(QLineEdit::Password);
-    txtpassword2->setEchoMode(QLineEdit::Password);
+    showAsPassword(txtpassword1);
+    showAsPassword(txtpassword2);
     QFont bold = okbtn->font();
     bold.setBold(true);
     okbtn->setFont(bold);

@@ -82,8 +82,11 @@ TEST_F(DomainPasswordDialog, ShowsItsControlsAsAnEmptyNewEntry)
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     for (auto* box : {dialog->txtdomain, dialog->txtusername, dialog->txtpassword1, dialog->txtpassword2})
         EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
-    EXPECT_EQ(dialog->txtpassword1->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog->txtpassword2->echoMode(), QLineEdit::Password);
+    for (auto* box : {dialog->txtpassword1, dialog->txtpassword2}) {
+        QTest::keyClicks(box, QStringLiteral("pw d"));
+        EXPECT_EQ(box->displayText(), u"****") << box->objectName().toStdString();
+        box->clear();
+    }
     EXPECT_FALSE(dialog->chkdonotauthenticate->isChecked());
     EXPECT_TRUE(dialog->okbtn->isDefault());
     EXPECT_TRUE(dialog->okbtn->font().bold());

@@ -59,7 +59,8 @@ TEST_F(Login, FirstStartShowsAnEmptySqlLogin)
         EXPECT_FALSE(dialog.useintegrated->isChecked());
         EXPECT_TRUE(dialog.username->isVisible());
         EXPECT_TRUE(dialog.password->isVisible());
-        EXPECT_EQ(dialog.password->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(dialog.password, QStringLiteral("pw d"));
+        EXPECT_EQ(dialog.password->displayText(), u"****");
         EXPECT_TRUE(dialog.btnlogin->isDefault());
         dialog.useintegrated->setChecked(true);
         EXPECT_FALSE(dialog.username->isVisible());
