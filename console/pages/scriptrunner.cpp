@@ -18,6 +18,8 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace orv::console {
 namespace {
 
@@ -74,8 +76,10 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
 {
 
     txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
-    txttimeoutscript->setRange(1, std::numeric_limits<int>::max());
+    // Any number of minutes whose seconds still fit the command's time limit.
+    txttimeoutscript->setRange(1, INT_MAX / 60);
     txttimeoutscript->setValue(30);
+    txttimeoutscript->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     txttimeoutscript->setFocusPolicy(Qt::ClickFocus);
     txtscript->setObjectName(QStringLiteral("txtscript"));
     txtscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -129,6 +133,8 @@ void ScriptRunner::JvXPButton2Click()
     if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?")))
         return;
     const BusyCursor busy;
+    // A number typed but not yet taken counts; below the smallest it becomes 1.
+    txttimeoutscript->interpretText();
     txtscriptoutput->clear();
     // The window does not repaint during the run, so the outcome is laid out once, at its end:
     // laying out each line as it comes would cost more than a small batch itself.
