@@ -49,7 +49,8 @@ GridDeclaration computerList()
     return grid;
 }
 
-// Faster than the eye needs, slow enough to cost little beside the statements.
+// Between repaints after statements: faster than the eye needs, slow enough to cost little beside
+// the statements.
 constexpr int kRepaintMilliseconds = 30;
 
 } // namespace
@@ -100,7 +101,6 @@ void ComputersPage::btndeletecomputersClick()
         txttimeout->interpretText();
         m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
         m_delcommand.setCommandTimeout(txttimeout->value() * 60);
-        m_lastRepaint.invalidate();
         for (const QString& name : selectedComputers())
             deleteComputer(name);
         const std::optional<QString> failure = reload();
@@ -129,20 +129,20 @@ QStringList ComputersPage::selectedComputers() const
 void ComputersPage::deleteComputer(const QString& name)
 {
     log(QStringLiteral("Deleting computer : ") + name);
+    // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
     letTheWindowRepaint();
     try {
         m_delcommand.execute({name});
     } catch (const Failure& failure) {
         log(QStringLiteral("Could not delete computer : %1: %2").arg(name, failure.message()));
     }
-    letTheWindowRepaint();
+    if (m_lastRepaint.elapsed() >= kRepaintMilliseconds)
+        letTheWindowRepaint();
 }
 
 // Lets the log show its new lines; input waits, so that nothing changes the run under way.
 void ComputersPage::letTheWindowRepaint()
 {
-    if (m_lastRepaint.isValid() && m_lastRepaint.elapsed() < kRepaintMilliseconds)
-        return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_lastRepaint.start();
 }

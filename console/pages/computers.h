@@ -35,8 +35,8 @@ public:
     QPlainTextEdit* memocomputers;
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then
-    // reads the list again, under the busy pointer. Between statements the window repaints, at most
-    // every 30 ms, but takes no input.
+    // reads the list again, under the busy pointer. The window repaints before every statement and
+    // after one at most every 30 ms, but takes no input.
     void btndeletecomputersClick();
 
 private:

@@ -16,11 +16,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orv::console {
 namespace {
@@ -131,6 +138,53 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComputersOnEitherEngine, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+// The last line of the log as it was last painted.
+class PaintedLog : public QObject
+{
+public:
+    explicit PaintedLog(QPlainTextEdit& log) : m_log(log) { log.viewport()->installEventFilter(this); }
+
+    QString lastLine() const { return m_lastLine.section(QStringLiteral(": "), 1); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_lastLine = m_log.document()->lastBlock().text();
+        return false;
+    }
+
+private:
+    QPlainTextEdit& m_log;
+    QString m_lastLine;
+};
+
+// Lets a test see the page from inside each DELETE statement, as a person does during a long one.
+void duringEachDeletion(Tdmmain& module, std::function<void()>& look)
+{
+    auto* const handle = *static_cast<sqlite3* const*>(module.myconnection.database().driver()->handle().constData());
+    sqlite3_create_function(
+        handle, "look", 0, SQLITE_UTF8, &look,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            (*static_cast<std::function<void()>*>(sqlite3_user_data(context)))();
+            sqlite3_result_null(context);
+        },
+        nullptr, nullptr);
+    QSqlQuery trigger(module.myconnection.database());
+    ASSERT_TRUE(trigger.exec("CREATE TEMP TRIGGER looking BEFORE DELETE ON tblComputers BEGIN SELECT look(); END"));
+}
+
+TEST_F(Computers, TheLogNamesTheComputerWhoseStatementRuns)
+{
+    const PaintedLog painted(*page.memocomputers);
+    QStringList shown;
+    std::function<void()> look = [&] { shown << painted.lastLine(); };
+    duringEachDeletion(module, look);
+    select({"PC1", "PC2", "LAB1"});
+    page.btndeletecomputers->click();
+    EXPECT_EQ(shown, (QStringList{"Deleting computer : LAB1", "Deleting computer : PC1", "Deleting computer : PC2"}));
+}
 
 TEST_F(Computers, AnsweringNoChangesNothingAndEnablesTheButtonAgain)
 {
