@@ -189,7 +189,8 @@ QWidget* Tfrmmain::buildPage(const Page& page)
         auto* tabs = new QTabWidget(widget);
         tabs->setObjectName(QString::fromLatin1(page.name) + QStringLiteral("pages"));
         for (const auto& sheetPage : page.sheets)
-            tabs->addTab(buildPage(sheetPage), QString::fromLatin1(sheetPage.caption));
+            tabs->addTab(buildPage(sheetPage), tabPicture(QString::fromLatin1(sheetPage.name)),
+                         QString::fromLatin1(sheetPage.caption));
         connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
             if (tabs->isVisible())
                 sheetShow(tabs->widget(index));

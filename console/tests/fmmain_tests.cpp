@@ -5,7 +5,11 @@
 #include "grid/datagrid.h"
 #include "store/ddmain.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -63,6 +67,39 @@ TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
     }
     EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options", "Database scripts",
                                  "Domains"}));
+}
+
+TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
+{
+    show();
+    QList<QImage> pictures;
+    for (const auto* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QImage picture = tabs->tabIcon(i).pixmap(16).toImage();
+            EXPECT_FALSE(picture.isNull()) << tabs->tabText(i).toStdString();
+            EXPECT_FALSE(pictures.contains(picture)) << tabs->tabText(i).toStdString();
+            pictures << picture;
+        }
+    }
+    EXPECT_EQ(pictures.size(), 7 + 6 + 2 + 8 + 3 + 3 + 2);
+}
+
+// Without a test's stand-in the window reports a failure in an error box, with the error icon.
+TEST_F(MainWindow, ReportsAFailureInAnErrorBox)
+{
+    inventory.execute("DROP TABLE TsysWaittime;");
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        icon = box->icon();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const Tfrmmain frmmain(module);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(text.contains(u"TsysWaittime")) << text.toStdString();
 }
 
 TEST_F(MainWindow, EachSheetReadsItsDatasetsOnItsFirstDisplayOnly)

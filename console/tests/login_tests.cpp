@@ -41,13 +41,16 @@ protected:
             ASSERT_TRUE(dialog);
             user(*dialog);
         });
-        return logOn(module, settingsPath, [this](QWidget*, const QString& text) { messages << text; });
+        return logOn(
+            module, settingsPath, [this](QWidget*, const QString& text) { messages << text; },
+            [this](QWidget*, const QString& text) { errors << text; });
     }
 
     testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"};
     QString settingsPath = inventory.folder() + QStringLiteral("/orv.ini");
     Tdmmain module{inventory.folder()};
     QStringList messages;
+    QStringList errors; // the main window's
 };
 
 TEST_F(Login, FirstStartShowsAnEmptySqlLogin)
