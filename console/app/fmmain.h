@@ -73,6 +73,7 @@ private:
 
     Tdmmain& m_dmmain;
     ShowMessage m_showMessage;
+    bool m_closeWhenRunEnds = false; // closing was asked for during a run
 };
 
 } // namespace orv::console

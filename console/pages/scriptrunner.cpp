@@ -1,7 +1,7 @@
 #include "pages/scriptrunner.h"
 
-#include "app/busy_cursor.h"
 #include "app/trimmed.h"
+#include "pages/long_run.h"
 #include "pages/tool_strip.h"
 #include "store/command.h"
 #include "store/failure.h"
@@ -72,8 +72,11 @@ QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
 ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
     : QWidget(parent), JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
-      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
+      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_run(new LongRun(this)),
+      m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
+    lblprogress = m_run->lblprogress;
+    btnstop = m_run->btnstop;
 
     txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
     // Any number of minutes whose seconds still fit the command's time limit.
@@ -92,7 +95,8 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(
-        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript}));
+        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript, btnstop,
+                   lblprogress}));
     layout->addWidget(txtscript, 1);
     layout->addWidget(txtscriptoutput);
 
@@ -132,16 +136,28 @@ void ScriptRunner::JvXPButton2Click()
 {
     if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?")))
         return;
-    const BusyCursor busy;
     // A number typed but not yet taken counts; below the smallest it becomes 1.
     txttimeoutscript->interpretText();
     txtscriptoutput->clear();
-    // The window does not repaint during the run, so the outcome is laid out once, at its end:
-    // laying out each line as it comes would cost more than a small batch itself.
+    // The outcome is laid out once, at the end of the run, and the progress at most every 30 ms:
+    // laying out a line or repainting for each batch would cost more than a small batch itself.
     QStringList outcome;
-    // The editor holds its lines as paragraphs; a wrapped line is still one line.
-    for (const ScriptBatch& batch : cutIntoBatches(txtscript->toPlainText().split(u'\n')))
-        outcome.append(runBatch(batch));
+    {
+        const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
+        // The editor holds its lines as paragraphs; a wrapped line is still one line.
+        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->toPlainText().split(u'\n'));
+        for (qsizetype done = 0; done < batches.size(); ++done) {
+            if (m_run->due()) {
+                m_run->setProgress(QStringLiteral("batch %1 of %2").arg(done + 1).arg(batches.size()));
+                m_run->catchUp();
+            }
+            if (m_run->stopped()) {
+                outcome.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
+                break;
+            }
+            outcome.append(runBatch(batches[done]));
+        }
+    }
     if (!outcome.isEmpty())
         txtscriptoutput->setPlainText(outcome.join(u'\n'));
 }

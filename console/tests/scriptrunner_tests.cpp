@@ -1,18 +1,23 @@
 #include "inventory.h"
 #include "qt_printing.h"
+#include "statement_hook.h"
 
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orv::console {
 namespace {
@@ -117,6 +122,38 @@ TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
     answer = true;
     run("CREATE TABLE kept (v INTEGER) -- the table for the test\n;INSERT INTO kept VALUES (7)");
     EXPECT_EQ(inventory.scalar("SELECT v FROM kept"), "7");
+}
+
+// Everything but Stop waits while the run lasts; Stop ends it before the next batch.
+TEST_F(ScriptsPage, StopEndsTheRunBetweenTwoBatches)
+{
+    page.show();
+    QStringList progress;
+    std::function<void()> look = [&] {
+        progress << page.lblprogress->text();
+        EXPECT_TRUE(page.btnstop->isVisible());
+        for (QWidget* held : {static_cast<QWidget*>(page.JvXPButton3), static_cast<QWidget*>(page.JvXPButton2),
+                              static_cast<QWidget*>(page.txttimeoutscript), static_cast<QWidget*>(page.txtscript)})
+            EXPECT_FALSE(held->isEnabled()) << held->objectName().toStdString();
+        if (progress.size() == 2)
+            testing::clickAfterThisStatement(*page.btnstop);
+        else
+            testing::lastLongerThanAPause();
+    };
+    testing::lookFromStatements(module.myconnection, look);
+    page.txtscript->setPlainText("SELECT look()\nGO\nSELECT look()\nGO\n"
+                                 "INSERT INTO tblComputers (Computername) VALUES ('PC1')\nGO\n"
+                                 "INSERT INTO tblComputers (Computername) VALUES ('PC2')");
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+
+    EXPECT_EQ(progress, (QStringList{"batch 1 of 4", "batch 2 of 4"}));
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully\nCommand completed successfully\n"
+                                                   "Stopped by the user after batch 2 of 4");
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblComputers"), "0");
+    EXPECT_FALSE(page.btnstop->isVisible());
+    for (QWidget* held : {static_cast<QWidget*>(page.JvXPButton3), static_cast<QWidget*>(page.JvXPButton2),
+                          static_cast<QWidget*>(page.txttimeoutscript), static_cast<QWidget*>(page.txtscript)})
+        EXPECT_TRUE(held->isEnabled()) << held->objectName().toStdString();
 }
 
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
