@@ -1,7 +1,7 @@
-// The "Database scripts" page running a script of small INSERT batches, each cut by a GO line,
-// on the embedded engine, against the sqlite3 CLI reading the same statements. Both run every
-// statement in its own transaction, on a fresh copy of the same empty inventory. Runs alternate
-// so that machine noise hits both alike; medians are compared.
+// The "Database scripts" page, shown (Qt's offscreen platform), running a script of small INSERT
+// batches, each cut by a GO line, on the embedded engine, against the sqlite3 CLI reading the
+// same statements. Both run every statement in its own transaction, on a fresh copy of the same
+// empty inventory. Runs alternate so that machine noise hits both alike; medians are compared.
 // Usage: bench_script_runner [runs] [batches] [folder]  (the folder defaults to /dev/shm, where
 // the disk's flushes do not drown the difference being measured)
 
@@ -53,6 +53,10 @@ double consoleRun(const QString& database, const QString& script)
     orv::console::ScriptRunner page(dmmain.sqlscript, [](QWidget*, const QString&) { return true; },
                                     [](QFileDialog&) { return QString(); });
     page.txtscript->setPlainText(script);
+    // Shown, as the window repaints its progress during the run.
+    page.resize(1280, 800);
+    page.show();
+    QApplication::processEvents();
     const auto start = std::chrono::steady_clock::now();
     page.JvXPButton2Click();
     const Milliseconds elapsed = std::chrono::steady_clock::now() - start;

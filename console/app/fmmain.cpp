@@ -14,6 +14,7 @@
 #include "pages/configuration.h"
 #include "pages/domains.h"
 #include "pages/licences.h"
+#include "pages/long_run.h"
 #include "pages/reports.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 namespace orv::console {
@@ -155,6 +157,16 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     });
     static_cast<QVBoxLayout*>(sheet(u"tbscripts")->layout())->insertWidget(0, scriptRunner, 1);
 
+    for (auto* run : findChildren<LongRun*>()) {
+        connect(
+            run, &LongRun::finished, this,
+            [this] {
+                if (std::exchange(m_closeWhenRunEnds, false))
+                    close();
+            },
+            Qt::QueuedConnection);
+    }
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -189,7 +201,8 @@ QWidget* Tfrmmain::buildPage(const Page& page)
         auto* tabs = new QTabWidget(widget);
         tabs->setObjectName(QString::fromLatin1(page.name) + QStringLiteral("pages"));
         for (const auto& sheetPage : page.sheets)
-            tabs->addTab(buildPage(sheetPage), QString::fromLatin1(sheetPage.caption));
+            tabs->addTab(buildPage(sheetPage), tabPicture(QString::fromLatin1(sheetPage.name)),
+                         QString::fromLatin1(sheetPage.caption));
         connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
             if (tabs->isVisible())
                 sheetShow(tabs->widget(index));
@@ -261,9 +274,22 @@ void Tfrmmain::showEvent(QShowEvent* event)
 }
 
 // Nothing typed is lost by closing: a row still in editing is posted, and a refused one keeps
-// the window open.
+// the window open. A run under way is stopped first, before its next statement, and the window
+// closes once it has ended.
 void Tfrmmain::closeEvent(QCloseEvent* event)
 {
+    bool running = false;
+    for (auto* run : findChildren<LongRun*>()) {
+        if (run->isRunning()) {
+            run->stop();
+            running = true;
+        }
+    }
+    if (running) {
+        m_closeWhenRunEnds = true;
+        event->ignore();
+        return;
+    }
     for (auto* dataGrid : findChildren<DataGrid*>()) {
         if (!dataGrid->post()) {
             event->ignore();

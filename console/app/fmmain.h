@@ -25,7 +25,8 @@ class Tfrmmain : public QWidget
     Q_OBJECT
 
 public:
-    explicit Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage = showMessageBox, QWidget* parent = nullptr);
+    // Its errors are reported through showMessage: the error box unless a test reads them.
+    explicit Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage = showErrorBox, QWidget* parent = nullptr);
 
     Banner* banner;
     QTabWidget* mainpage;
@@ -72,6 +73,7 @@ private:
 
     Tdmmain& m_dmmain;
     ShowMessage m_showMessage;
+    bool m_closeWhenRunEnds = false; // closing was asked for during a run
 };
 
 } // namespace orv::console

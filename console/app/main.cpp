@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalis Configuration"));
     orv::console::Tdmmain dmmain(QCoreApplication::applicationDirPath());
-    const auto frmmain = orv::console::logOn(dmmain, orv::console::settingsFilePath(), orv::console::showMessageBox);
+    const auto frmmain = orv::console::logOn(dmmain, orv::console::settingsFilePath(), orv::console::showMessageBox,
+                                             orv::console::showErrorBox);
     if (!frmmain)
         return 0;
     return application.exec();

@@ -5,8 +5,8 @@
 
 namespace orv::console {
 
-// The small picture on a top-level tab of the main window, drawn here like the grids' state
-// pictures; a null icon for a tab without one.
+// The small picture on a tab of the main window, top-level or inner sheet, drawn here like the
+// grids' state pictures; a null icon for a name it does not know.
 QIcon tabPicture(QStringView tabName);
 
 } // namespace orv::console

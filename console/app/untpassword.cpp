@@ -4,6 +4,7 @@
 #include "app/busy_cursor.h"
 #include "app/connection_settings.h"
 #include "app/file_version.h"
+#include "app/password_box.h"
 #include "app/placed.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
@@ -38,7 +39,7 @@ TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage sh
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
     setFixedSize(343, 229);
     banner->setGeometry(0, 0, 343, 57);
-    password->setEchoMode(QLineEdit::Password);
+    showAsPassword(password);
     btnlogin->setDefault(true);
     setTabOrder(server, database);
     setTabOrder(database, useintegrated);

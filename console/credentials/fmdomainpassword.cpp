@@ -1,11 +1,13 @@
 #include "credentials/fmdomainpassword.h"
 
 #include "app/busy_cursor.h"
+#include "app/password_box.h"
 #include "app/placed.h"
 #include "app/trimmed.h"
 #include "credentials/storedpassword.h"
 #include "store/dataset.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -24,6 +26,8 @@ QLabel* note(const char* text, const char* name, QRect geometry, QWidget* parent
 {
     auto* label = placed(new QLabel(QString::fromLatin1(text), parent), name, geometry);
     label->setEnabled(false); // greyed: an explanation, not a caption
+    label->setWordWrap(true); // room for two lines: a larger font must not cut it off
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -33,28 +37,28 @@ Tfrmdomainpassword::Tfrmdomainpassword(const Dataset& rstdomainpasswords, int ro
                                        ShowMessage showMessage, AccountCheck accountCheck, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , txtdomain(placed(new QLineEdit(this), "txtdomain", {88, 16, 316, 21}))
-    , txtusername(placed(new QLineEdit(this), "txtusername", {88, 64, 316, 21}))
-    , txtpassword1(placed(new QLineEdit(this), "txtpassword1", {88, 112, 316, 21}))
-    , txtpassword2(placed(new QLineEdit(this), "txtpassword2", {88, 138, 316, 21}))
+    , txtusername(placed(new QLineEdit(this), "txtusername", {88, 72, 316, 21}))
+    , txtpassword1(placed(new QLineEdit(this), "txtpassword1", {88, 128, 316, 21}))
+    , txtpassword2(placed(new QLineEdit(this), "txtpassword2", {88, 154, 316, 21}))
     , chkdonotauthenticate(placed(new QCheckBox(QStringLiteral("Don't try to authenticate username\\password"), this),
-                                  "chkdonotauthenticate", {88, 166, 316, 21}))
-    , okbtn(placed(new QPushButton(QStringLiteral("OK"), this), "okbtn", {248, 198, 75, 25}))
-    , cancelbtn(placed(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn", {329, 198, 75, 25}))
+                                  "chkdonotauthenticate", {88, 182, 316, 21}))
+    , okbtn(placed(new QPushButton(QStringLiteral("OK"), this), "okbtn", {248, 214, 75, 25}))
+    , cancelbtn(placed(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn", {329, 214, 75, 25}))
     , m_credentialKeyText(std::move(credentialKeyText))
     , m_showMessage(std::move(showMessage))
     , m_accountCheck(std::move(accountCheck))
 {
     setObjectName(QStringLiteral("frmdomainpassword"));
     setWindowTitle(QStringLiteral("Enter password"));
-    setFixedSize(420, 235);
+    setFixedSize(420, 251);
     placed(new QLabel(QStringLiteral("Domain:"), this), "lbldomain", {16, 16, 68, 21});
-    note("Domain for which you want to use alternate credentials", "lbldomainnote", {88, 38, 316, 18}, this);
-    placed(new QLabel(QStringLiteral("User:"), this), "lblusername", {16, 64, 68, 21});
-    note("User to scan the domain (domain\\username)", "lblusernamenote", {88, 86, 316, 18}, this);
-    placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 112, 68, 21});
+    note("Domain for which you want to use alternate credentials", "lbldomainnote", {88, 38, 316, 30}, this);
+    placed(new QLabel(QStringLiteral("User:"), this), "lblusername", {16, 72, 68, 21});
+    note("User to scan the domain (domain\\username)", "lblusernamenote", {88, 94, 316, 30}, this);
+    placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 128, 68, 21});
 
-    txtpassword1->setEchoMode(QLineEdit::Password);
-    txtpassword2->setEchoMode(QLineEdit::Password);
+    showAsPassword(txtpassword1);
+    showAsPassword(txtpassword2);
     QFont bold = okbtn->font();
     bold.setBold(true);
     okbtn->setFont(bold);
@@ -84,8 +88,13 @@ void Tfrmdomainpassword::FormCreate(const Dataset& rstdomainpasswords, int row)
 
 bool Tfrmdomainpassword::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtdomain && event->type() == QEvent::FocusOut)
-        txtdomainExit();
+    // Only when the focus moves on to another control of the dialog: not when the window loses
+    // it, nor when a message box takes it, which would change what a refused entry holds.
+    if (watched == txtdomain && event->type() == QEvent::FocusOut) {
+        const QWidget* next = QApplication::focusWidget();
+        if (next && next != txtdomain && isAncestorOf(next))
+            txtdomainExit();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,15 +1,14 @@
 #include "pages/computers.h"
 
-#include "app/busy_cursor.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "pages/long_run.h"
 #include "pages/tool_strip.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 #include "store/dataset.h"
 #include "store/failure.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -49,18 +48,17 @@ GridDeclaration computerList()
     return grid;
 }
 
-// Faster than the eye needs, slow enough to cost little beside the statements.
-constexpr int kRepaintMilliseconds = 30;
-
 } // namespace
 
 ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
                              QWidget* parent)
     : QWidget(parent), btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new QSpinBox), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
-      memocomputers(new QPlainTextEdit), m_dscomputers(dscomputers), m_delcommand(delcommand),
-      m_confirm(std::move(confirm)), m_showMessage(std::move(showMessage))
+      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers),
+      m_delcommand(delcommand), m_confirm(std::move(confirm)), m_showMessage(std::move(showMessage))
 {
+    lblprogress = m_run->lblprogress;
+    btnstop = m_run->btnstop;
 
     btndeletecomputers->setObjectName(QStringLiteral("btndeletecomputers"));
     QPalette red = btndeletecomputers->palette();
@@ -81,7 +79,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(toolStrip({btndeletecomputers, new QLabel(QStringLiteral("Timeout (min.)")), txttimeout}));
+    layout->addWidget(toolStrip(
+        {btndeletecomputers, new QLabel(QStringLiteral("Timeout (min.)")), txttimeout, btnstop, lblprogress}));
     layout->addWidget(gdrcomp, 1);
     layout->addWidget(memocomputers);
 
@@ -94,22 +93,35 @@ void ComputersPage::btndeletecomputersClick()
         m_confirm(this, QStringLiteral("Are you sure you want to permanently delete the selected computers?"));
     btndeletecomputers->setEnabled(false);
     if (confirmed) {
-        BusyCursor busy;
-        gdrcomp->setUpdatesEnabled(false);
         // A number typed but not yet taken counts; below the smallest it becomes 1.
         txttimeout->interpretText();
         m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
         m_delcommand.setCommandTimeout(txttimeout->value() * 60);
-        m_lastRepaint.invalidate();
-        for (const QString& name : selectedComputers())
-            deleteComputer(name);
-        const std::optional<QString> failure = reload();
-        gdrcomp->setUpdatesEnabled(true);
-        busy.restore();
+        std::optional<QString> failure;
+        {
+            const LongRun::Running running(*m_run, {gdrcomp, txttimeout});
+            gdrcomp->setUpdatesEnabled(false);
+            deleteComputers(selectedComputers());
+            failure = reload();
+            gdrcomp->setUpdatesEnabled(true);
+        }
         if (failure)
             m_showMessage(window(), *failure);
     }
     btndeletecomputers->setEnabled(true);
+}
+
+void ComputersPage::deleteComputers(const QStringList& names)
+{
+    for (qsizetype done = 0; done < names.size(); ++done) {
+        if (m_run->stopped()) {
+            log(QStringLiteral("Stopped by the user after %1 of %2 computers").arg(done).arg(names.size()));
+            return;
+        }
+        const QString& name = names[done];
+        m_run->setProgress(QStringLiteral("computer %1 of %2: %3").arg(done + 1).arg(names.size()).arg(name));
+        deleteComputer(name);
+    }
 }
 
 // Taken before the first statement, so that the run deletes what was selected when it began.
@@ -129,22 +141,15 @@ QStringList ComputersPage::selectedComputers() const
 void ComputersPage::deleteComputer(const QString& name)
 {
     log(QStringLiteral("Deleting computer : ") + name);
-    letTheWindowRepaint();
+    // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
+    m_run->repaintNow();
     try {
         m_delcommand.execute({name});
     } catch (const Failure& failure) {
         log(QStringLiteral("Could not delete computer : %1: %2").arg(name, failure.message()));
     }
-    letTheWindowRepaint();
-}
-
-// Lets the log show its new lines; input waits, so that nothing changes the run under way.
-void ComputersPage::letTheWindowRepaint()
-{
-    if (m_lastRepaint.isValid() && m_lastRepaint.elapsed() < kRepaintMilliseconds)
-        return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_lastRepaint.start();
+    if (m_run->due())
+        m_run->catchUp();
 }
 
 void ComputersPage::log(const QString& text)

@@ -2,12 +2,12 @@
 
 #include "app/messages.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -17,6 +17,7 @@ namespace orv::console {
 class Command;
 class DataGrid;
 class DataSource;
+class LongRun;
 
 // The "Computers" page: the inventory's computers, and their removal for good, one statement per
 // computer under the page's time limit, each announced in the log before it runs. Every
@@ -33,25 +34,27 @@ public:
     QSpinBox* txttimeout; // minutes per deletion
     DataGrid* gdrcomp;    // named computerview, after its view
     QPlainTextEdit* memocomputers;
+    QLabel* lblprogress; // "computer n of N: NAME" during a run
+    QPushButton* btnstop; // ends a run before its next deletion
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then
-    // reads the list again, under the busy pointer. Between statements the window repaints, at most
-    // every 30 ms, but takes no input.
+    // reads the list again, under the busy pointer. The window repaints before every statement,
+    // and after one at most every 30 ms; meanwhile it takes no input but Stop.
     void btndeletecomputersClick();
 
 private:
     QStringList selectedComputers() const;
+    void deleteComputers(const QStringList& names);
     void deleteComputer(const QString& name);
     void log(const QString& text);
-    void letTheWindowRepaint();
     // Reads the list again; the database's message when it could not.
     std::optional<QString> reload();
 
+    LongRun* m_run;
     DataSource& m_dscomputers;
     Command& m_delcommand;
     Confirm m_confirm;
     ShowMessage m_showMessage;
-    QElapsedTimer m_lastRepaint;
 };
 
 } // namespace orv::console

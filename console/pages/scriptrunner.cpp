@@ -1,7 +1,7 @@
 #include "pages/scriptrunner.h"
 
-#include "app/busy_cursor.h"
 #include "app/trimmed.h"
+#include "pages/long_run.h"
 #include "pages/tool_strip.h"
 #include "store/command.h"
 #include "store/failure.h"
@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QSpinBox>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+
+#include <climits>
 
 namespace orv::console {
 namespace {
@@ -69,13 +72,17 @@ QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
 ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
     : QWidget(parent), JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
-      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), OpenDialog1(new QFileDialog(this)),
+      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_run(new LongRun(this)),
       m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
+    lblprogress = m_run->lblprogress;
+    btnstop = m_run->btnstop;
 
     txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
-    txttimeoutscript->setRange(1, std::numeric_limits<int>::max());
+    // Any number of minutes whose seconds still fit the command's time limit.
+    txttimeoutscript->setRange(1, INT_MAX / 60);
     txttimeoutscript->setValue(30);
+    txttimeoutscript->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     txttimeoutscript->setFocusPolicy(Qt::ClickFocus);
     txtscript->setObjectName(QStringLiteral("txtscript"));
     txtscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -83,17 +90,13 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     txtscriptoutput->setReadOnly(true);
     txtscriptoutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtscriptoutput->setFixedHeight(237);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setWindowTitle(QStringLiteral("Open sql script"));
-    OpenDialog1->setNameFilters({QStringLiteral("SQL files (*.sql)"), QStringLiteral("Text files (*.txt)")});
-    OpenDialog1->setDefaultSuffix(QStringLiteral("sql"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(
-        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript}));
+        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript, btnstop,
+                   lblprogress}));
     layout->addWidget(txtscript, 1);
     layout->addWidget(txtscriptoutput);
 
@@ -103,10 +106,17 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
 
 void ScriptRunner::JvXPButton3Click()
 {
-    OpenDialog1->selectFile(QString());
-    const QString path = m_chooseFile(*OpenDialog1);
+    // A new dialog each time, in the folder of the last script: one shown before would offer the
+    // previous file's name again, and no call of its own clears that name.
+    QFileDialog OpenDialog1(this, QStringLiteral("Open sql script"), m_scriptFolder);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setNameFilters({QStringLiteral("SQL files (*.sql)"), QStringLiteral("Text files (*.txt)")});
+    OpenDialog1.setDefaultSuffix(QStringLiteral("sql"));
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    const QString path = m_chooseFile(OpenDialog1);
     if (path.isEmpty())
         return;
+    m_scriptFolder = QFileInfo(path).absolutePath();
     QFile file(path);
     txtscriptoutput->clear();
     if (!file.open(QIODevice::ReadOnly)) {
@@ -126,14 +136,28 @@ void ScriptRunner::JvXPButton2Click()
 {
     if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?")))
         return;
-    const BusyCursor busy;
+    // A number typed but not yet taken counts; below the smallest it becomes 1.
+    txttimeoutscript->interpretText();
     txtscriptoutput->clear();
-    // The window does not repaint during the run, so the outcome is laid out once, at its end:
-    // laying out each line as it comes would cost more than a small batch itself.
+    // The outcome is laid out once, at the end of the run, and the progress at most every 30 ms:
+    // laying out a line or repainting for each batch would cost more than a small batch itself.
     QStringList outcome;
-    // The editor holds its lines as paragraphs; a wrapped line is still one line.
-    for (const ScriptBatch& batch : cutIntoBatches(txtscript->toPlainText().split(u'\n')))
-        outcome.append(runBatch(batch));
+    {
+        const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
+        // The editor holds its lines as paragraphs; a wrapped line is still one line.
+        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->toPlainText().split(u'\n'));
+        for (qsizetype done = 0; done < batches.size(); ++done) {
+            if (m_run->due()) {
+                m_run->setProgress(QStringLiteral("batch %1 of %2").arg(done + 1).arg(batches.size()));
+                m_run->catchUp();
+            }
+            if (m_run->stopped()) {
+                outcome.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
+                break;
+            }
+            outcome.append(runBatch(batches[done]));
+        }
+    }
     if (!outcome.isEmpty())
         txtscriptoutput->setPlainText(outcome.join(u'\n'));
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QFileDialog;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -16,6 +17,7 @@ class QSpinBox;
 namespace orv::console {
 
 class Command;
+class LongRun;
 
 // A script file's text: a byte-order mark selects UTF-16 LE, UTF-16 BE or UTF-8; without one the
 // bytes are in the system's ANSI code page on Windows, and elsewhere UTF-8 when they are valid
@@ -37,13 +39,14 @@ struct ScriptBatch {
 QList<ScriptBatch> cutIntoBatches(const QStringList& lines);
 
 // The "Database scripts" page: load or type a script and run it batch by batch over the
-// console's connection, one line of outcome per batch.
+// console's connection, one line of outcome per batch. A run shows which batch it is at and can
+// be stopped between two batches.
 class ScriptRunner : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Shows the file dialog; the chosen path, or empty when none was chosen.
+    // Shows the file dialog "Open sql script"; the chosen path, or empty when none was chosen.
     using ChooseFile = std::function<QString(QFileDialog& dialog)>;
 
     ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent = nullptr);
@@ -53,7 +56,8 @@ public:
     QSpinBox* txttimeoutscript;
     QPlainTextEdit* txtscript;
     QPlainTextEdit* txtscriptoutput;
-    QFileDialog* OpenDialog1;
+    QLabel* lblprogress; // "batch n of N" during a run
+    QPushButton* btnstop; // ends a run before its next batch
 
     void JvXPButton3Click();
     void JvXPButton2Click();
@@ -62,9 +66,11 @@ private:
     // The batch's line of outcome.
     QString runBatch(const ScriptBatch& batch);
 
+    LongRun* m_run;
     Command& m_sqlscript;
     Confirm m_confirm;
     ChooseFile m_chooseFile;
+    QString m_scriptFolder;
 };
 
 } // namespace orv::console

@@ -151,6 +151,17 @@ void Connection::openEmbedded(const QString& path)
         throw Failure(QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
     openWith(QStringLiteral("QSQLITE"), file.absoluteFilePath(), QString());
     m_dialect = Dialect::Sqlite;
+    // SQLite opens any file and takes an empty one for an empty database: only its tables tell an
+    // inventory, and without this check every page would show the engine's complaint instead.
+    QSqlQuery schema(database());
+    if (schema.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TsysConfig'"
+                                   " COLLATE NOCASE"))
+        && schema.next())
+        return;
+    schema = QSqlQuery(); // lets go of the connection, which is removed next
+    close();
+    throw Failure(QStringLiteral("The file %1 is not an inventory database.")
+                      .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
 }
 
 void Connection::openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds)

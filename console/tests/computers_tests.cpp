@@ -1,6 +1,7 @@
 #include "inventory.h"
 #include "qt_printing.h"
 #include "sheets.h"
+#include "statement_hook.h"
 
 #include "grid/datagrid.h"
 #include "grid/filterbar.h"
@@ -9,18 +10,26 @@
 #include "store/ddmain.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orv::console {
 namespace {
@@ -131,6 +140,106 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComputersOnEitherEngine, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+// The last line of the log as it was last painted.
+class PaintedLog : public QObject
+{
+public:
+    explicit PaintedLog(QPlainTextEdit& log) : m_log(log) { log.viewport()->installEventFilter(this); }
+
+    QString lastLine() const { return m_lastLine.section(QStringLiteral(": "), 1); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_lastLine = m_log.document()->lastBlock().text();
+        return false;
+    }
+
+private:
+    QPlainTextEdit& m_log;
+    QString m_lastLine;
+};
+
+// Calls look from inside each DELETE statement.
+void lookDuringEachDeletion(Tdmmain& module, std::function<void()>& look)
+{
+    testing::lookFromStatements(module.myconnection, look);
+    QSqlQuery trigger(module.myconnection.database());
+    ASSERT_TRUE(trigger.exec("CREATE TEMP TRIGGER looking BEFORE DELETE ON tblComputers BEGIN SELECT look(); END"));
+}
+
+TEST_F(Computers, TheLogNamesTheComputerWhoseStatementRuns)
+{
+    const PaintedLog painted(*page.memocomputers);
+    QStringList shown;
+    std::function<void()> look = [&] { shown << painted.lastLine(); };
+    lookDuringEachDeletion(module, look);
+    select({"PC1", "PC2", "LAB1"});
+    page.btndeletecomputers->click();
+    EXPECT_EQ(shown, (QStringList{"Deleting computer : LAB1", "Deleting computer : PC1", "Deleting computer : PC2"}));
+}
+
+// The pointer's shape with the mouse moved over the button, then beside it.
+QList<Qt::CursorShape> pointersOverAndBeside(QPushButton& button)
+{
+    QWindow* window = button.window()->windowHandle();
+    const QPoint over = button.mapTo(button.window(), button.rect().center());
+    const QPoint beside = over + QPoint(0, button.height() * 3);
+    QList<Qt::CursorShape> shapes;
+    QTest::mouseMove(window, beside); // the mouse comes into the window first
+    for (const QPoint at : {over, beside}) {
+        QTest::mouseMove(window, at);
+        shapes << QGuiApplication::overrideCursor()->shape();
+    }
+    return shapes;
+}
+
+// Everything but Stop waits while the run lasts; Stop ends it before the next deletion. The busy
+// pointer shows but over Stop.
+TEST_F(Computers, StopEndsTheRunBetweenTwoDeletions)
+{
+    QList<Qt::CursorShape> pointers;
+    QStringList progress;
+    std::function<void()> look = [&] {
+        progress << page.lblprogress->text();
+        EXPECT_TRUE(page.lblprogress->isVisible());
+        EXPECT_TRUE(page.btnstop->isVisible());
+        EXPECT_TRUE(page.btnstop->isEnabled());
+        for (QWidget* held : {static_cast<QWidget*>(page.gdrcomp), static_cast<QWidget*>(page.txttimeout),
+                              static_cast<QWidget*>(page.btndeletecomputers)})
+            EXPECT_FALSE(held->isEnabled()) << held->objectName().toStdString();
+        if (progress.size() == 1)
+            QTimer::singleShot(0, [&] { pointers = pointersOverAndBeside(*page.btnstop); });
+        if (progress.size() == 2)
+            testing::clickAfterThisStatement(*page.btnstop);
+        else
+            testing::lastLongerThanAPause();
+    };
+    lookDuringEachDeletion(module, look);
+    select({"PC1", "PC2", "LAB1"});
+    QTest::mouseClick(page.btndeletecomputers, Qt::LeftButton);
+
+    EXPECT_EQ(progress, (QStringList{"computer 1 of 3: LAB1", "computer 2 of 3: PC1"}));
+    EXPECT_EQ(pointers, (QList<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : LAB1", "Deleting computer : PC1",
+                                     "Stopped by the user after 2 of 3 computers"}));
+    EXPECT_EQ(remaining(), "O'Brien-PC,PC2");
+    EXPECT_EQ(grid().rowCount(), 2);
+    EXPECT_FALSE(page.btnstop->isVisible());
+    EXPECT_FALSE(page.lblprogress->isVisible());
+    for (QWidget* held : {static_cast<QWidget*>(page.gdrcomp), static_cast<QWidget*>(page.txttimeout),
+                          static_cast<QWidget*>(page.btndeletecomputers)})
+        EXPECT_TRUE(held->isEnabled()) << held->objectName().toStdString();
+
+    progress.clear(); // the next run starts afresh
+    select({"PC2"});
+    page.btndeletecomputers->click();
+    EXPECT_EQ(progress, QStringList{"computer 1 of 1: PC2"});
+    EXPECT_EQ(remaining(), "O'Brien-PC");
+}
 
 TEST_F(Computers, AnsweringNoChangesNothingAndEnablesTheButtonAgain)
 {

@@ -6,6 +6,9 @@
 #include "store/ddmain.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
@@ -82,8 +85,11 @@ TEST_F(DomainPasswordDialog, ShowsItsControlsAsAnEmptyNewEntry)
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     for (auto* box : {dialog->txtdomain, dialog->txtusername, dialog->txtpassword1, dialog->txtpassword2})
         EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
-    EXPECT_EQ(dialog->txtpassword1->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog->txtpassword2->echoMode(), QLineEdit::Password);
+    for (auto* box : {dialog->txtpassword1, dialog->txtpassword2}) {
+        QTest::keyClicks(box, QStringLiteral("pw d"));
+        EXPECT_EQ(box->displayText(), u"****") << box->objectName().toStdString();
+        box->clear();
+    }
     EXPECT_FALSE(dialog->chkdonotauthenticate->isChecked());
     EXPECT_TRUE(dialog->okbtn->isDefault());
     EXPECT_TRUE(dialog->okbtn->font().bold());
@@ -128,6 +134,60 @@ TEST_F(DomainPasswordDialog, LeavingTheDomainFillsAnEmptyUserWithTheDomainAndABa
     dialog->txtusername->clear();
     dialog->txtdomainExit();
     EXPECT_TRUE(dialog->txtusername->text().isEmpty());
+}
+
+// A message box or another window taking the focus is not leaving the box for the next one.
+TEST_F(DomainPasswordDialog, OnlyMovingOnWithinTheDialogFillsTheUser)
+{
+    QWidget elsewhere;
+    QPointer<QMessageBox> box; // the dialog's, as a real one is
+    Tfrmdomainpassword dialog(
+        *module.rstdomainpasswords, Tfrmdomainpassword::NewRow, kKeyText,
+        [&](QWidget* parent, const QString& text) {
+            messages << text;
+            box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+            box->show();
+            QApplication::setActiveWindow(box);
+        },
+        [](const QString&, const QString&, const QString&) { return true; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.txtdomain->setFocus();
+    QTest::keyClicks(dialog.txtdomain, QStringLiteral("ACME"));
+
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    EXPECT_TRUE(dialog.txtusername->text().isEmpty());
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.txtdomain);
+
+    QTest::keyClick(dialog.txtdomain, Qt::Key_Return);
+    EXPECT_EQ(messages, QStringList{"Please enter a user name"});
+    EXPECT_TRUE(dialog.txtusername->text().isEmpty());
+    ASSERT_TRUE(box);
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.txtdomain);
+    EXPECT_TRUE(dialog.txtusername->text().isEmpty());
+
+    QTest::mouseClick(dialog.txtpassword1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.txtpassword1);
+    EXPECT_EQ(dialog.txtusername->text(), u"ACME\\");
+}
+
+// The notes beside the boxes show whole, in the dialog's own font.
+TEST_F(DomainPasswordDialog, NotesShowTheirWholeText)
+{
+    const auto dialog = open();
+    for (const char* name : {"lbldomainnote", "lblusernamenote"}) {
+        const auto* note = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(note) << name;
+        const QRect room = note->contentsRect();
+        const QRect needed = note->fontMetrics().boundingRect(room, int(note->alignment()) | Qt::TextWordWrap * note->wordWrap(),
+                                                              note->text());
+        EXPECT_LE(needed.width(), room.width()) << name;
+        EXPECT_LE(needed.height(), room.height()) << name;
+    }
 }
 
 struct Refused {

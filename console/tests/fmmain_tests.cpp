@@ -1,14 +1,25 @@
 #include "inventory.h"
 #include "qt_printing.h"
+#include "statement_hook.h"
 
 #include "app/fmmain.h"
 #include "grid/datagrid.h"
+#include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orv::console {
 namespace {
@@ -63,6 +74,72 @@ TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
     }
     EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options", "Database scripts",
                                  "Domains"}));
+}
+
+TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
+{
+    show();
+    QList<QImage> pictures;
+    for (const auto* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QImage picture = tabs->tabIcon(i).pixmap(16).toImage();
+            EXPECT_FALSE(picture.isNull()) << tabs->tabText(i).toStdString();
+            EXPECT_FALSE(pictures.contains(picture)) << tabs->tabText(i).toStdString();
+            pictures << picture;
+        }
+    }
+    EXPECT_EQ(pictures.size(), 7 + 6 + 2 + 8 + 3 + 3 + 2);
+}
+
+// Without a test's stand-in the window reports a failure in an error box, with the error icon.
+TEST_F(MainWindow, ReportsAFailureInAnErrorBox)
+{
+    inventory.execute("DROP TABLE TsysWaittime;");
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        icon = box->icon();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const Tfrmmain frmmain(module);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_TRUE(text.contains(u"TsysWaittime")) << text.toStdString();
+}
+
+// A click on another page waits and is dropped; closing stops the run and then the window closes.
+TEST_F(MainWindow, ClosingDuringAScriptRunStopsItFirst)
+{
+    show();
+    QWidget* scripts = window->sheet(u"tbscripts");
+    window->mainpage->setCurrentWidget(scripts);
+    ScriptRunner& page = *window->scriptRunner;
+    QTabBar* tabs = window->mainpage->tabBar();
+    std::function<void()> look = [&] {
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            window->close();
+        });
+        testing::lastLongerThanAPause();
+    };
+    testing::lookFromStatements(module.myconnection, look);
+    page.txtscript->setPlainText("CREATE TABLE t (v INTEGER)\nGO\nSELECT look()\nGO\nINSERT INTO t VALUES (1)\n");
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+
+    EXPECT_EQ(window->mainpage->currentWidget(), scripts);
+    EXPECT_TRUE(page.txtscriptoutput->toPlainText().endsWith(u"\nStopped by the user after batch 2 of 3"))
+        << page.txtscriptoutput->toPlainText().toStdString();
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM t"), "0");
+    EXPECT_TRUE(window->isVisible());
+    QCoreApplication::processEvents(); // the run is over: now the window closes
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindow, EachSheetReadsItsDatasetsOnItsFirstDisplayOnly)

@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,13 +41,16 @@ protected:
             ASSERT_TRUE(dialog);
             user(*dialog);
         });
-        return logOn(module, settingsPath, [this](QWidget*, const QString& text) { messages << text; });
+        return logOn(
+            module, settingsPath, [this](QWidget*, const QString& text) { messages << text; },
+            [this](QWidget*, const QString& text) { errors << text; });
     }
 
     testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"};
     QString settingsPath = inventory.folder() + QStringLiteral("/orv.ini");
     Tdmmain module{inventory.folder()};
     QStringList messages;
+    QStringList errors; // the main window's
 };
 
 TEST_F(Login, FirstStartShowsAnEmptySqlLogin)
@@ -57,7 +62,8 @@ TEST_F(Login, FirstStartShowsAnEmptySqlLogin)
         EXPECT_FALSE(dialog.useintegrated->isChecked());
         EXPECT_TRUE(dialog.username->isVisible());
         EXPECT_TRUE(dialog.password->isVisible());
-        EXPECT_EQ(dialog.password->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(dialog.password, QStringLiteral("pw d"));
+        EXPECT_EQ(dialog.password->displayText(), u"****");
         EXPECT_TRUE(dialog.btnlogin->isDefault());
         dialog.useintegrated->setChecked(true);
         EXPECT_FALSE(dialog.username->isVisible());
@@ -88,6 +94,32 @@ TEST_F(Login, FailedAttemptThenCorrectedOneSavesOnceAndShowsTheMainWindow)
     EXPECT_EQ(readFile(settingsPath),
               "[Orvalis]\r\nDatabase=inventory.db\r\nServer=(embedded)\r\nUsername=admin\r\nIntegrated=0\r\n");
     EXPECT_EQ(messages.size(), 1);
+}
+
+// SQLite would open either file, the empty one as an empty database; neither is an inventory.
+TEST_F(Login, AFileThatIsNoInventoryIsRefusedLikeAMissingOne)
+{
+    for (const QByteArray& content : {QByteArray("[Orvalis]\nServer=(embedded)\n"), QByteArray()}) {
+        QFile file(inventory.folder() + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        messages.clear();
+        const auto window = logOnAs([&](TPasswordDlg& dialog) {
+            QTest::keyClicks(dialog.server, QStringLiteral("(embedded)"));
+            QTest::keyClicks(dialog.database, QStringLiteral("notes.txt"));
+            dialog.useintegrated->setChecked(true);
+            QTest::mouseClick(dialog.btnlogin, Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.btnclose->click();
+        });
+        EXPECT_FALSE(window);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("The file %1 is not an inventory database.")
+                                            .arg(QDir::toNativeSeparators(file.fileName()))});
+        EXPECT_FALSE(QFile::exists(settingsPath));
+        EXPECT_FALSE(module.myconnection.isOpen());
+        EXPECT_EQ(readFile(file.fileName()), content); // nothing written into it either
+    }
 }
 
 TEST_F(Login, CancelAfterAFailureWritesNothingAndShowsNoWindow)

@@ -1,15 +1,23 @@
 #include "inventory.h"
 #include "qt_printing.h"
+#include "statement_hook.h"
 
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orv::console {
 namespace {
@@ -82,13 +90,29 @@ TEST_F(ScriptsPage, ReportsOneLinePerBatchAndGoesOnAfterAFailure)
     EXPECT_EQ(module.sqlscript.commandTimeout(), 1800);         // the final batch
 }
 
-TEST_F(ScriptsPage, UsesThePagesTimeLimitForBatchesCutByGo)
+struct Typed {
+    const char* text;
+    int minutes;
+};
+
+class ScriptsTimeout : public ScriptsPage, public ::testing::WithParamInterface<Typed> {};
+
+// What is typed counts even when the spin box has not taken it yet, and its seconds always fit.
+TEST_P(ScriptsTimeout, GivesBatchesCutByGoTheTypedMinutes)
 {
-    page.txttimeoutscript->setValue(2);
+    page.txttimeoutscript->setFocus();
+    page.txttimeoutscript->selectAll();
+    QTest::keyClick(page.txttimeoutscript, Qt::Key_Backspace);
+    QTest::keyClicks(page.txttimeoutscript, QString::fromLatin1(GetParam().text));
     run("SELECT 1\nGO");
-    EXPECT_EQ(module.sqlscript.commandTimeout(), 120);
-    EXPECT_EQ(page.txttimeoutscript->minimum(), 1);
+    EXPECT_EQ(page.txttimeoutscript->value(), GetParam().minutes);
+    EXPECT_EQ(page.txttimeoutscript->text(), QString::number(GetParam().minutes));
+    EXPECT_EQ(module.sqlscript.commandTimeout(), GetParam().minutes * 60);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptsTimeout,
+                         ::testing::Values(Typed{"2", 2}, Typed{"0", 1}, Typed{"", 1}, Typed{"35791394", 35791394},
+                                           Typed{"99999999", 9999999})); // the eighth digit would not fit
 
 TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
 {
@@ -98,6 +122,38 @@ TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
     answer = true;
     run("CREATE TABLE kept (v INTEGER) -- the table for the test\n;INSERT INTO kept VALUES (7)");
     EXPECT_EQ(inventory.scalar("SELECT v FROM kept"), "7");
+}
+
+// Everything but Stop waits while the run lasts; Stop ends it before the next batch.
+TEST_F(ScriptsPage, StopEndsTheRunBetweenTwoBatches)
+{
+    page.show();
+    QStringList progress;
+    std::function<void()> look = [&] {
+        progress << page.lblprogress->text();
+        EXPECT_TRUE(page.btnstop->isVisible());
+        for (QWidget* held : {static_cast<QWidget*>(page.JvXPButton3), static_cast<QWidget*>(page.JvXPButton2),
+                              static_cast<QWidget*>(page.txttimeoutscript), static_cast<QWidget*>(page.txtscript)})
+            EXPECT_FALSE(held->isEnabled()) << held->objectName().toStdString();
+        if (progress.size() == 2)
+            testing::clickAfterThisStatement(*page.btnstop);
+        else
+            testing::lastLongerThanAPause();
+    };
+    testing::lookFromStatements(module.myconnection, look);
+    page.txtscript->setPlainText("SELECT look()\nGO\nSELECT look()\nGO\n"
+                                 "INSERT INTO tblComputers (Computername) VALUES ('PC1')\nGO\n"
+                                 "INSERT INTO tblComputers (Computername) VALUES ('PC2')");
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+
+    EXPECT_EQ(progress, (QStringList{"batch 1 of 4", "batch 2 of 4"}));
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully\nCommand completed successfully\n"
+                                                   "Stopped by the user after batch 2 of 4");
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblComputers"), "0");
+    EXPECT_FALSE(page.btnstop->isVisible());
+    for (QWidget* held : {static_cast<QWidget*>(page.JvXPButton3), static_cast<QWidget*>(page.JvXPButton2),
+                          static_cast<QWidget*>(page.txttimeoutscript), static_cast<QWidget*>(page.txtscript)})
+        EXPECT_TRUE(held->isEnabled()) << held->objectName().toStdString();
 }
 
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
@@ -142,6 +198,35 @@ TEST_F(ScriptsPage, LoadsAFileOrShowsWhyItCouldNot)
     page.txtscriptoutput->setPlainText("kept");
     page.JvXPButton3Click();
     EXPECT_EQ(page.txtscriptoutput->toPlainText(), "kept");
+}
+
+// Each opening shows the dialog anew: the name of the file loaded before is not offered again.
+TEST_F(ScriptsPage, TheLoadDialogOpensWithAnEmptyFileName)
+{
+    QTemporaryDir folder;
+    const QString script = folder.filePath("script.sql");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SELECT 1\n");
+    file.close();
+    QStringList offered;
+    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&) { return true; }, [&](QFileDialog& dialog) {
+                            dialog.setOption(QFileDialog::DontUseNativeDialog);
+                            dialog.show();
+                            EXPECT_EQ(dialog.windowTitle(), u"Open sql script");
+                            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                            offered << name->text();
+                            dialog.setDirectory(folder.path());
+                            name->setCompleter(nullptr); // typed as it is, not as completed
+                            QTest::keyClicks(name, QStringLiteral("script.sql"));
+                            QTest::keyClick(name, Qt::Key_Return);
+                            return dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+                        }};
+    loader.JvXPButton3Click();
+    loader.txtscript->clear();
+    loader.JvXPButton3Click();
+    EXPECT_EQ(offered, (QStringList{"", ""}));
+    EXPECT_EQ(loader.txtscript->toPlainText(), "SELECT 1\n");
 }
 
 } // namespace
