@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace orv::console {
 namespace {
@@ -101,8 +102,12 @@ bool Tfrmdomainpassword::eventFilter(QObject* watched, QEvent* event)
 // Saves typing: the account is most often one of the domain it is for.
 void Tfrmdomainpassword::txtdomainExit()
 {
-    if (!txtdomain->text().isEmpty() && txtusername->text().isEmpty())
+    if (!txtdomain->text().isEmpty() && txtusername->text().isEmpty()) {
         txtusername->setText(txtdomain->text() + u'\\');
+        // Once the box has taken the focus, which selects its text, the account name typed next
+        // goes after the backslash instead of over it.
+        QTimer::singleShot(0, txtusername, [this] { txtusername->end(false); });
+    }
 }
 
 void Tfrmdomainpassword::OKBtnClick()

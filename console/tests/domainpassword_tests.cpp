@@ -124,6 +124,10 @@ TEST_F(DomainPasswordDialog, LeavingTheDomainFillsAnEmptyUserWithTheDomainAndABa
     QTest::keyClicks(dialog->txtdomain, QStringLiteral("ACME"));
     QTest::keyClick(dialog->txtdomain, Qt::Key_Tab);
     EXPECT_EQ(dialog->txtusername->text(), u"ACME\\");
+    // The account name typed next goes after the backslash rather than over the filled text.
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("scanner"));
+    EXPECT_EQ(dialog->txtusername->text(), u"ACME\\scanner");
 
     dialog->txtusername->setText(QStringLiteral("OTHER\\scanner"));
     dialog->txtdomain->setText(QStringLiteral("ACME2"));
