@@ -142,7 +142,7 @@ void ComputersPage::deleteComputer(const QString& name)
 {
     log(QStringLiteral("Deleting computer : ") + name);
     // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
-    m_run->repaintNow();
+    m_run->repaintNow(memocomputers->viewport());
     try {
         m_delcommand.execute({name});
     } catch (const Failure& failure) {

@@ -83,10 +83,16 @@ void LongRun::setProgress(const QString& text)
     lblprogress->setText(text);
 }
 
-void LongRun::repaintNow()
+void LongRun::repaintNow(QWidget* shown)
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_lastRepaint.start();
+    // At the start the window lays out the progress and Stop it has just shown.
+    if (!m_lastRepaint.isValid()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_lastRepaint.start();
+        return;
+    }
+    lblprogress->repaint();
+    shown->repaint();
 }
 
 void LongRun::catchUp()

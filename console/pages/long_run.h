@@ -50,8 +50,9 @@ public:
     void stop();
 
     void setProgress(const QString& text);
-    // Lets the window repaint now, holding input back: what it shows is what runs next.
-    void repaintNow();
+    // Paints the progress and shown now, and nothing else: what they show is what runs next.
+    // Cheap enough for every statement, where letting the whole window catch up is not.
+    void repaintNow(QWidget* shown);
     // Whether the window is due for a repaint, as it is at the start of a run: it repaints at most
     // every 30 ms between statements, which costs little beside them and is faster than the eye needs.
     bool due() const { return !m_lastRepaint.isValid() || m_lastRepaint.elapsed() >= 30; }
