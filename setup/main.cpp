@@ -150,7 +150,7 @@ LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
 LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile, BOOL useConnectionStringWhole)
 {
     static std::string result;
-    return stringResult(result, "", [&] {
+    return stringResult(result, kUnknownFailure, [&] {
         OdbcSessionFactory sessions;
         return ansiFromUtf8(orv::setup::ExecuteSQLScript(utf8FromAnsi(connectionString), utf8FromAnsi(scriptOrPath),
                                              flagSet(scriptIsFile), flagSet(useConnectionStringWhole), sessions));
