@@ -51,6 +51,18 @@ std::string commandShell(const std::string& commandLine)
     return "EXEC master..xp_cmdshell " + quoted(commandLine) + ", NO_OUTPUT\n";
 }
 
+// The service name goes into command lines that cmd.exe reads twice (the echo, then the file).
+// No SQL Server instance name can hold what cmd.exe would act on, so such a name is refused
+// rather than escaped for both readings.
+void checkFitsCommandLine(const std::string& serviceName)
+{
+    const bool unsafe = std::ranges::any_of(serviceName, [](char c) {
+        return std::string_view("%\"^&").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < ' ';
+    });
+    if (unsafe)
+        throw DatabaseError("The service name " + serviceName + " cannot go into a command line");
+}
+
 // The batch that writes %SYSTEMROOT%\restartSQL.cmd on the server's machine and runs it.
 std::string restartBatch(const std::string& serviceName)
 {
@@ -165,6 +177,7 @@ bool MSSQL_SetMixedModeAuth(const std::string& connectionString, SessionFactory&
             instanceId = row->text("InstID");
         }
         location = settingsLocation(info, instanceId);
+        checkFitsCommandLine(location.serviceName);
         const std::array parameters{location.settingsKey};
         session->execute(kLoginModeWrite, parameters);
 

@@ -214,6 +214,22 @@ TEST_F(Switch, ARefusedModeWriteEndsTheSwitchWithTheServersMessage)
     EXPECT_THAT(server.log, Not(Contains(kEnableCommandShell)));
 }
 
+TEST(InstanceName, ThatCmdWouldActOnIsRefusedBeforeAnythingChanges)
+{
+    for (const std::string name : {"A%PATH%", "A\"&calc", "A^B", "A&B", "A\nB", "A\rB"}) {
+        FakeServer server;
+        FakePlatform platform;
+        server.answers.emplace(kPropertyQuery, properties(true, name));
+        server.answers.emplace(kInstanceIdQuery + " [" + name + "] [" + name + "]",
+                               ResultRow({ResultRow::Column{"InstID", name}}));
+        EXPECT_FALSE(MSSQL_SetMixedModeAuth("cs", server, server, platform));
+        ASSERT_EQ(server.boxes.size(), 1u) << name;
+        EXPECT_THAT(server.boxes[0], testing::EndsWith("cannot go into a command line"));
+        EXPECT_THAT(server.log, Not(Contains(testing::HasSubstr("xp_regwrite"))));
+        EXPECT_THAT(server.log, Not(Contains(testing::HasSubstr("xp_cmdshell"))));
+    }
+}
+
 TEST_F(Switch, AnUnreachableServerGivesTwoBoxesAndNoRestart)
 {
     server.unreachable = true;
