@@ -10,7 +10,8 @@ std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string
     const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
     const auto odbc = database::oleDbToOdbc(connectionString, driver.value_or("SQL Server"));
     if (!odbc)
-        throw DatabaseError("The connection string does not name a SQL Server provider or an ODBC driver");
+        throw DatabaseError(
+            "The connection string cannot be read or names neither a SQL Server provider nor an ODBC driver");
     SessionTimeouts timeouts = timeouts_;
     if (odbc->loginTimeoutSeconds)
         timeouts.login = std::chrono::seconds(*odbc->loginTimeoutSeconds);

@@ -147,7 +147,7 @@ TEST(OdbcSessionFactory, UsesOdbcStringsAsTheyStandAndMapsSqlServerOnes)
         "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;User ID=sa;Password=x;Connect Timeout=5", "SELECT 1", false, true,
         sessions);
     EXPECT_NE(result, "OK.");
-    EXPECT_THAT(result, Not(HasSubstr("does not name")));
+    EXPECT_THAT(result, Not(HasSubstr("names neither")));
 }
 
 } // namespace
