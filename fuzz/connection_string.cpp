@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
-    (void)orv::database::oleDbToOdbc(text, "ODBC Driver 18 for SQL Server");
+    // Each kind of driver is told encryption in words of its own.
+    for (const char* driver : {"ODBC Driver 18 for SQL Server", "SQL Server Native Client 11.0", "FreeTDS"})
+        (void)orv::database::oleDbToOdbc(text, driver);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The exports of orvsetup. Each one turns every failure into its documented result, so that
-// nothing ever escapes into the installer; string results live in one buffer per export.
+// nothing ever escapes into the installer; string results live in one buffer per export and
+// thread, so that calls on other threads never replace or free a text still being read.
 
 #include "orvsetup.h"
 
@@ -60,13 +61,13 @@ using namespace orv::setup;
 
 LPCSTR WINAPI GetNTDomainname(void)
 {
-    static std::string result;
+    thread_local std::string result;
     return stringResult(result, "", [] { return ntDomainName(); });
 }
 
 LPCSTR WINAPI GetFileProductVersion(LPCSTR filePath)
 {
-    static std::string result;
+    thread_local std::string result;
     return stringResult(result, "", [&] { return TVersionInfo(orEmpty(filePath).c_str()).value(kProductVersionKey); });
 }
 
@@ -88,13 +89,13 @@ INT WINAPI CheckDefaultWebSite(void)
 
 LPCSTR WINAPI GetOSEditionString(void)
 {
-    static std::string result;
+    thread_local std::string result;
     return stringResult(result, kUnknownOs, [] { return OsEditionString(); });
 }
 
 LPCSTR WINAPI GetCurrentUserAndDomain(void)
 {
-    static std::string result;
+    thread_local std::string result;
     return stringResult(result, "Unknown", [] { return currentUserAndDomain(); });
 }
 
@@ -112,7 +113,7 @@ INT WINAPI CheckNTUser(LPCSTR user, LPCSTR domain, LPCSTR password)
 
 LPCSTR WINAPI ListAvailableSQLServers(void)
 {
-    static std::string result;
+    thread_local std::string result;
     return stringResult(result, "", [] { return listAvailableSqlServers(); });
 }
 
@@ -139,7 +140,7 @@ BOOL WINAPI SQLSysAdminRights(LPCSTR connectionString)
 
 LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
 {
-    static std::string result;
+    thread_local std::string result;
     return stringResult(result, "Unknown", [&] {
         OdbcSessionFactory sessions;
         MessageErrorBox errors;
@@ -149,8 +150,8 @@ LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
 
 LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile, BOOL useConnectionStringWhole)
 {
-    static std::string result;
-    return stringResult(result, "", [&] {
+    thread_local std::string result;
+    return stringResult(result, kUnknownFailure, [&] {
         OdbcSessionFactory sessions;
         return ansiFromUtf8(orv::setup::ExecuteSQLScript(utf8FromAnsi(connectionString), utf8FromAnsi(scriptOrPath),
                                              flagSet(scriptIsFile), flagSet(useConnectionStringWhole), sessions));

@@ -92,6 +92,88 @@ bool isTrue(std::string_view value)
     return equalsIgnoringCase(value, "SSPI") || equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "yes");
 }
 
+std::optional<bool> booleanValue(std::string_view value)
+{
+    if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "yes"))
+        return true;
+    if (equalsIgnoringCase(value, "false") || equalsIgnoringCase(value, "no"))
+        return false;
+    return std::nullopt;
+}
+
+// What the provider's encryption keywords ask for: Optional encrypts only when the server
+// requires it, Mandatory always, Strict with TDS 8 (the newest providers only).
+enum class Encryption { Optional, Mandatory, Strict };
+
+std::optional<Encryption> encryptionValue(std::string_view value)
+{
+    if (equalsIgnoringCase(value, "optional"))
+        return Encryption::Optional;
+    if (equalsIgnoringCase(value, "mandatory"))
+        return Encryption::Mandatory;
+    if (equalsIgnoringCase(value, "strict"))
+        return Encryption::Strict;
+    if (const auto on = booleanValue(value))
+        return *on ? Encryption::Mandatory : Encryption::Optional;
+    return std::nullopt;
+}
+
+struct EncryptionRequest {
+    std::optional<Encryption> encryption;
+    std::optional<bool> trustServerCertificate;
+};
+
+// The drivers differ in how they are told, and in what they do when told nothing.
+enum class DriverKind {
+    Driver18,  // ODBC Driver 18 and later: Encrypt=Optional|Mandatory|Strict, encrypts unless told
+    YesNo,     // earlier Microsoft drivers, the Native Clients, Windows' "SQL Server": Encrypt=Yes|No
+    FreeTds,   // Encryption=request|require; certificates are checked only against a CA file
+};
+
+DriverKind driverKind(std::string_view driver)
+{
+    constexpr std::string_view kMicrosoft = "ODBC Driver ";
+    if (startsWithIgnoringCase(driver, "FreeTDS"))
+        return DriverKind::FreeTds;
+    int version = 0;
+    if (startsWithIgnoringCase(driver, kMicrosoft)) {
+        const auto* first = driver.data() + kMicrosoft.size();
+        std::from_chars(first, driver.data() + driver.size(), version);
+    }
+    return version >= 18 ? DriverKind::Driver18 : DriverKind::YesNo;
+}
+
+// The driver's keywords for what the string asked; with nothing asked, the provider's way:
+// encrypted only when the server requires it.
+std::vector<ConnectionStringPair> encryptionKeywords(DriverKind kind, const EncryptionRequest& request)
+{
+    std::vector<ConnectionStringPair> pairs;
+    const auto trust = [&] {
+        if (request.trustServerCertificate)
+            pairs.push_back({"TrustServerCertificate", *request.trustServerCertificate ? "Yes" : "No"});
+    };
+    switch (kind) {
+    case DriverKind::Driver18: {
+        static constexpr std::array kNames{"Optional", "Mandatory", "Strict"};
+        pairs.push_back({"Encrypt", kNames[static_cast<std::size_t>(request.encryption.value_or(Encryption::Optional))]});
+        trust();
+        break;
+    }
+    case DriverKind::YesNo:
+        // Strict has no counterpart before Driver 18: the nearest is plain encryption.
+        if (request.encryption)
+            pairs.push_back({"Encrypt", *request.encryption == Encryption::Optional ? "No" : "Yes"});
+        trust();
+        break;
+    case DriverKind::FreeTds:
+        // FreeTDS's own default already encrypts when the server requires it.
+        if (request.encryption)
+            pairs.push_back({"Encryption", *request.encryption == Encryption::Optional ? "request" : "require"});
+        break;
+    }
+    return pairs;
+}
+
 } // namespace
 
 std::string oleDbValue(std::string_view value)
@@ -156,6 +238,7 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
         return std::nullopt;
 
     OdbcConnection odbc;
+    EncryptionRequest encryption;
     odbc.connectionString = "Driver=" + odbcValue(driver) + ";";
     const auto append = [&odbc](std::string_view keyword, std::string_view value) {
         odbc.connectionString += std::string(keyword) + "=" + odbcValue(value) + ";";
@@ -178,10 +261,22 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
             const auto* end = pair.value.data() + pair.value.size();
             if (std::from_chars(pair.value.data(), end, seconds).ptr == end && seconds >= 0)
                 odbc.loginTimeoutSeconds = seconds;
+        } else if (equalsIgnoringCase(keyword, "Use Encryption for Data") || equalsIgnoringCase(keyword, "Encrypt")) {
+            // A value the driver cannot be told must not quietly weaken what was asked for.
+            encryption.encryption = encryptionValue(pair.value);
+            if (!encryption.encryption)
+                return std::nullopt;
+        } else if (equalsIgnoringCase(keyword, "Trust Server Certificate")
+                   || equalsIgnoringCase(keyword, "TrustServerCertificate")) {
+            encryption.trustServerCertificate = booleanValue(pair.value);
+            if (!encryption.trustServerCertificate)
+                return std::nullopt;
         }
         // Provider and Persist Security Info have no ODBC counterpart; other keywords are
         // the provider's own and mean nothing to an ODBC driver.
     }
+    for (const auto& pair : encryptionKeywords(driverKind(driver), encryption))
+        append(pair.keyword, pair.value);
     return odbc;
 }
 

@@ -36,9 +36,11 @@ struct OdbcConnection {
 };
 
 // Maps an OLE DB connection string for one of SQL Server's providers to an ODBC connection
-// string for the given driver. A string that already names an ODBC driver or data source
-// (Driver= or DSN=) is returned unchanged. nullopt when the text cannot be read or names
-// another provider.
+// string for the given driver. Encryption and certificate trust are told in the driver's own
+// keywords; a string that says nothing of encryption connects as the provider did, encrypted
+// only when the server requires it. A string that already names an ODBC driver or data source
+// (Driver= or DSN=) is returned unchanged. nullopt when the text cannot be read, has an
+// encryption value that means nothing, or names another provider.
 std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_view driver);
 
 // The driver to reach SQL Server through, out of the installed ODBC drivers: the newest of

@@ -69,6 +69,57 @@ TEST(OleDbToOdbc, AcceptsEverySqlServerProvider)
     }
 }
 
+struct Encryption {
+    const char* oleDbKeywords;
+    const char* driver18;
+    const char* driver17; // also the earlier drivers, the Native Clients and Windows' own
+    const char* freeTds;
+};
+
+class EncryptionKeywords : public testing::TestWithParam<Encryption> {};
+
+TEST_P(EncryptionKeywords, AreToldEachDriverInItsOwnWords)
+{
+    const std::string oleDb = std::string("Provider=SQLOLEDB.1;Data Source=srv;") + GetParam().oleDbKeywords;
+    const auto mapped = [&](const char* driver) {
+        const auto odbc = oleDbToOdbc(oleDb, driver);
+        return odbc ? odbc->connectionString : "(refused)";
+    };
+    const std::string server = "Server=srv;";
+    for (const char* driver : {"ODBC Driver 18 for SQL Server", "odbc driver 19 for sql server"})
+        EXPECT_EQ(mapped(driver), std::string("Driver=") + driver + ";" + server + GetParam().driver18) << driver;
+    for (const char* driver : {"ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server",
+                               "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0", "SQL Native Client",
+                               "SQL Server"})
+        EXPECT_EQ(mapped(driver), std::string("Driver=") + driver + ";" + server + GetParam().driver17) << driver;
+    EXPECT_EQ(mapped("FreeTDS"), "Driver=FreeTDS;" + server + GetParam().freeTds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncryptionKeywords,
+    testing::Values(
+        // Nothing said: encrypted only when the server requires it, as the provider did.
+        Encryption{"", "Encrypt=Optional;", "", ""},
+        Encryption{"Use Encryption for Data=True", "Encrypt=Mandatory;", "Encrypt=Yes;", "Encryption=require;"},
+        Encryption{"use encryption for data=no", "Encrypt=Optional;", "Encrypt=No;", "Encryption=request;"},
+        Encryption{"Encrypt=yes;Trust Server Certificate=True", "Encrypt=Mandatory;TrustServerCertificate=Yes;",
+                   "Encrypt=Yes;TrustServerCertificate=Yes;", "Encryption=require;"},
+        Encryption{"TrustServerCertificate=false", "Encrypt=Optional;TrustServerCertificate=No;",
+                   "TrustServerCertificate=No;", ""},
+        Encryption{"Encrypt=Mandatory", "Encrypt=Mandatory;", "Encrypt=Yes;", "Encryption=require;"},
+        Encryption{"Encrypt=Optional", "Encrypt=Optional;", "Encrypt=No;", "Encryption=request;"},
+        Encryption{"Encrypt=Strict", "Encrypt=Strict;", "Encrypt=Yes;", "Encryption=require;"},
+        Encryption{"Encrypt=no;Use Encryption for Data=true", "Encrypt=Mandatory;", "Encrypt=Yes;", // the last one says
+                   "Encryption=require;"}));
+
+TEST(OleDbToOdbc, RefusesEncryptionValuesThatMeanNothingRatherThanDropThem)
+{
+    for (const char* keywords : {"Encrypt=always", "Use Encryption for Data=", "Trust Server Certificate=maybe"})
+        EXPECT_FALSE(oleDbToOdbc(std::string("Provider=SQLOLEDB.1;Data Source=srv;") + keywords,
+                                 "ODBC Driver 17 for SQL Server"))
+            << keywords;
+}
+
 TEST(OdbcValue, BracesWhatBareTextWouldMisread)
 {
     EXPECT_EQ(odbcValue("ODBC Driver 18 for SQL Server"), "ODBC Driver 18 for SQL Server");

@@ -13,14 +13,36 @@ bool isWordCharacter(char c)
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
+// The position just past the block comment that starts at `at`. T-SQL block comments nest:
+// a comment ends only at the */ that closes its own /*.
+std::size_t skipBlockComment(std::string_view script, std::size_t at)
+{
+    std::size_t depth = 1;
+    std::size_t i = at + 2;
+    while ((i = script.find_first_of("/*", i)) != std::string_view::npos && i + 1 < script.size()) {
+        if (script[i] == '/' && script[i + 1] == '*') {
+            ++depth;
+            i += 2;
+        } else if (script[i] == '*' && script[i + 1] == '/') {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return script.size();
+}
+
 // The position just past the quoted text or comment that starts at `at`.
 std::size_t skipQuoted(std::string_view script, std::size_t at)
 {
     const char opening = script[at];
-    if (opening == '-' || opening == '/') {
-        const std::string_view close = opening == '-' ? "\n" : "*/";
-        const auto end = script.find(close, at + 2);
-        return end == std::string_view::npos ? script.size() : end + close.size();
+    if (opening == '/')
+        return skipBlockComment(script, at);
+    if (opening == '-') {
+        const auto end = script.find('\n', at + 2);
+        return end == std::string_view::npos ? script.size() : end + 1;
     }
     const char closing = opening == '[' ? ']' : opening;
     for (std::size_t i = at + 1; i < script.size(); ++i) {

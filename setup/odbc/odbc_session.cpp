@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <array>
+#include <limits>
 
 namespace orv::setup {
 namespace {
@@ -92,11 +93,14 @@ ResultRow currentRow(const Handle& statement, SQLSMALLINT columnCount)
     return ResultRow(std::move(columns));
 }
 
-// Binds the parameters and runs the statement. The bound values must outlive the statement's
-// results, so they are kept in `values`.
-void runWithParameters(const Handle& statement, std::string_view sql, std::span<const std::string> parameters,
-                       std::vector<std::u16string>& values, std::vector<SQLLEN>& lengths)
+// Binds the parameters and runs the statement within the time-out. The bound values must
+// outlive the statement's results, so they are kept in `values`.
+void runWithParameters(const Handle& statement, SQLULEN timeoutSeconds, std::string_view sql,
+                       std::span<const std::string> parameters, std::vector<std::u16string>& values,
+                       std::vector<SQLLEN>& lengths)
 {
+    statement.check(SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0),
+                    "Setting the query time-out");
     values.reserve(parameters.size());
     lengths.resize(parameters.size());
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -125,20 +129,24 @@ struct OdbcSession::Handles {
     Handle environment{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
     std::optional<Handle> connection;
     bool connected = false;
+    SQLULEN querySeconds = 0;
 };
 
-OdbcSession::OdbcSession(std::string_view connectionString, std::optional<int> loginTimeoutSeconds)
+OdbcSession::OdbcSession(std::string_view connectionString, SessionTimeouts timeouts)
     : handles_(std::make_unique<Handles>())
 {
+    std::u16string text = utf8ToUtf16(connectionString);
+    // SQLDriverConnectW takes the length as SQLSMALLINT: a longer string would reach the driver
+    // cut short, possibly naming another server or database.
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max()))
+        throw DatabaseError("The connection string is too long");
     Handle& environment = handles_->environment;
     selectOdbc3(environment);
     const Handle& connection = handles_->connection.emplace(SQL_HANDLE_DBC, environment.get());
-    if (loginTimeoutSeconds) {
-        connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(*loginTimeoutSeconds)), 0),
-                         "Setting the login time-out");
-    }
-    std::u16string text = utf8ToUtf16(connectionString);
+    connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.login.count())), 0),
+                     "Setting the login time-out");
+    handles_->querySeconds = static_cast<SQLULEN>(timeouts.query.count());
     connection.check(SQLDriverConnectW(connection.get(), nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                      "Connecting");
@@ -156,7 +164,7 @@ std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::s
     const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
     std::vector<std::u16string> values;
     std::vector<SQLLEN> lengths;
-    runWithParameters(statement, sql, parameters, values, lengths);
+    runWithParameters(statement, handles_->querySeconds, sql, parameters, values, lengths);
     // A batch may report row counts before the result that has rows.
     SQLSMALLINT columnCount = 0;
     for (;;) {
@@ -180,7 +188,7 @@ void OdbcSession::execute(std::string_view sql, std::span<const std::string> par
     const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
     std::vector<std::u16string> values;
     std::vector<SQLLEN> lengths;
-    runWithParameters(statement, sql, parameters, values, lengths);
+    runWithParameters(statement, handles_->querySeconds, sql, parameters, values, lengths);
     // Errors of later statements in a batch arrive with their results.
     for (;;) {
         const SQLRETURN rc = SQLMoreResults(statement.get());

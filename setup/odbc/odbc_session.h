@@ -2,16 +2,24 @@
 
 #include "odbc/database_session.h"
 
+#include <chrono>
 #include <memory>
 
 namespace orv::setup {
 
+// How long a session waits for the server. Both always hold, so that a server that accepts the
+// connection and never answers cannot hold the installer for ever.
+struct SessionTimeouts {
+    std::chrono::seconds login{30};
+    std::chrono::seconds query{1800};
+};
+
 // A DatabaseSession over ODBC's Unicode functions (Windows' odbc32, unixODBC elsewhere).
 class OdbcSession final : public DatabaseSession {
 public:
-    // Connects with an ODBC connection string (UTF-8) without ever prompting, giving up after
-    // the login time-out when one is given (else the driver's own).
-    explicit OdbcSession(std::string_view connectionString, std::optional<int> loginTimeoutSeconds = std::nullopt);
+    // Connects with an ODBC connection string (UTF-8) without ever prompting. A string longer
+    // than ODBC can be handed is refused rather than cut.
+    explicit OdbcSession(std::string_view connectionString, SessionTimeouts timeouts = {});
     ~OdbcSession() override;
     OdbcSession(const OdbcSession&) = delete;
     OdbcSession& operator=(const OdbcSession&) = delete;

@@ -1,7 +1,6 @@
 #include "odbc/odbc_session_factory.h"
 
 #include "database/connection_string.h"
-#include "odbc/odbc_session.h"
 #include "odbc/odbc_support.h"
 
 namespace orv::setup {
@@ -11,8 +10,12 @@ std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string
     const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
     const auto odbc = database::oleDbToOdbc(connectionString, driver.value_or("SQL Server"));
     if (!odbc)
-        throw DatabaseError("The connection string does not name a SQL Server provider or an ODBC driver");
-    return std::make_unique<OdbcSession>(odbc->connectionString, odbc->loginTimeoutSeconds);
+        throw DatabaseError(
+            "The connection string cannot be read or names neither a SQL Server provider nor an ODBC driver");
+    SessionTimeouts timeouts = timeouts_;
+    if (odbc->loginTimeoutSeconds)
+        timeouts.login = std::chrono::seconds(*odbc->loginTimeoutSeconds);
+    return std::make_unique<OdbcSession>(odbc->connectionString, timeouts);
 }
 
 std::unique_ptr<DatabaseSession> OdbcSessionFactory::openByParts(const std::string& server, const std::string& catalog,

@@ -51,6 +51,18 @@ std::string commandShell(const std::string& commandLine)
     return "EXEC master..xp_cmdshell " + quoted(commandLine) + ", NO_OUTPUT\n";
 }
 
+// The service name goes into command lines that cmd.exe reads twice (the echo, then the file).
+// No SQL Server instance name can hold what cmd.exe would act on, so such a name is refused
+// rather than escaped for both readings.
+void checkFitsCommandLine(const std::string& serviceName)
+{
+    const bool unsafe = std::ranges::any_of(serviceName, [](char c) {
+        return std::string_view("%\"^&").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < ' ';
+    });
+    if (unsafe)
+        throw DatabaseError("The service name " + serviceName + " cannot go into a command line");
+}
+
 // The batch that writes %SYSTEMROOT%\restartSQL.cmd on the server's machine and runs it.
 std::string restartBatch(const std::string& serviceName)
 {
@@ -88,16 +100,14 @@ std::optional<CommandShellSettings> readCommandShellSettings(DatabaseSession& se
     return std::nullopt;
 }
 
-void restoreCommandShellSettings(const std::string& connectionString, SessionFactory& sessions,
-                                 const CommandShellSettings& settings)
+// Best effort, like the restart itself.
+void restoreCommandShellSettings(DatabaseSession& session, const CommandShellSettings& settings)
 {
     try {
-        sessions.openWhole(connectionString)
-            ->execute("EXEC master.dbo.sp_configure 'xp_cmdshell', " + std::to_string(settings.commandShell)
-                      + " RECONFIGURE EXEC master.dbo.sp_configure 'show advanced options', "
-                      + std::to_string(settings.showAdvancedOptions) + " RECONFIGURE");
+        session.execute("EXEC master.dbo.sp_configure 'xp_cmdshell', " + std::to_string(settings.commandShell)
+                        + " RECONFIGURE EXEC master.dbo.sp_configure 'show advanced options', "
+                        + std::to_string(settings.showAdvancedOptions) + " RECONFIGURE");
     } catch (const std::exception&) {
-        // Like the restart itself, putting the settings back is best effort.
     }
 }
 
@@ -111,17 +121,22 @@ void restartThroughServer(DatabaseSession& session, const std::string& serviceNa
     }
 }
 
-void waitForServer(const std::string& connectionString, SessionFactory& sessions, MixedModePlatform& platform)
+// The first connection the server accepts within the reconnect rounds; null when it never does.
+std::unique_ptr<DatabaseSession> waitForServer(const std::string& connectionString, SessionFactory& sessions,
+                                               MixedModePlatform& platform)
 {
     for (int round = 0; round < kReconnectRounds; ++round) {
         platform.wait(kBeforeReconnect);
         try {
-            sessions.openWhole(connectionString);
-            return;
+            return sessions.openWhole(connectionString);
         } catch (const std::exception&) {
         }
     }
+    return nullptr;
 }
+
+// A probe that could not reach the server counts as mixed mode.
+bool acceptsSqlLogins(const std::optional<PSQLServerInfo>& probe) { return !probe || !probe->WindowsAuthOnly; }
 
 } // namespace
 
@@ -138,7 +153,7 @@ ServerSettingsLocation settingsLocation(const PSQLServerInfo& info, const std::s
 bool MSSQL_MixedModeAvailable(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors)
 {
     try {
-        return !QuerySQLServerInfo(connectionString, sessions, errors).WindowsAuthOnly;
+        return acceptsSqlLogins(probeServer(connectionString, sessions, errors));
     } catch (...) {
         return true;
     }
@@ -162,6 +177,7 @@ bool MSSQL_SetMixedModeAuth(const std::string& connectionString, SessionFactory&
             instanceId = row->text("InstID");
         }
         location = settingsLocation(info, instanceId);
+        checkFitsCommandLine(location.serviceName);
         const std::array parameters{location.settingsKey};
         session->execute(kLoginModeWrite, parameters);
 
@@ -173,19 +189,38 @@ bool MSSQL_SetMixedModeAuth(const std::string& connectionString, SessionFactory&
         return false;
     }
 
-    platform.wait(kAfterRestartBatch);
-    waitForServer(connectionString, sessions, platform);
-    if (previousSettings)
-        restoreCommandShellSettings(connectionString, sessions, *previousSettings);
+    // The command-shell settings go back as soon as the server is seen again, whichever restart
+    // brought it back; a server that is not seen again costs no further login attempt.
+    const auto restoreOnce = [&](DatabaseSession& session) {
+        if (previousSettings)
+            restoreCommandShellSettings(session, *previousSettings);
+        previousSettings.reset();
+    };
+    const auto restoreIfReached = [&](const std::optional<PSQLServerInfo>& probe) {
+        if (!probe || !previousSettings)
+            return;
+        try {
+            restoreOnce(*sessions.openWhole(connectionString));
+        } catch (const std::exception&) {
+        }
+    };
 
-    if (MSSQL_MixedModeAvailable(connectionString, sessions, errors))
+    platform.wait(kAfterRestartBatch);
+    if (const auto session = waitForServer(connectionString, sessions, platform))
+        restoreOnce(*session);
+
+    const auto afterServerRestart = probeServer(connectionString, sessions, errors);
+    restoreIfReached(afterServerRestart);
+    if (acceptsSqlLogins(afterServerRestart))
         return true;
     try {
         platform.restartService(info.MachineName, location.serviceName);
     } catch (...) {
         // The second check below tells whether the server came back in mixed mode anyway.
     }
-    return MSSQL_MixedModeAvailable(connectionString, sessions, errors);
+    const auto afterServiceRestart = probeServer(connectionString, sessions, errors);
+    restoreIfReached(afterServiceRestart);
+    return acceptsSqlLogins(afterServiceRestart);
 }
 
 } // namespace orv::setup

@@ -74,7 +74,8 @@ std::string flattened(std::string_view text)
 
 } // namespace
 
-PSQLServerInfo QuerySQLServerInfo(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors)
+std::optional<PSQLServerInfo> probeServer(const std::string& connectionString, SessionFactory& sessions,
+                                          ErrorBox& errors)
 {
     try {
         const auto session = sessions.openWhole(connectionString);
@@ -90,14 +91,20 @@ PSQLServerInfo QuerySQLServerInfo(const std::string& connectionString, SessionFa
         info.ServerName = row->text("pServerName");
         info.MajorVersion = majorVersionOf(info.ProductVersion);
         info.VersionName = versionNameOf(info.MajorVersion);
-        info.WindowsAuthOnly = row->integer("pWinOnly") == 1;
+        // A server that does not say is not known to refuse SQL Server logins.
+        info.WindowsAuthOnly = !row->isNull("pWinOnly") && row->integer("pWinOnly") == 1;
         return info;
     } catch (const std::exception& failure) {
         errors.showError(std::string("Error while trying to get SQL Edition.\n\rReason : ") + failure.what());
     } catch (...) {
         errors.showError("Error while trying to get SQL Edition.\n\rReason : unknown failure");
     }
-    return {};
+    return std::nullopt;
+}
+
+PSQLServerInfo QuerySQLServerInfo(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors)
+{
+    return probeServer(connectionString, sessions, errors).value_or(PSQLServerInfo{});
 }
 
 std::string GetSQLEditionString(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors)
@@ -163,9 +170,11 @@ std::string ExecuteSQLScript(const std::string& connectionString, const std::str
             session->execute(statement);
         return "OK.";
     } catch (const std::exception& failure) {
-        return flattened(failure.what());
+        // The installer tells success from failure by the text: an empty one would read as neither.
+        std::string message = flattened(failure.what());
+        return message.empty() ? kUnknownFailure : message;
     } catch (...) {
-        return "Unknown failure";
+        return kUnknownFailure;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "odbc/database_session.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orv::setup {
@@ -40,8 +41,12 @@ public:
     virtual void showError(const std::string& text) = 0;
 };
 
-// Reads the server's properties; a failure is shown in the error box and the record comes back
-// empty. It never throws.
+// Reads the server's properties; a failure is shown in the error box and gives nullopt. It
+// never throws.
+std::optional<PSQLServerInfo> probeServer(const std::string& connectionString, SessionFactory& sessions,
+                                          ErrorBox& errors);
+
+// The same, with an empty record after a failure.
 PSQLServerInfo QuerySQLServerInfo(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors);
 
 std::string GetSQLEditionString(const std::string& connectionString, SessionFactory& sessions, ErrorBox& errors);
@@ -51,8 +56,11 @@ bool SQLSysAdminRights(const std::string& connectionString, SessionFactory& sess
 // The text after "key" and one more character up to the next ';': exact, case-sensitive, untrimmed.
 std::string GetConnectionStringValue(const std::string& connectionString, const std::string& key);
 
+// What ExecuteSQLScript reports for a failure that comes without a message of its own.
+inline constexpr const char* kUnknownFailure = "Unknown failure";
+
 // Runs a script (text, or the path of an 8-bit text file), statement by statement at every GO,
-// stopping at the first failure. "OK." or that failure's message on one line.
+// stopping at the first failure. "OK." or that failure's message on one line, never empty.
 std::string ExecuteSQLScript(const std::string& connectionString, const std::string& scriptOrPath, bool scriptIsFile,
                              bool useConnectionStringWhole, SessionFactory& sessions);
 

@@ -3,6 +3,7 @@
 #include "odbc/odbc_session.h"
 #include "odbc/odbc_session_factory.h"
 #include "sqlserver/sqlprobes.h"
+#include "testing/loopback_http_server.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,14 +11,15 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 namespace orv::setup {
 namespace {
 
-using testing::AllOf;
-using testing::HasSubstr;
-using testing::Not;
-using testing::StartsWith;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 std::string uniqueName(const std::string& stem)
 {
@@ -145,7 +147,48 @@ TEST(OdbcSessionFactory, UsesOdbcStringsAsTheyStandAndMapsSqlServerOnes)
         "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;User ID=sa;Password=x;Connect Timeout=5", "SELECT 1", false, true,
         sessions);
     EXPECT_NE(result, "OK.");
-    EXPECT_THAT(result, Not(HasSubstr("does not name")));
+    EXPECT_THAT(result, Not(HasSubstr("names neither")));
+}
+
+} // namespace
+} // namespace orv::setup
+
+namespace orv::setup {
+namespace {
+
+TEST(OdbcSessionFactory, RefusesAConnectionStringTooLongForOdbcInsteadOfCuttingIt)
+{
+    SqliteServer sqlite;
+    OdbcSessionFactory sessions;
+    // ODBC takes the length as a 16-bit number: 65,536 more characters would leave exactly the
+    // SQLite file's string, and the script would run there.
+    const std::string tooLong = sqlite.connectionString + ";X=" + std::string(65536 - 3, 'a');
+    EXPECT_EQ(ExecuteSQLScript(tooLong, "CREATE TABLE t (v TEXT)", false, true, sessions),
+              "The connection string is too long");
+    EXPECT_THAT(ExecuteSQLScript(sqlite.connectionString, "SELECT * FROM t", false, true, sessions),
+                HasSubstr("no such table"));
+}
+
+TEST(OdbcSessionFactory, GivesUpOnAServerThatAcceptsTheConnectionAndNeverAnswers)
+{
+    using namespace std::chrono_literals;
+    const orv::testing::LoopbackHttpServer silent = orv::testing::LoopbackHttpServer::silent();
+    // Nothing in the string limits the login, so the factory's own limit must. FreeTDS is told
+    // the protocol version: left to find it, it falls back to Sybase's protocol after the
+    // time-out and then never returns from its disconnect.
+    const std::string connectionString = "Driver=FreeTDS;Server=127.0.0.1;Port=" + std::to_string(silent.port())
+        + ";TDS_Version=7.4;UID=sa;PWD=x";
+    OdbcSessionFactory sessions(SessionTimeouts{2s, 2s});
+    auto attempt = std::async(std::launch::async, [&] {
+        try {
+            sessions.openWhole(connectionString);
+            return std::string("connected");
+        } catch (const DatabaseError& failure) {
+            return std::string(failure.what());
+        }
+    });
+    ASSERT_EQ(attempt.wait_for(1min), std::future_status::ready);
+    EXPECT_THAT(attempt.get(), HasSubstr("Timeout expired"));
 }
 
 } // namespace

@@ -16,8 +16,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace orv::setup {
 namespace {
@@ -163,6 +167,58 @@ TEST_F(Exports, AStringResultIsReplacedByTheNextCall)
     const char* second = productVersion("");
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second, "");
+}
+
+TEST_F(Exports, EachThreadKeepsItsOwnStringResult)
+{
+    const auto productVersion = library.byOrdinal<decltype(GetFileProductVersion)>(2);
+    const std::string program = thisProgram();
+    std::promise<const char*> called;
+    std::promise<void> otherThreadDone;
+    std::thread first([&] {
+        const char* text = productVersion(program.c_str());
+        called.set_value(text);
+        otherThreadDone.get_future().wait();
+        EXPECT_STREQ(text, "3.5.2.0"); // not replaced by the other thread's call
+    });
+    const char* firstText = called.get_future().get();
+    const char* mine = productVersion("");
+    EXPECT_STREQ(mine, "");
+    EXPECT_NE(mine, firstText);
+    otherThreadDone.set_value();
+    first.join();
+
+    // Many threads at once, each checking every text it gets before its next call.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const bool named = (i + t) % 2 == 0;
+                const char* text = productVersion(named ? program.c_str() : "");
+                EXPECT_STREQ(text, named ? "3.5.2.0" : "");
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+}
+
+TEST(ExportLibraryUnload, LeavesThreadsThatGotAStringResultRunning)
+{
+    auto library = std::make_unique<ExportLibrary>();
+    const auto productVersion = library->byOrdinal<decltype(GetFileProductVersion)>(2);
+    const std::string program = thisProgram();
+    std::promise<void> called;
+    std::promise<void> unloaded;
+    std::thread caller([&] {
+        EXPECT_STREQ(productVersion(program.c_str()), "3.5.2.0");
+        called.set_value();
+        unloaded.get_future().wait(); // the thread ends after the library is gone
+    });
+    called.get_future().wait();
+    library.reset();
+    unloaded.set_value();
+    caller.join();
 }
 
 // --- GetOSEditionString ------------------------------------------------------------------------

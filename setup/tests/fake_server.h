@@ -16,6 +16,7 @@ public:
     std::map<std::string, ResultRow> answers;     // query -> its first row
     std::map<std::string, std::string> failures;  // statement -> the error it raises
     std::function<void(const std::string&)> afterStatement = [](const std::string&) {};
+    std::function<void()> beforeOpen = [] {}; // may change `unreachable` for this attempt
     bool unreachable = false;
     std::vector<std::string> log;
     std::vector<std::string> boxes;
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<DatabaseSession> openWhole(const std::string& connectionString) override
     {
         log.push_back("open " + connectionString);
+        beforeOpen();
         if (unreachable)
             throw DatabaseError("[Microsoft][ODBC Driver 18 for SQL Server]Login timeout expired");
         return std::make_unique<Session>(*this);

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace orv::setup {
 namespace {
 
@@ -138,6 +140,59 @@ TEST_F(Switch, AStillWindowsOnlyServerIsRestartedOnceThroughServiceControl)
     EXPECT_THAT(platform.restarts, ElementsAre("DBHOST MSSQL$SQLEXPRESS"));
 }
 
+// The server goes down with the restart batch and answers again as `answers` says, by the
+// connection attempt after the batch (counting from 1).
+struct SlowServer : Switch {
+    SlowServer()
+    {
+        server.afterStatement = [this](const std::string& statement) {
+            if (statement.find("restartSQL.cmd', NO_OUTPUT") != std::string::npos)
+                down = true;
+        };
+        server.beforeOpen = [this] { server.unreachable = down && !answers(++attempts); };
+    }
+    bool restored() const { return std::ranges::count(server.log, kRestore) == 1; }
+
+    static constexpr const char* kRestore = "EXEC master.dbo.sp_configure 'xp_cmdshell', 0 RECONFIGURE "
+                                            "EXEC master.dbo.sp_configure 'show advanced options', 0 RECONFIGURE";
+    std::function<bool(int)> answers;
+    bool down = false;
+    int attempts = 0;
+};
+
+TEST_F(SlowServer, SettingsGoBackWhenTheServerAnswersOnlyAfterTheReconnectRounds)
+{
+    answers = [](int attempt) { return attempt > 30; }; // at the check, still Windows-only
+    platform.onRestart = [this] { server.answers.insert_or_assign(kPropertyQuery, properties(false)); };
+    EXPECT_TRUE(run());
+    EXPECT_THAT(platform.restarts, ElementsAre("DBHOST MSSQL$SQLEXPRESS"));
+    EXPECT_TRUE(restored());
+    EXPECT_THAT(server.boxes, IsEmpty());
+}
+
+TEST_F(SlowServer, SettingsGoBackWhenOnlyTheServiceControlRestartBringsTheServerBack)
+{
+    // It answers the check, Windows-only, and is gone again until the service is restarted.
+    answers = [](int attempt) { return attempt == 31; };
+    platform.onRestart = [this] {
+        down = false;
+        server.answers.insert_or_assign(kPropertyQuery, properties(false));
+    };
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(restored());
+    EXPECT_EQ(server.log.back(), kRestore);
+}
+
+TEST_F(SlowServer, AServerThatNeverComesBackCostsNoFurtherLoginForTheSettings)
+{
+    answers = [](int) { return false; };
+    EXPECT_TRUE(run());          // the check could not ask it: taken as mixed mode
+    EXPECT_EQ(attempts, 30 + 1); // the reconnect rounds and the check, nothing more
+    EXPECT_FALSE(restored());
+    EXPECT_THAT(platform.restarts, IsEmpty());
+    EXPECT_EQ(server.boxes.size(), 1u); // the check's
+}
+
 TEST_F(Switch, ABrokenRestartBatchOrMissingSettingsAreNoFailure)
 {
     server.failures.emplace(kEnableCommandShell, "Cannot reconfigure");
@@ -157,6 +212,22 @@ TEST_F(Switch, ARefusedModeWriteEndsTheSwitchWithTheServersMessage)
                                           "EXECUTE permission denied on object 'xp_regwrite'"));
     EXPECT_EQ(platform.waited, 0ms);
     EXPECT_THAT(server.log, Not(Contains(kEnableCommandShell)));
+}
+
+TEST(InstanceName, ThatCmdWouldActOnIsRefusedBeforeAnythingChanges)
+{
+    for (const std::string name : {"A%PATH%", "A\"&calc", "A^B", "A&B", "A\nB", "A\rB"}) {
+        FakeServer server;
+        FakePlatform platform;
+        server.answers.emplace(kPropertyQuery, properties(true, name));
+        server.answers.emplace(kInstanceIdQuery + " [" + name + "] [" + name + "]",
+                               ResultRow({ResultRow::Column{"InstID", name}}));
+        EXPECT_FALSE(MSSQL_SetMixedModeAuth("cs", server, server, platform));
+        ASSERT_EQ(server.boxes.size(), 1u) << name;
+        EXPECT_THAT(server.boxes[0], testing::EndsWith("cannot go into a command line"));
+        EXPECT_THAT(server.log, Not(Contains(testing::HasSubstr("xp_regwrite"))));
+        EXPECT_THAT(server.log, Not(Contains(testing::HasSubstr("xp_cmdshell"))));
+    }
 }
 
 TEST_F(Switch, AnUnreachableServerGivesTwoBoxesAndNoRestart)
@@ -186,6 +257,15 @@ TEST(MixedModeAvailable, IsTheOppositeOfWindowsOnlyAndTrueWhenUnknown)
     server.answers.insert_or_assign(kPropertyQuery, properties(false));
     EXPECT_TRUE(MSSQL_MixedModeAvailable("cs", server, server));
     server.unreachable = true;
+    EXPECT_TRUE(MSSQL_MixedModeAvailable("cs", server, server));
+    EXPECT_EQ(server.boxes.size(), 1u);
+
+    // A server that does not report its login mode is asked nothing more and taken as mixed.
+    server.unreachable = false;
+    ResultRow unknownMode({{"pVersion", "9.00.5000.00"}, {"pLevel", "SP4"}, {"pEdition", "Express Edition"},
+                           {"pWinOnly", std::nullopt}, {"pInstance", std::nullopt}, {"pMachineName", "DBHOST"},
+                           {"pServerName", "DBHOST"}});
+    server.answers.insert_or_assign(kPropertyQuery, unknownMode);
     EXPECT_TRUE(MSSQL_MixedModeAvailable("cs", server, server));
     EXPECT_EQ(server.boxes.size(), 1u);
 }

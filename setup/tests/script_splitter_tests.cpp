@@ -36,6 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         Split{"GOTO x GO5 XGO _GO GO_ @GO #GO", {"GOTO x GO5 XGO _GO GO_ @GO #GO"}},
         Split{"A;GO;B", {"A;", ";B"}},
         Split{"A -- not GO here\nGO\nB /* nor GO\nhere */ GO C", {"A -- not GO here\n", "\nB /* nor GO\nhere */ ", " C"}},
+        Split{"A /* outer /* inner */ GO */ GO B", {"A /* outer /* inner */ GO */ ", " B"}},
+        Split{"A /*/ GO */ GO B", {"A /*/ GO */ ", " B"}},              // "/*/" opens once, never closes
+        Split{"A /* x */*/ GO B", {"A /* x */*/ ", " B"}},              // a stray */ outside is text
+        Split{"A /* /* */ GO", {"A /* /* */ GO"}},                      // still open at the end
         Split{"SELECT 'unterminated GO", {"SELECT 'unterminated GO"}},
         Split{"GO", {}},
         Split{"A\nGO", {"A\n"}}));

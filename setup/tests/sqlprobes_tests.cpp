@@ -126,6 +126,15 @@ TEST(DatabaseExistence, PassesTheNameAsAParameterSoTheStatementNeverChanges)
     EXPECT_FALSE(DatabaseExists("cs", "O'Brien", server));
 }
 
+TEST(ScriptFailure, WithoutAMessageStillReadsAsAFailure)
+{
+    for (const char* message : {"", " \r\n\t"}) {
+        FakeServer server;
+        server.failures.emplace("SELECT 1", message);
+        EXPECT_EQ(ExecuteSQLScript("cs", "SELECT 1", false, true, server), kUnknownFailure);
+    }
+}
+
 struct ValueLookup {
     const char* connectionString;
     const char* key;
