@@ -6,6 +6,8 @@
 #include "store/catalogue.h"
 #include "store/statements.h"
 
+#include "sqlserver/probe_queries.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -82,8 +84,8 @@ TEST(Statements, ValuesFollowTheirPlaceholdersAndNullsFindNulls)
     EXPECT_TRUE(insert.values.isEmpty());
 }
 
-// Every query and DML text the console sends to SQL Server; batches the parser does not know
-// (DEFAULT VALUES) stay under the golden text alone.
+// Every query and DML text the console and the installer library send to SQL Server; batches the
+// parser does not know (DEFAULT VALUES, EXEC) stay under exact text alone.
 TEST(Statements, EverySqlServerTextParsesAsTransactSql)
 {
     QStringList texts;
@@ -99,6 +101,9 @@ TEST(Statements, EverySqlServerTextParsesAsTransactSql)
     for (const char16_t* text : {catalogue::kActiveScanningRead, catalogue::kActiveScanningOn, catalogue::kActiveScanningOff,
                                  catalogue::kDeleteComputer})
         texts << QString::fromUtf16(text);
+    for (const std::string_view text : {setup::probe_queries::kServerProperties, setup::probe_queries::kDatabaseExists,
+                                        setup::probe_queries::kCurrentUser, setup::probe_queries::kConfigurationValue})
+        texts << QString::fromLatin1(text.data(), qsizetype(text.size()));
 
     QTemporaryFile file;
     ASSERT_TRUE(file.open());

@@ -1,5 +1,6 @@
 #include "sqlserver/mixedmode.h"
 
+#include "sqlserver/probe_queries.h"
 #include "text/trim.h"
 
 #include <algorithm>
@@ -81,8 +82,7 @@ struct CommandShellSettings {
 std::optional<long long> configuredValue(DatabaseSession& session, const std::string& name)
 {
     const std::array parameters{name};
-    const auto row = session.queryFirstRow(
-        "SELECT CAST(value_in_use AS int) AS v FROM master.sys.configurations WHERE name = ?", parameters);
+    const auto row = session.queryFirstRow(probe_queries::kConfigurationValue, parameters);
     return row ? std::optional(row->integer("v")) : std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "sqlserver/sqlprobes.h"
 
+#include "sqlserver/probe_queries.h"
 #include "core/script_splitter.h"
 #include "text/trim.h"
 #ifdef _WIN32
@@ -18,11 +19,6 @@
 namespace orv::setup {
 namespace {
 
-constexpr std::string_view kServerPropertyQuery =
-    "SELECT SERVERPROPERTY('productversion') as  pVersion, SERVERPROPERTY('productlevel') as pLevel, "
-    "SERVERPROPERTY('edition') as pEdition, SERVERPROPERTY('IsIntegratedSecurityOnly') as pWinOnly, "
-    "SERVERPROPERTY('InstanceName') as pInstance, SERVERPROPERTY('MachineName') as pMachineName, "
-    "SERVERPROPERTY('ServerName') as pServerName";
 
 int majorVersionOf(const std::string& productVersion)
 {
@@ -79,7 +75,7 @@ std::optional<PSQLServerInfo> probeServer(const std::string& connectionString, S
 {
     try {
         const auto session = sessions.openWhole(connectionString);
-        const auto row = session->queryFirstRow(kServerPropertyQuery);
+        const auto row = session->queryFirstRow(probe_queries::kServerProperties);
         if (!row)
             throw DatabaseError("The server returned no properties");
         PSQLServerInfo info;
@@ -122,7 +118,7 @@ bool DatabaseExists(const std::string& connectionString, const std::string& data
     try {
         const auto session = sessions.openWhole(connectionString);
         const std::array parameters{databaseName};
-        return session->queryFirstRow("SELECT name FROM master.dbo.sysdatabases WHERE name = ?", parameters)
+        return session->queryFirstRow(probe_queries::kDatabaseExists, parameters)
             .has_value();
     } catch (...) {
         return false;
@@ -133,7 +129,7 @@ bool SQLSysAdminRights(const std::string& connectionString, SessionFactory& sess
 {
     try {
         const auto session = sessions.openWhole(connectionString);
-        const auto row = session->queryFirstRow("SELECT CURRENT_USER as CUser");
+        const auto row = session->queryFirstRow(probe_queries::kCurrentUser);
         if (!row)
             return false;
         std::string user = row->text("CUser");
