@@ -18,11 +18,13 @@ class GridView;
 
 // A grid bound to one data source, with a navigator bar, configured by its sheet's declaration.
 //
-// Editing: Tab and Enter move from cell to cell and on to the next row. A row in editing is
-// posted when the grid leaves it (or, with postOnFieldChange, at every changed cell); a refused
-// post shows the database's message and keeps the row current and in editing, so that it can be
-// corrected or cancelled. A new row, from the new-item row or from Insert, shows its defaults at
-// once. Delete removes the selected rows without asking.
+// Editing: Tab and Enter move from cell to cell and on to the next row; past the last cell of
+// the new-item row or of the grid they post the row instead of wrapping around. A row in editing
+// is posted when the grid leaves it or is hidden (or, with postOnFieldChange, at every changed
+// cell); a refused post shows the database's message and keeps the row current and in editing,
+// so that it can be corrected or cancelled. A new row, from the new-item row or from Insert,
+// shows its defaults at once, and one given no value is dropped rather than posted. Delete
+// removes the selected rows without asking.
 //
 // Look: every other row light grey, vertical lines between columns, long texts cut with an
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.

@@ -160,8 +160,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         auto* edit = new QLineEdit(parent);
         const Dataset& dataSet = gridModel(index).dataSet();
         const ColumnDefinition* definition = dataSet.source().column(column.field);
-        if (definition && definition->size > 0 && (definition->type == ColumnType::Text || definition->type == ColumnType::WideText))
-            markTextBeyond(edit, definition->size);
+        if (definition && definition->textLimit() > 0)
+            markTextBeyond(edit, definition->textLimit());
         editor = edit;
         break;
     }

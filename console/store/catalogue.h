@@ -19,6 +19,9 @@ struct ColumnDefinition {
     bool required = false; // a row without a value is refused before anything is written
     bool hidden = false;   // not shown in the grid
     bool lockedInGrid = false; // shown but not editable in the grid
+
+    // The characters a text column holds; 0 where there is no such limit.
+    int textLimit() const { return type == ColumnType::Text || type == ColumnType::WideText ? size : 0; }
 };
 
 // A table, view or composed query the console reads, as one catalogue entry.

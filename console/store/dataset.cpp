@@ -262,12 +262,12 @@ void Dataset::checkValues() const
             throw Failure(QStringLiteral("Field '%1' must have a value").arg(definition->name));
         // Refused here rather than cut by the database without a word, or accepted by one engine
         // and refused by the other.
-        const bool text = definition->type == ColumnType::Text || definition->type == ColumnType::WideText;
+        const int limit = definition->textLimit();
         const qsizetype length = m_buffer[i].toString().size();
-        if (text && m_fields[i].written && definition->size > 0 && length > definition->size)
+        if (m_fields[i].written && limit > 0 && length > limit)
             throw Failure(QStringLiteral("Field '%1' holds at most %2 characters; the text given has %3.")
                               .arg(definition->name)
-                              .arg(definition->size)
+                              .arg(limit)
                               .arg(length));
     }
 }
