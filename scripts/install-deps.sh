@@ -8,6 +8,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config file
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
+    nsis
     # console
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libpam0g-dev
     # databases

@@ -1,0 +1,186 @@
+; The inventory database: what the server says before anything changes, then the mixed-mode
+; switch, the database and its tables. Every answer of orvsetup.dll goes into the log.
+
+; The view the schema script creates last: the script stops at its first failure, so a database
+; that has it holds the whole inventory, and one that has only part of it gets the script's own
+; complaint instead of being taken for complete.
+!define InventoryCheck "SELECT Total FROM GUI30notapproved WHERE 1 = 0"
+
+Var ServerConnection
+Var DatabaseConnection
+Var ServerEdition
+Var DatabaseOpened ; "OK." or why the database can't be opened
+Var HoldsInventory
+Var LoginRights
+Var MixedModeNeeded
+
+; Stops the installation: the reason goes into the log and before the person running setup, and
+; the exit status is 2. Takes the reason from the stack.
+Function Fail
+    Exch $0
+    ${Log} "Setup failed: $0"
+    ${If} $LogFile != ""
+        StrCpy $0 "$0$\r$\n$\r$\nThe setup log is $LogFile."
+    ${EndIf}
+    MessageBox MB_OK|MB_ICONSTOP $0 /SD IDOK
+    Abort
+FunctionEnd
+!macro FailWith reason
+    Push `${reason}`
+    Call Fail
+!macroend
+!define FailWith "!insertmacro FailWith"
+
+; A SQL Server login needs a server that accepts SQL Server logins. Sets $MixedModeNeeded to 1
+; when the login is refused and the server, asked with the Windows account that runs setup,
+; accepts Windows logins only. The server is asked only when that account can connect, so that a
+; server it can't reach shows no error box.
+Function ProbeLoginMode
+    StrCpy $MixedModeNeeded 0
+    ${If} $Integrated == 0
+        ${ConnectionString} $R0 "" 0
+        ${ExecuteSQLScript} $R1 $R0 "" 0
+        ${Log} "Connecting to $Server with the SQL Server login $Login: $R1"
+        ${If} $R1 != "OK."
+            ${ConnectionString} $R0 "" 1
+            ${ExecuteSQLScript} $R1 $R0 "" 0
+            ${Log} "Connecting to $Server with the Windows account that runs setup: $R1"
+            ${If} $R1 == "OK."
+                ${MSSQL_MixedModeAvailable} $R1 $R0
+                ${Log} "MSSQL_MixedModeAvailable: $R1"
+                ${IfThen} $R1 == 0 ${|} StrCpy $MixedModeNeeded 1 ${|}
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; Asks the server what setup needs to know, changing nothing. Sets $0 to the reason setup can't
+; go on, or to "".
+Function ProbeServer
+    StrCpy $0 ""
+    ${ConnectionString} $ServerConnection "" $Integrated
+    ${ConnectionString} $DatabaseConnection $Database $Integrated
+    StrCpy $HoldsInventory 0
+    StrCpy $LoginRights 0
+
+    ${ExecuteSQLScript} $R0 $ServerConnection "" 0
+    ${Log} "Connecting to $Server: $R0"
+    ${If} $R0 != "OK."
+        StrCpy $0 "Setup cannot connect to SQL Server $Server: $R0"
+        Return
+    ${EndIf}
+    ${GetSQLEditionString} $ServerEdition $ServerConnection
+    ${Log} "GetSQLEditionString: $ServerEdition"
+    ${DatabaseExists} $R0 $ServerConnection $Database
+    ${Log} "DatabaseExists($Database): $R0"
+    ${ExecuteSQLScript} $DatabaseOpened $DatabaseConnection "" 0
+    ${Log} "Opening database $Database: $DatabaseOpened"
+
+    ${If} $DatabaseOpened == "OK."
+        ${ExecuteSQLScript} $R1 $DatabaseConnection "${InventoryCheck}" 0
+        ${Log} "Looking for the inventory in $Database: $R1"
+        ${IfThen} $R1 == "OK." ${|} StrCpy $HoldsInventory 1 ${|}
+        ${SQLSysAdminRights} $LoginRights $DatabaseConnection
+    ${ElseIf} $R0 == 1
+        Call DescribeLogin
+        StrCpy $0 "The database $Database exists, but $0 cannot open it: $DatabaseOpened"
+        Return
+    ${Else}
+        ${SQLSysAdminRights} $LoginRights $ServerConnection
+    ${EndIf}
+    ${Log} "SQLSysAdminRights: $LoginRights"
+FunctionEnd
+
+; What the probes found, in words. Sets $0.
+Function DescribeServer
+    ${If} $ServerEdition == "   ver. "
+    ${OrIf} $ServerEdition == "Unknown"
+        StrCpy $0 "SQL Server $Server answers, but its version can't be read."
+    ${Else}
+        StrCpy $0 "SQL Server $Server: $ServerEdition."
+    ${EndIf}
+FunctionEnd
+
+; What setup will do with the database, in words. Sets $0.
+Function DescribeDatabasePlan
+    ${If} $DatabaseOpened != "OK."
+        StrCpy $0 "The database $Database does not exist yet: setup creates it and its tables."
+    ${ElseIf} $HoldsInventory == 1
+        StrCpy $0 "The database $Database holds an inventory already: setup keeps it as it is."
+    ${Else}
+        StrCpy $0 "The database $Database exists and holds no inventory: setup creates its tables."
+    ${EndIf}
+FunctionEnd
+
+; Sets $0 to a warning when the database has to be created by a login that is not a system
+; administrator, else to "".
+Function DescribeMissingRights
+    StrCpy $0 ""
+    ${If} $DatabaseOpened != "OK."
+    ${AndIf} $LoginRights != 1
+        Call DescribeLogin
+        StrCpy $0 "$0 is not a system administrator of $Server. Creating the database $Database needs a login that may create databases (for example a member of the dbcreator role)."
+    ${EndIf}
+FunctionEnd
+
+Function SwitchToMixedMode
+    ${If} $AllowMixedModeSwitch != 1
+        ${FailWith} "SQL Server $Server accepts Windows logins only, so the SQL Server login $Login cannot connect. Run setup with /MIXEDMODE to let it switch the server to mixed-mode authentication, which restarts the SQL Server service."
+    ${EndIf}
+    ${Log} "Switching $Server to mixed-mode authentication: the SQL Server service restarts"
+    ${ConnectionString} $R0 "" 1
+    ${MSSQL_SetMixedModeAuth} $R1 $R0
+    ${Log} "MSSQL_SetMixedModeAuth: $R1"
+    ${If} $R1 != 1
+        ${FailWith} "SQL Server $Server could not be switched to mixed-mode authentication."
+    ${EndIf}
+FunctionEnd
+
+Function CreateDatabase
+    ${DoubledCharacter} $R0 $Database "]"
+    ${ExecuteSQLScript} $R1 $ServerConnection "CREATE DATABASE [$R0]" 0
+    ${Log} "CREATE DATABASE [$R0]: $R1"
+    ${If} $R1 != "OK."
+        ${FailWith} "The database $Database cannot be created: $R1"
+    ${EndIf}
+FunctionEnd
+
+Function RunSchemaScript
+    ${ExecuteSQLScript} $R0 $DatabaseConnection $SchemaScript 1
+    ${Log} "Running $SchemaScript in $Database: $R0"
+    ${If} $R0 != "OK."
+        ${FailWith} "The inventory tables cannot be created in $Database: $R0"
+    ${EndIf}
+FunctionEnd
+
+; The whole database part of the installation, as the installation runs it.
+Function PrepareDatabase
+    Call CheckSettings
+    ${If} $0 != ""
+        ${FailWith} $0
+    ${EndIf}
+    Call DescribeLogin
+    ${Log} "SQL Server $Server, database $Database, as $0"
+    Call ProbeLoginMode
+    ${If} $MixedModeNeeded == 1
+        Call SwitchToMixedMode
+    ${EndIf}
+    Call ProbeServer
+    ${If} $0 != ""
+        ${FailWith} $0
+    ${EndIf}
+    Call DescribeServer
+    ${Log} $0
+    Call DescribeMissingRights
+    ${If} $0 != ""
+        ${Log} "Warning: $0"
+    ${EndIf}
+    Call DescribeDatabasePlan
+    ${Log} $0
+    ${If} $DatabaseOpened != "OK."
+        Call CreateDatabase
+    ${EndIf}
+    ${If} $HoldsInventory != 1
+        Call RunSchemaScript
+    ${EndIf}
+FunctionEnd

@@ -1,0 +1,140 @@
+; orvalis-setup.exe: installs the console and the scan-request client, prepares the inventory
+; database on a SQL Server through orvsetup.dll, and writes the console's orv.ini. One script for
+; both targets; installer/CMakeLists.txt defines:
+;   TARGET          x86-unicode (the deliverable) or amd64-unicode (run under Wine by the tests)
+;   VERSION         the product version, four numbers
+;   OUTFILE         the installer to write
+;   ORVSETUP_DLL    orvsetup.dll of the same target
+;   ORVTRIGGER_EXE  orvtrigger.exe of the same target
+;   ORVCONSOLE_EXE  the x86_64 orvconsole.exe (Qt 6 is 64-bit only); undefined when there is none
+;   SCHEMA_SCRIPT   the SQL Server script of the inventory database
+; Functions called from pages and sections return in $0 and use $R0-$R9 as scratch.
+
+Target ${TARGET}
+SetCompressor /SOLID lzma
+Name "Orvalis"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Orvalis"
+RequestExecutionLevel admin
+; A half-replaced installation is worse than a stopped one.
+AllowSkipFiles off
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion ${VERSION}
+VIAddVersionKey ProductName "Orvalis"
+VIAddVersionKey ProductVersion ${VERSION}
+VIAddVersionKey FileVersion ${VERSION}
+VIAddVersionKey FileDescription "Orvalis setup"
+VIAddVersionKey LegalCopyright ""
+
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include MUI2.nsh
+!include nsDialogs.nsh
+!include x64.nsh
+
+!include setup_library.nsh
+!include settings.nsh
+!include connection.nsh
+!include database_steps.nsh
+!include database_page.nsh
+
+!define UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalis"
+!define ConsoleShortcut "$SMPROGRAMS\Orvalis Configuration.lnk"
+
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_DIRECTORY
+Page custom DatabasePage DatabasePageLeave
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "Orvalis is installed in $INSTDIR.$\r$\n$\r$\nThe setup log is $LogFile."
+!define MUI_FINISHPAGE_SHOWREADME $LogFile
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the setup log"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+Function .onInit
+    ${IfNot} ${RunningX64}
+        MessageBox MB_OK|MB_ICONSTOP "Orvalis needs a 64-bit Windows." /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+    ; The x86 installer too installs into the 64-bit Program Files and registers there.
+    SetRegView 64
+    SetShellVarContext all
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\orvsetup.dll" "${ORVSETUP_DLL}"
+    File "/oname=$PLUGINSDIR\sqlserver.sql" "${SCHEMA_SCRIPT}"
+    Call ReadCommandLine
+FunctionEnd
+
+; The database comes first: when it fails, no program is installed and only the log is left.
+Section "-Database"
+    CreateDirectory $INSTDIR
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        ${FailWith} "The folder $INSTDIR cannot be created."
+    ${EndIf}
+    StrCpy $LogFile "$INSTDIR\${SetupLogName}"
+    ${Log} "Orvalis ${VERSION} setup (${TARGET}) started"
+    ${GetOSEditionString} $0
+    ${Log} "GetOSEditionString: $0"
+    ${GetCurrentUserAndDomain} $0
+    ${Log} "GetCurrentUserAndDomain: $0"
+    ${Log} "Installation folder: $INSTDIR"
+    Call PrepareDatabase
+SectionEnd
+
+!macro InstallProgram file source
+    File "/oname=${file}" "${source}"
+    ${GetFileProductVersion} $0 "$INSTDIR\${file}"
+    ${Log} "Installed $INSTDIR\${file}, product version: $0"
+!macroend
+
+Section "-Programs"
+    SetOutPath $INSTDIR
+!ifdef ORVCONSOLE_EXE
+    !insertmacro InstallProgram orvconsole.exe "${ORVCONSOLE_EXE}"
+    CreateShortcut "${ConsoleShortcut}" "$INSTDIR\orvconsole.exe"
+    ${Log} "Created the shortcut ${ConsoleShortcut}"
+!endif
+    !insertmacro InstallProgram orvtrigger.exe "${ORVTRIGGER_EXE}"
+    Call WriteSettings
+
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    WriteRegStr HKLM "${UninstallKey}" DisplayName "Orvalis"
+    WriteRegStr HKLM "${UninstallKey}" DisplayVersion "${VERSION}"
+    WriteRegStr HKLM "${UninstallKey}" InstallLocation "$INSTDIR"
+    WriteRegStr HKLM "${UninstallKey}" UninstallString '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKLM "${UninstallKey}" QuietUninstallString '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UninstallKey}" NoModify 1
+    WriteRegDWORD HKLM "${UninstallKey}" NoRepair 1
+    ${Log} "Registered the uninstaller $INSTDIR\uninstall.exe"
+    ${Log} "Setup finished"
+SectionEnd
+
+Function un.onInit
+    SetRegView 64
+    SetShellVarContext all
+FunctionEnd
+
+; Removes what setup installed and nothing else. The database stays, and so does orv.ini unless
+; the person uninstalling asks; the folder goes only when nothing else is left in it.
+Section "Uninstall"
+!ifdef ORVCONSOLE_EXE
+    Delete "${ConsoleShortcut}"
+    Delete "$INSTDIR\orvconsole.exe"
+!endif
+    Delete "$INSTDIR\orvtrigger.exe"
+    Delete "$INSTDIR\${SetupLogName}"
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+        "Remove the console's connection settings $INSTDIR\orv.ini too?" /SD IDNO IDNO +2
+    Delete "$INSTDIR\orv.ini"
+    DeleteRegKey HKLM "${UninstallKey}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+SectionEnd
