@@ -20,6 +20,7 @@ RequestExecutionLevel admin
 AllowSkipFiles off
 ShowInstDetails show
 ShowUninstDetails show
+BrandingText "Orvalis ${VERSION}"
 
 VIProductVersion ${VERSION}
 VIAddVersionKey ProductName "Orvalis"
@@ -46,9 +47,12 @@ VIAddVersionKey LegalCopyright ""
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom DatabasePage DatabasePageLeave
+; The details stay until Next, for a look at what setup found and did.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "Orvalis is installed in $INSTDIR.$\r$\n$\r$\nThe setup log is $LogFile."
-!define MUI_FINISHPAGE_SHOWREADME $LogFile
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION ShowSetupLog
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Show the setup log"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
@@ -57,6 +61,11 @@ Page custom DatabasePage DatabasePageLeave
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+; Notepad, which every Windows has, whatever opens .log files there.
+Function ShowSetupLog
+    Exec '"$WINDIR\notepad.exe" "$LogFile"'
+FunctionEnd
 
 Function .onInit
     ${IfNot} ${RunningX64}
@@ -92,6 +101,7 @@ SectionEnd
 !macro InstallProgram file source
     File "/oname=${file}" "${source}"
     ${GetFileProductVersion} $0 "$INSTDIR\${file}"
+    ${IfThen} $0 == "" ${|} StrCpy $0 "none" ${|}
     ${Log} "Installed $INSTDIR\${file}, product version: $0"
 !macroend
 
@@ -132,7 +142,7 @@ Section "Uninstall"
     Delete "$INSTDIR\orvtrigger.exe"
     Delete "$INSTDIR\${SetupLogName}"
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
-        "Remove the console's connection settings $INSTDIR\orv.ini too?" /SD IDNO IDNO +2
+        "Remove orv.ini, the console's connection settings, too?" /SD IDNO IDNO +2
     Delete "$INSTDIR\orv.ini"
     DeleteRegKey HKLM "${UninstallKey}"
     Delete "$INSTDIR\uninstall.exe"
