@@ -100,6 +100,8 @@ Function DatabasePageLeave
         Abort
     ${EndIf}
 
+    ; A switch agreed to for one server is no consent for the next: a person is always asked.
+    StrCpy $AllowMixedModeSwitch 0
     ${NSD_SetText} $StatusLabel "Asking $Server ..."
     Call ProbeLoginMode
     ${If} $MixedModeNeeded == 1
