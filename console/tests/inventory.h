@@ -6,6 +6,10 @@
 
 namespace orv::console::testing {
 
+// The embedded engine, and SQLite's ODBC driver standing in for SQL Server's: the ODBC path is
+// the one administrators use, with its own ways of reporting identities, decimals and errors.
+enum class Engine { Embedded, Odbc };
+
 // An empty inventory database made from the schema, in a folder of its own, plus whatever
 // statements a test adds.
 class Inventory
@@ -15,6 +19,8 @@ public:
 
     const QString& path() const { return m_path; }
     QString folder() const { return m_folder.path(); }
+    // What the console connects with to reach this file on the engine.
+    QString connectionString(Engine engine) const;
     // Runs statements on the file through a connection of the test's own.
     void execute(const char* statements) const;
     // The first column of the first row, as text.
