@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t portEnd = platform.url.find('/', prefix.size());
     if (!platform.url.starts_with(prefix) || portEnd == std::string::npos)
         std::abort();
-    const auto port = orv::trigger::parsePort(std::string_view(platform.url).substr(prefix.size(), portEnd - prefix.size()));
-    if (!port || std::to_string(*port) != platform.url.substr(prefix.size(), portEnd - prefix.size()))
+    const std::string portText = platform.url.substr(prefix.size(), portEnd - prefix.size());
+    const auto port = orv::trigger::parsePort(portText);
+    if (!port || std::to_string(*port) != portText)
         std::abort();
     return 0;
 }
