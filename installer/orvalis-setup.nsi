@@ -8,6 +8,7 @@
 ;   ORVTRIGGER_EXE  orvtrigger.exe of the same target
 ;   ORVCONSOLE_EXE  the x86_64 orvconsole.exe (Qt 6 is 64-bit only); undefined when there is none
 ;   SCHEMA_SCRIPT   the SQL Server script of the inventory database
+;   CONSOLE_ICON    the console's icon, which setup shows too
 ; Functions called from pages and sections return in $0 and use $R0-$R9 as scratch.
 
 Target ${TARGET}
@@ -45,6 +46,8 @@ VIAddVersionKey LegalCopyright ""
 !define ConsoleShortcut "$SMPROGRAMS\Orvalis Configuration.lnk"
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${CONSOLE_ICON}"
+!define MUI_UNICON "${CONSOLE_ICON}"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom DatabasePage DatabasePageLeave
 ; The details stay until Next, for a look at what setup found and did.

@@ -120,14 +120,16 @@ class SilentInstall(unittest.TestCase):
             position = found + 1
 
     def programs(self):
-        return ["orvconsole.exe", "orvtrigger.exe"] if ARGS.with_console else ["orvtrigger.exe"]
+        """Each program setup installs, with the product version its version resource gives."""
+        trigger = {"orvtrigger.exe": "none"}
+        return {"orvconsole.exe": ARGS.version, **trigger} if ARGS.with_console else trigger
 
     def test_installs_then_uninstalls_what_it_installed_and_nothing_else(self):
         self.wine("reg", "delete", UNINSTALL_KEY, "/f")
         self.shortcut.unlink(missing_ok=True)
 
         self.assertEqual(self.install(), 0)
-        self.assertEqual(self.installed(), sorted(self.programs() + ["orv.ini", "orvalis-setup.log", "uninstall.exe"]))
+        self.assertEqual(self.installed(), sorted([*self.programs(), "orv.ini", "orvalis-setup.log", "uninstall.exe"]))
         self.assertEqual(self.settings(), {"Orvalis": {"database": "inventory.db", "server": SERVER, "integrated": "1"}})
         with contextlib.closing(sqlite3.connect(":memory:")) as reference:
             reference.executescript(pathlib.Path(ARGS.sqlite_schema).read_text())
@@ -139,7 +141,8 @@ class SilentInstall(unittest.TestCase):
                           "Looking for the inventory in inventory.db: [SQLite]no such table", "SQLSysAdminRights: 0",
                           "holds no inventory: setup creates its tables",
                           f"Running {windows_path(self.schema)} in inventory.db: OK.",
-                          *(f"Installed {windows_path(self.folder / p)}" for p in self.programs()),
+                          *(f"Installed {windows_path(self.folder / program)}, product version: {version}"
+                            for program, version in self.programs().items()),
                           "Wrote ", "Registered the uninstaller", "Setup finished")
         self.assertTrue(self.registered())
         self.assertEqual(self.shortcut.exists(), ARGS.with_console)
@@ -219,6 +222,7 @@ if __name__ == "__main__":
     parser.add_argument("--installer", required=True)
     parser.add_argument("--wine", required=True)
     parser.add_argument("--sqlite-schema", required=True)
+    parser.add_argument("--version", required=True)
     parser.add_argument("--with-console", action="store_true")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
