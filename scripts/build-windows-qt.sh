@@ -15,13 +15,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${ORV_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/orvalis}
 toolchain=$root/cmake/toolchain-mingw-x86_64.cmake
 
-# Only what the console uses: Widgets, Sql with the ODBC and SQLite drivers, Test.
+# Only what the console uses: Widgets, Sql with the ODBC and SQLite drivers, Test. Without
+# Direct2D, Qt 6.4 leaves the DirectWrite font database out of QtGui while its Windows plugin
+# still refers to it, so that goes too; the plugin's default, GDI's font database, stays.
+# (Debian's tarball lacks wintab.h, hence no tablet events.)
 qt_options=(-xplatform win32-g++ -qt-host-path /usr -static -static-runtime -release
     -nomake examples -nomake tests
     -no-opengl -no-dbus -no-feature-network -no-feature-printsupport -no-feature-concurrent
-    -no-feature-xml -no-feature-tabletevent -no-feature-direct2d -no-feature-vulkan
+    -no-feature-xml -no-feature-tabletevent -no-feature-direct2d -no-feature-directwrite3
+    -no-feature-vulkan -no-feature-gif -no-feature-ico -no-feature-jpeg
     -sql-odbc -sql-sqlite -system-sqlite -no-sql-psql -no-sql-mysql -no-sql-ibase -no-sql-oci
-    -no-sql-db2 -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre)
+    -no-sql-db2 -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre)
 sqlite_flags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION)
 
 package_version() { dpkg-query -W -f='${Version}' "$1"; }
