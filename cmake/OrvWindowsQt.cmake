@@ -1,6 +1,18 @@
 # The static Qt and SQLite for x86_64 MinGW that scripts/build-windows-qt.sh builds, found the
 # way a cross build must: inside their prefix, with the host's Qt tools (moc, rcc) beside.
 
+# Another build of Qt (its options or versions changed) is another prefix: the package paths
+# that the cache remembers from the last one must not outlive it.
+if(NOT ORV_WINDOWS_QT_DIR STREQUAL ORV_WINDOWS_QT_DIR_CONFIGURED)
+    get_cmake_property(cached CACHE_VARIABLES)
+    foreach(variable IN LISTS cached)
+        if(variable MATCHES "^(Qt6.*_DIR|Wrap.*|SQLite3_.*)$")
+            unset(${variable} CACHE)
+        endif()
+    endforeach()
+    set(ORV_WINDOWS_QT_DIR_CONFIGURED ${ORV_WINDOWS_QT_DIR} CACHE INTERNAL "The prefix the cache was made with")
+endif()
+
 list(APPEND CMAKE_FIND_ROOT_PATH ${ORV_WINDOWS_QT_DIR} ${ORV_WINDOWS_QT_DIR}/sqlite)
 list(APPEND CMAKE_PREFIX_PATH ${ORV_WINDOWS_QT_DIR})
 set(QT_HOST_PATH /usr)

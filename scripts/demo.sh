@@ -24,17 +24,20 @@ esac
 cmake --preset native >/dev/null
 cmake --build --preset native --target orvconsole orvdemo
 preset=native
-console=(build/native/console/orvconsole)
+console_dir=build/native/console
+console=("$console_dir/orvconsole")
 if $windows; then
     ORV_WINDOWS_QT_DIR=$(./scripts/build-windows-qt.sh)
     export ORV_WINDOWS_QT_DIR
     cmake --preset win64 >/dev/null
     cmake --build --preset win64 --target orvconsole
     preset=win64
+    console_dir=build/win64/console
     export WINEPREFIX=$PWD/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    console=(/usr/lib/wine/wine64 build/win64/console/orvconsole.exe)
+    # Under Wine, Qt's GDI font engine leaves the text of line edits unpainted; FreeType's paints
+    # everything. On Windows itself the default engine is the right one.
+    console=(/usr/lib/wine/wine64 "$console_dir/orvconsole.exe" -platform windows:fontengine=freetype)
 fi
-console_dir=$(dirname "${console[-1]}")
 
 database=orvalis-demo.db
 if [ ! -f "$console_dir/$database" ]; then
@@ -75,7 +78,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=$display
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     xdotool getdisplaygeometry >/dev/null 2>&1 && break
     sleep 0.1
 done

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Start-up of orvconsole.exe under Wine against the native console, on the 500-computer demo
+# inventory that ./scripts/demo.sh and ./scripts/demo.sh --windows prepare beside each program:
+# from the start of the process, through Enter in the login dialog, to the main window on the
+# screen. Both run on the same virtual display, one after the other, with Wine's server kept
+# running as Windows keeps its own services. Prints the medians and their ratio.
+#
+# Usage: bench/console_startup.sh [runs]   (default 5)
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+native=build/native/console/orvconsole
+windows=build/win64/console/orvconsole.exe
+# The font engine that paints everything under Wine (see scripts/demo.sh).
+windows_options=(-platform windows:fontengine=freetype)
+for program in "$native" "$windows"; do
+    if [ ! -f "$(dirname "$program")/orvalis-demo.db" ]; then
+        echo "console_startup: run ./scripts/demo.sh and ./scripts/demo.sh --windows first" >&2
+        exit 1
+    fi
+done
+
+export WINEPREFIX=$PWD/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null; wait 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 300); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
+/usr/lib/wine/wineserver -p
+
+title="Orvalis configuration utility"
+now_ms() { date +%s%3N; }
+
+# One start-up in milliseconds: the dialog answered with Enter as soon as it shows, then the
+# wait for the larger window of the same title.
+startup_ms() {
+    local started pid dialog window
+    started=$(now_ms)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+    xdotool windowfocus --sync "$dialog" key Return
+    while :; do
+        for window in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$window")"
+            if [ "$WIDTH" -gt 400 ] && [ "$HEIGHT" -gt 300 ]; then
+                echo $(($(now_ms) - started))
+                kill "$pid" 2>/dev/null
+                wait "$pid" 2>/dev/null || true
+                return
+            fi
+        done
+        sleep 0.01
+    done
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# A first start of each warms the file cache and Wine's prefix; it is not counted.
+startup_ms "$native" >/dev/null
+startup_ms /usr/lib/wine/wine64 "$windows" "${windows_options[@]}" >/dev/null
+native_times=() windows_times=()
+for _ in $(seq "$runs"); do
+    native_times+=("$(startup_ms "$native")")
+    windows_times+=("$(startup_ms /usr/lib/wine/wine64 "$windows" "${windows_options[@]}")")
+done
+native_median=$(printf '%s\n' "${native_times[@]}" | median)
+windows_median=$(printf '%s\n' "${windows_times[@]}" | median)
+echo "native console:        ${native_times[*]} ms, median $native_median ms"
+echo "orvconsole.exe (Wine): ${windows_times[*]} ms, median $windows_median ms"
+awk -v w="$windows_median" -v n="$native_median" 'BEGIN { printf "ratio: %.2f\n", w / n }'
