@@ -80,7 +80,7 @@ void TPasswordDlg::btnloginClick()
     BusyCursor busy;
     const ConnectionSettings settings{server->text(), database->text(), username->text(), useintegrated->isChecked()};
     m_dmmain.myconnection.setConnectionString(BuildConnectionString(settings, password->text()));
-    m_dmmain.myconnection.setCommandTimeout(1800);
+    m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
     try {
         m_dmmain.myconnection.open();
         SaveConnectionSettings(m_settingsPath, settings);

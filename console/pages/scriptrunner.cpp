@@ -4,6 +4,7 @@
 #include "pages/long_run.h"
 #include "pages/tool_strip.h"
 #include "store/command.h"
+#include "store/connection.h"
 #include "store/failure.h"
 #include "text/windows1252.h"
 
@@ -22,8 +23,6 @@
 
 namespace orv::console {
 namespace {
-
-constexpr int kFinalBatchSeconds = 1800;
 
 QString decodeWithout(const QByteArray& bytes)
 {
@@ -165,7 +164,7 @@ void ScriptRunner::JvXPButton2Click()
 QString ScriptRunner::runBatch(const ScriptBatch& batch)
 {
     m_sqlscript.setCommandText(batch.text);
-    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kFinalBatchSeconds);
+    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kDefaultCommandSeconds);
     try {
         m_sqlscript.executeBatch();
         return QStringLiteral("Command completed successfully");

@@ -20,12 +20,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
 #include <chrono>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace orv::console {
 namespace {
@@ -134,13 +131,12 @@ void Connection::open()
     if (server.compare(u"(embedded)", Qt::CaseInsensitive) == 0)
         return openEmbedded(catalog);
 
-    const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
-    const auto odbc = database::oleDbToOdbc(oleDb, driver.value_or(std::string()));
-    if (!odbc)
+    const auto [odbc, failure] = odbc::openingOf(oleDb);
+    if (failure == odbc::OdbcOpening::Failure::Unusable)
         throw Failure(QStringLiteral("The connection string names no SQL Server provider."));
-    if (!driver && odbc->connectionString != oleDb)
+    if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw Failure(QStringLiteral("No ODBC driver for SQL Server is installed."));
-    openOdbc(QString::fromStdString(odbc->connectionString), odbc->loginTimeoutSeconds.value_or(0));
+    openOdbc(QString::fromStdString(odbc.connectionString), odbc.loginTimeoutSeconds.value_or(0));
 }
 
 void Connection::openEmbedded(const QString& path)
@@ -242,20 +238,8 @@ void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
     }
 
     const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
-    SQLHANDLE statement = SQL_NULL_HANDLE;
-    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
-        throw Failure(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_DBC, connection)));
-    const std::unique_ptr<void, void (*)(SQLHANDLE)> ownedStatement(
-        statement, [](SQLHANDLE handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
-    if (timeoutSeconds > 0)
-        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
-    std::u16string text = batch.toStdU16String();
-    SQLRETURN status = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
-    // Errors of later statements arrive with their results; rows are not wanted.
-    while (SQL_SUCCEEDED(status))
-        status = SQLMoreResults(statement);
-    if (status != SQL_NO_DATA)
-        throw Failure(oneLine(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_STMT, statement))));
+    if (const auto failure = odbc::executeBatch(connection, batch.toStdU16String(), SQLULEN(std::max(0, timeoutSeconds))))
+        throw Failure(oneLine(QString::fromStdString(*failure)));
 }
 
 } // namespace orv::console

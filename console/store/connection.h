@@ -11,6 +11,9 @@ class QSqlQuery;
 
 namespace orv::console {
 
+// The time a command may take unless it is given its own: half an hour.
+inline constexpr int kDefaultCommandSeconds = 1800;
+
 // The console's one database connection. It takes the SQL Server OLE DB provider's connection
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is
 // "(embedded)", opens the SQLite file the catalog names. A string that names an ODBC driver or
@@ -53,7 +56,7 @@ private:
     QString m_baseFolder;
     QString m_name;
     QString m_connectionString;
-    int m_commandTimeout = 1800;
+    int m_commandTimeout = kDefaultCommandSeconds;
     Dialect m_dialect = Dialect::SqlServer;
 };
 

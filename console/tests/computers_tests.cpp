@@ -44,9 +44,7 @@ class Computers : public ::testing::Test
 protected:
     explicit Computers(Engine engine = Engine::Embedded)
     {
-        module.myconnection.setConnectionString(
-            engine == Engine::Embedded ? QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db")
-                                       : QStringLiteral("Driver=SQLite3;Database=") + inventory.path());
+        module.myconnection.setConnectionString(inventory.connectionString(engine));
         module.myconnection.open();
         module.rstcomputers->open();
         QObject::connect(module.rstcomputers, &Dataset::opened, [this] { ++reads; });

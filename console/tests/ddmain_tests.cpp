@@ -14,25 +14,15 @@
 namespace orv::console {
 namespace {
 
+using testing::Engine;
 using testing::Inventory;
-
-enum class Engine { Embedded, Odbc };
-
-// The embedded engine, and SQLite's ODBC driver standing in for SQL Server's: the ODBC path is
-// the one administrators use, with its own ways of reporting identities, decimals and errors.
-QString connectionStringFor(Engine engine, const Inventory& inventory)
-{
-    if (engine == Engine::Embedded)
-        return BuildConnectionString({QStringLiteral("(embedded)"), inventory.path(), {}, true}, {});
-    return QStringLiteral("Driver=SQLite3;Database=") + inventory.path();
-}
 
 class DataModule : public ::testing::TestWithParam<Engine>
 {
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(connectionStringFor(GetParam(), inventory));
+        module.myconnection.setConnectionString(inventory.connectionString(GetParam()));
         module.myconnection.open();
     }
 

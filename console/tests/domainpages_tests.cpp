@@ -34,7 +34,7 @@ class DomainPages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
         window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
         window->show();

@@ -43,7 +43,7 @@ class DomainPasswordDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
         module.rstdomainpasswords->open();
     }

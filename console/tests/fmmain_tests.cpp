@@ -30,7 +30,7 @@ class MainWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
         for (auto* dataSet : module.datasets())
             QObject::connect(dataSet, &Dataset::opened, [this, dataSet] { reads << dataSet->objectName(); });

@@ -1,5 +1,6 @@
 #include "inventory.h"
 
+#include "app/connection_settings.h"
 #include "sqlite_schema.h"
 
 #include <sqlite3.h>
@@ -13,6 +14,13 @@ namespace orv::console::testing {
 Inventory::Inventory(const char* statements) : m_path(m_folder.filePath(QStringLiteral("inventory.db")))
 {
     execute((std::string(schema::sqliteScript()) + statements).c_str());
+}
+
+QString Inventory::connectionString(Engine engine) const
+{
+    if (engine == Engine::Embedded)
+        return BuildConnectionString({QStringLiteral("(embedded)"), m_path, {}, true}, {});
+    return QStringLiteral("Driver=SQLite3;Database=") + m_path;
 }
 
 void Inventory::execute(const char* statements) const

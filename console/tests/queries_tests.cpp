@@ -31,8 +31,7 @@ class ComposedQueries : public ::testing::Test
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(
-            QStringLiteral("Data Source=(embedded);Initial Catalog=") + inventory.path());
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
     }
 

@@ -61,7 +61,7 @@ class ScriptsPage : public ::testing::Test
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
     }
 
@@ -161,7 +161,7 @@ TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
     // SQLite's ODBC driver stands in for SQL Server's: the same statement-level path.
     testing::Inventory inventory;
     Tdmmain module{inventory.folder()};
-    module.myconnection.setConnectionString(QStringLiteral("Driver=SQLite3;Database=") + inventory.path());
+    module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::Odbc));
     module.myconnection.open();
     ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
                       [](QFileDialog&) { return QString(); }};

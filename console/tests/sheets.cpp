@@ -1,7 +1,5 @@
 #include "sheets.h"
 
-#include "app/connection_settings.h"
-
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -10,9 +8,7 @@ namespace orv::console::testing {
 
 Sheets::Sheets(Engine engine)
 {
-    module.myconnection.setConnectionString(
-        engine == Engine::Embedded ? BuildConnectionString({QStringLiteral("(embedded)"), inventory.path(), {}, true}, {})
-                                   : QStringLiteral("Driver=SQLite3;Database=") + inventory.path());
+    module.myconnection.setConnectionString(inventory.connectionString(engine));
     module.myconnection.open();
     window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
     window->resize(1280, 800);

@@ -15,8 +15,6 @@
 
 namespace orv::console::testing {
 
-enum class Engine { Embedded, Odbc };
-
 // The main window on a small inventory, on either engine, recording every message it shows.
 class Sheets : public ::testing::Test
 {

@@ -1,7 +1,8 @@
 #include "core/os_edition.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace orv::setup {
@@ -76,11 +77,6 @@ std::string_view editionOfProduct(std::uint32_t code)
 
 bool has(std::uint16_t suiteMask, std::uint16_t bit) { return (suiteMask & bit) != 0; }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::string windowsFamilyText(const OsVersionRecord& record)
 {
     // The second character of the service-pack text marks the second releases of 95 and 98.
@@ -139,7 +135,7 @@ std::string ntText(const OsEditionFacts& facts)
         text += ntProductTypeText(record);
     if (record.majorVersion == 6 && facts.productCode)
         text = "Windows " + std::string(editionOfProduct(*facts.productCode));
-    if (record.majorVersion == 4 && facts.servicePack6aHotfix && equalsIgnoringCase(record.servicePack, "Service Pack 6"))
+    if (record.majorVersion == 4 && facts.servicePack6aHotfix && equalsIgnoringAsciiCase(record.servicePack, "Service Pack 6"))
         text += " Service Pack 6a";
     else
         text += " " + record.servicePack;

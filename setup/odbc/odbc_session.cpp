@@ -93,6 +93,15 @@ ResultRow currentRow(const Handle& statement, SQLSMALLINT columnCount)
     return ResultRow(std::move(columns));
 }
 
+std::vector<std::u16string> unicode(std::span<const std::string> texts)
+{
+    std::vector<std::u16string> converted;
+    converted.reserve(texts.size());
+    for (const auto& text : texts)
+        converted.push_back(utf8ToUtf16(text));
+    return converted;
+}
+
 // Binds the parameters and runs the statement within the time-out. The bound values must
 // outlive the statement's results, so they are kept in `values`.
 void runWithParameters(const Handle& statement, SQLULEN timeoutSeconds, std::string_view sql,
@@ -101,16 +110,8 @@ void runWithParameters(const Handle& statement, SQLULEN timeoutSeconds, std::str
 {
     statement.check(SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0),
                     "Setting the query time-out");
-    values.reserve(parameters.size());
-    lengths.resize(parameters.size());
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        std::u16string& value = values.emplace_back(utf8ToUtf16(parameters[i]));
-        lengths[i] = static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR));
-        statement.check(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                         SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(1, value.size()), 0,
-                                         wide(value), lengths[i], &lengths[i]),
-                        "Binding a parameter");
-    }
+    values = unicode(parameters);
+    statement.check(odbc::bindText(statement.get(), values, lengths), "Binding a parameter");
     std::u16string text = utf8ToUtf16(sql);
     statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())),
                     "Running a statement");
@@ -185,17 +186,9 @@ std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::s
 
 void OdbcSession::execute(std::string_view sql, std::span<const std::string> parameters)
 {
-    const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
-    std::vector<std::u16string> values;
-    std::vector<SQLLEN> lengths;
-    runWithParameters(statement, handles_->querySeconds, sql, parameters, values, lengths);
-    // Errors of later statements in a batch arrive with their results.
-    for (;;) {
-        const SQLRETURN rc = SQLMoreResults(statement.get());
-        if (rc == SQL_NO_DATA)
-            break;
-        statement.check(rc, "Reading the results");
-    }
+    if (const auto failure = odbc::executeBatch(handles_->connection->get(), utf8ToUtf16(sql), handles_->querySeconds,
+                                                unicode(parameters)))
+        throw DatabaseError(*failure);
 }
 
 } // namespace orv::setup

@@ -2,6 +2,7 @@
 
 #include "sqlserver/probe_queries.h"
 #include "core/script_splitter.h"
+#include "text/ascii.h"
 #include "text/trim.h"
 #ifdef _WIN32
 #include "win/text_conversion.h"
@@ -132,9 +133,7 @@ bool SQLSysAdminRights(const std::string& connectionString, SessionFactory& sess
         const auto row = session->queryFirstRow(probe_queries::kCurrentUser);
         if (!row)
             return false;
-        std::string user = row->text("CUser");
-        std::ranges::transform(user, user.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-        return user == "dbo";
+        return equalsIgnoringAsciiCase(row->text("CUser"), "dbo");
     } catch (...) {
         return false;
     }

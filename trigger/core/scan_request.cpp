@@ -1,5 +1,7 @@
 #include "core/scan_request.h"
 
+#include "program_version.h"
+
 #include <array>
 
 namespace orv::trigger {
@@ -64,7 +66,7 @@ std::string buildRequestUrl(const Arguments& arguments, const ScanFacts& facts)
 std::string usageText()
 {
     constexpr std::array<std::string_view, 13> kLines = {
-        "Orvalis client 3.5.2",
+        "Orvalis client " ORV_RELEASE_VERSION,
         "https://orvalis.example/",
         "",
         "Examples:",

@@ -1,6 +1,7 @@
 #include "platform/http_request.h"
 
 #include "core/scan_request.h"
+#include "program_version.h"
 #include "win/text_conversion.h"
 
 #include <windows.h>
@@ -54,7 +55,7 @@ bool sendHttpGet(const std::string& url)
     const std::wstring pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)
         + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
-    const InternetHandle session(WinHttpOpen(L"orvtrigger/3.5.2", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+    const InternetHandle session(WinHttpOpen(L"orvtrigger/" ORV_RELEASE_VERSION, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)
         return false;
