@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
     const double empty = residentBytes();
     dmmain.rstcomputers->open();
     const double withDataset = residentBytes();
-    DataGrid grid(*dmmain.dataSource(u"dscomputers"), {}, [](QWidget*, const QString& text) {
+    DataGrid grid(*dmmain.dscomputers, {}, [](QWidget*, const QString& text) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     grid.resize(1280, 800);

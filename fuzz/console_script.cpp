@@ -1,7 +1,7 @@
 // Script files are loaded into the console from anywhere: any bytes must decode, and cutting
 // the text into batches must keep every line that is not a GO line or a runner comment.
 
-#include "pages/scriptrunner.h"
+#include "core/script_text.h"
 
 #include <cstdint>
 #include <cstdlib>

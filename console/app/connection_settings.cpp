@@ -1,6 +1,6 @@
 #include "app/connection_settings.h"
 
-#include "app/ini_text.h"
+#include "core/ini_text.h"
 #include "database/connection_string.h"
 #include "store/failure.h"
 

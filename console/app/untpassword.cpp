@@ -1,13 +1,11 @@
 #include "app/untpassword.h"
 
 #include "app/banner.h"
-#include "app/busy_cursor.h"
 #include "app/connection_settings.h"
 #include "app/file_version.h"
-#include "app/password_box.h"
-#include "app/placed.h"
+#include "base/password_box.h"
+#include "base/placed.h"
 #include "store/ddmain.h"
-#include "store/failure.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -77,20 +75,14 @@ void TPasswordDlg::btnloginClick()
 {
     if (m_dmmain.myconnection.isOpen())
         m_dmmain.myconnection.close();
-    BusyCursor busy;
     const ConnectionSettings settings{server->text(), database->text(), username->text(), useintegrated->isChecked()};
     m_dmmain.myconnection.setConnectionString(BuildConnectionString(settings, password->text()));
     m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
-    try {
-        m_dmmain.myconnection.open();
-        SaveConnectionSettings(m_settingsPath, settings);
-    } catch (const Failure& failure) {
-        busy.restore();
-        m_showMessage(this, failure.message());
-        return;
-    }
-    busy.restore();
-    accept();
+    if (attempt(this, m_showMessage, [&] {
+            m_dmmain.myconnection.open();
+            SaveConnectionSettings(m_settingsPath, settings);
+        }))
+        accept();
 }
 
 void TPasswordDlg::btncloseClick()

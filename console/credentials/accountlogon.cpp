@@ -1,4 +1,4 @@
-#include "accountlogon.h"
+#include "credentials/accountlogon.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #endif
+
+namespace orv::console {
 
 #ifdef Q_OS_WIN
 
@@ -68,3 +70,5 @@ bool VerifyAccountLogon(const QString &logonDomain, const QString &logonName, co
 }
 
 #endif
+
+} // namespace orv::console

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace orv::console {
+
 // Verifies an account and its password with the system's own logon: a Windows network logon
 // (LogonUserW), or elsewhere PAM's service "orvconsole" for the user "DOMAIN\name" (the bare
 // name when the logon domain is empty). Nothing of the logon is kept.
@@ -12,3 +14,5 @@ bool VerifyAccountLogon(const QString &logonDomain, const QString &logonName, co
 bool VerifyAccountLogonWithPamConfig(const QString &logonDomain, const QString &logonName, const QString &password,
                                      const char *pamConfigDirectory);
 #endif
+
+} // namespace orv::console

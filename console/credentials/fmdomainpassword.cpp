@@ -1,9 +1,9 @@
 #include "credentials/fmdomainpassword.h"
 
-#include "app/busy_cursor.h"
-#include "app/password_box.h"
-#include "app/placed.h"
-#include "app/trimmed.h"
+#include "base/busy_cursor.h"
+#include "base/password_box.h"
+#include "base/placed.h"
+#include "core/trimmed.h"
 #include "credentials/storedpassword.h"
 #include "store/dataset.h"
 

@@ -1,10 +1,11 @@
-#include "storedpassword.h"
+#include "credentials/storedpassword.h"
 
-#include "uBase64.h"
-#include "uXTea.h"
+#include "credentials/uBase64.h"
+#include "credentials/uXTea.h"
 
 #include <QRandomGenerator>
 
+namespace orv::console {
 namespace {
 
 constexpr char kOddFlag = '1';
@@ -55,3 +56,5 @@ QString DecryptDomainPassword(const QString &storedText, const QString &credenti
         password.chop(1);
     return password;
 }
+
+} // namespace orv::console

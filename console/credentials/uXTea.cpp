@@ -1,4 +1,4 @@
-#include "uXTea.h"
+#include "credentials/uXTea.h"
 
 #include "text/windows1252.h"
 #ifdef Q_OS_WIN
@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+namespace orv::console {
 namespace {
 
 constexpr quint32 kDelta = 0x9E3779B9;
@@ -97,3 +98,5 @@ QString XTea::DecryptBytes(const QByteArray &cipherBytes, const QString &keyText
     }
     return text;
 }
+
+} // namespace orv::console

@@ -6,6 +6,8 @@
 #include <array>
 #include <stdexcept>
 
+namespace orv::console {
+
 // Raised when a key text, a plain text or a stored password text can't be used.
 class CredentialCipherError : public std::runtime_error {
 public:
@@ -29,3 +31,5 @@ public:
     // The inverse of EncryptText; the blank that made the text even is still there.
     static QString DecryptBytes(const QByteArray &cipherBytes, const QString &keyText);
 };
+
+} // namespace orv::console

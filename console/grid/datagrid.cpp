@@ -1,12 +1,12 @@
 #include "grid/datagrid.h"
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
+#include "base/sheet.h"
 #include "grid/csv.h"
 #include "grid/filterbar.h"
 #include "grid/griddelegate.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
-#include "store/failure.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -204,6 +204,11 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     QHeaderView* header = m_view->horizontalHeader();
     fitColumns();
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
+    // Sorting and filtering a long list take a moment, and the model tells before and after.
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_busy.emplace(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_busy.reset(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_busy.emplace(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_busy.reset(); });
     header->setTextElideMode(Qt::ElideRight);
     header->setSectionsMovable(declaration.columnsMovable);
     header->setHighlightSections(false);
@@ -383,13 +388,7 @@ void DataGrid::keepPicturesInPlace()
 
 bool DataGrid::attempt(const std::function<void()>& action)
 {
-    try {
-        action();
-        return true;
-    } catch (const Failure& failure) {
-        m_showMessage(this, failure.message());
-        return false;
-    }
+    return orv::console::attempt(this, m_showMessage, action);
 }
 
 // Switching to another sheet or page leaves the row: what was typed is written, not left
@@ -409,9 +408,7 @@ bool DataGrid::post()
 
 void DataGrid::press(NavigatorButton button)
 {
-    bool handled = false;
-    Q_EMIT buttonClicked(int(button), handled);
-    if (handled)
+    if (m_buttonHandler && m_buttonHandler(button))
         return;
     const int row = m_view->currentIndex().row();
     const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
@@ -425,10 +422,8 @@ void DataGrid::press(NavigatorButton button)
     case NavigatorButton::Insert: return insertRow();
     case NavigatorButton::Delete: return deleteSelectedRows();
     case NavigatorButton::Refresh:
-        if (post()) {
-            BusyCursor busy;
+        if (post())
             attempt([this] { m_dataSource.dataSet().refresh(); });
-        }
         return;
     case NavigatorButton::Filter:
         // A filter nobody sees would hide rows without a trace: hiding the bar clears it.
@@ -548,6 +543,16 @@ bool DataGrid::exportCsv(const QString& path)
     busy.restore();
     m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     return false;
+}
+
+DataGrid::ButtonHandler refreshByReopening(QList<Dataset*> datasets, QWidget* parent, ShowMessage showMessage)
+{
+    return [datasets = std::move(datasets), parent, showMessage = std::move(showMessage)](NavigatorButton button) {
+        if (button != NavigatorButton::Refresh)
+            return false;
+        reopenDatasets(datasets, parent, showMessage);
+        return true;
+    };
 }
 
 } // namespace orv::console

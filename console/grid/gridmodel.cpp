@@ -1,7 +1,6 @@
 #include "grid/gridmodel.h"
 
-#include "app/busy_cursor.h"
-#include "grid/statepictures.h"
+#include "base/statepictures.h"
 #include "store/dataset.h"
 #include "store/decimal.h"
 
@@ -243,7 +242,6 @@ void GridModel::sort(int column, Qt::SortOrder order)
 {
     if (!isSortable(column))
         return;
-    BusyCursor busy;
     // The rows shown keep the current cell and the selection on the same dataset rows.
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -266,7 +264,6 @@ void GridModel::setFilter(int column, const QString& text)
 {
     if (m_filters.value(column) == text)
         return;
-    BusyCursor busy;
     beginResetModel();
     if (text.isEmpty())
         m_filters.remove(column);

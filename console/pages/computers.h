@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/sheet.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
@@ -21,8 +20,9 @@ class LongRun;
 
 // The "Computers" page: the inventory's computers, and their removal for good, one statement per
 // computer under the page's time limit, each announced in the log before it runs. Every
-// statement stands alone: the computers deleted before a failure stay deleted.
-class ComputersPage : public QWidget
+// statement stands alone: the computers deleted before a failure stay deleted. Refresh reads the
+// list again.
+class ComputersPage : public Sheet
 {
     Q_OBJECT
 
@@ -54,7 +54,6 @@ private:
     DataSource& m_dscomputers;
     Command& m_delcommand;
     Confirm m_confirm;
-    ShowMessage m_showMessage;
 };
 
 } // namespace orv::console

@@ -17,14 +17,14 @@ GridDeclaration sortedBy(GridDeclaration grid, const char* field)
 
 } // namespace
 
-const QList<BandLine> kParametersBand{
+const QList<NoteLine> kParametersBand{
     {"Service parameters:", true},
     {"To make these changes active you need to restart your orvalis service."},
     {"Listenport: port where the orvalis service is listening for orvtrigger connections (default  9524)"},
     {"Concurrent threads: amount of simultaneous computers scans performed by the service"},
 };
 
-const QList<BandLine> kDoNotScanBand{
+const QList<NoteLine> kDoNotScanBand{
     {"Computers included in this list will never be scanned."},
     {"You do not need to restart your service, changes will take up to 15 minutes to be active."},
 };

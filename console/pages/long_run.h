@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -95,7 +95,7 @@ protected:
     QStringList questions;
     QStringList messages;
     int reads = 0;
-    ComputersPage page{*module.dataSource(u"dscomputers"), module.delcommand,
+    ComputersPage page{*module.dscomputers, module.delcommand,
                        [this](QWidget*, const QString& question) {
                            questions << question;
                            return answer;

@@ -80,7 +80,7 @@ TEST_P(DataModule, NewRowsStartWithTheirDefaults)
     };
     for (const auto& [name, values] : table) {
         SCOPED_TRACE(name);
-        auto* dataSet = module.dataset(QString::fromLatin1(name));
+        auto* dataSet = module.findChild<Dataset*>(QString::fromLatin1(name));
         dataSet->open();
         const int row = dataSet->insert();
         for (int field = 0; field < dataSet->fieldCount(); ++field) {

@@ -1,9 +1,11 @@
 #include "inventory.h"
+#include "window_parts.h"
 #include "qt_printing.h"
 #include "statement_hook.h"
 
 #include "app/fmmain.h"
 #include "grid/datagrid.h"
+#include "grid/gridmodel.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,7 +42,7 @@ protected:
     // Selects a sheet's tab in its own page control, as a click on it does.
     void select(const char* name)
     {
-        QWidget* page = window->sheet(QString::fromLatin1(name));
+        QWidget* page = testing::sheetNamed(*window, QString::fromLatin1(name));
         ASSERT_TRUE(page) << name;
         auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
         tabs->setCurrentWidget(page);
@@ -113,7 +116,7 @@ TEST_F(MainWindow, ReportsAFailureInAnErrorBox)
 TEST_F(MainWindow, ClosingDuringAScriptRunStopsItFirst)
 {
     show();
-    QWidget* scripts = window->sheet(u"tbscripts");
+    QWidget* scripts = testing::sheetNamed(*window, u"tbscripts");
     window->mainpage->setCurrentWidget(scripts);
     ScriptRunner& page = *window->scriptRunner;
     QTabBar* tabs = window->mainpage->tabBar();
@@ -172,20 +175,22 @@ TEST_F(MainWindow, RefreshRereadsOnlyItsOwnList)
     select("pgallowedsoftware");
     takeReads();
 
-    window->grid(u"safelistview")->button(NavigatorButton::Refresh)->click();
+    testing::gridNamed(*window, u"safelistview")->button(NavigatorButton::Refresh)->click();
     EXPECT_EQ(takeReads(), (QStringList{"rstnotapproved", "clientnotapproved"}));
     EXPECT_TRUE(module.rstGUI30software->isOpen());
 
     inventory.execute("INSERT INTO tblComputers (Computername) VALUES ('PC2');");
     select("tbcomputers");
     EXPECT_EQ(module.rstcomputers->rowCount(), 1);
-    window->grid(u"computerview")->button(NavigatorButton::Refresh)->click();
+    testing::gridNamed(*window, u"computerview")->button(NavigatorButton::Refresh)->click();
     EXPECT_EQ(takeReads(), QStringList{"rstcomputers"});
     EXPECT_EQ(module.rstcomputers->rowCount(), 2);
 
-    bool handled = false;
-    window->computerviewNavigatorButtonsButtonClick(int(NavigatorButton::Next), handled);
-    EXPECT_FALSE(handled);
+    // The other buttons do what they always do.
+    DataGrid* computers = testing::gridNamed(*window, u"computerview");
+    computers->view()->setCurrentIndex(computers->model().index(0, 1));
+    computers->button(NavigatorButton::Next)->click();
+    EXPECT_EQ(computers->view()->currentIndex().row(), 1);
 }
 
 TEST_F(MainWindow, DatasetThatFailsToOpenShowsTheErrorAndIsTriedAgain)

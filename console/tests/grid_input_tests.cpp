@@ -4,6 +4,7 @@
 
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -56,7 +57,7 @@ public:
     void showSheet(const char* sheet)
     {
         QList<QTabWidget*> tabs;
-        for (QWidget* page = window->sheet(QString::fromLatin1(sheet)); page && page != window->mainpage; page = page->parentWidget()) {
+        for (QWidget* page = testing::sheetNamed(*window, QString::fromLatin1(sheet)); page && page != window->mainpage; page = page->parentWidget()) {
             if (auto* owner = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
                 QTabBar* bar = owner->tabBar();
                 QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(owner->indexOf(page)).center());

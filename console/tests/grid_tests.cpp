@@ -99,7 +99,7 @@ TEST_F(Sheets, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
     module.rstdonotscan->open();
     GridDeclaration declaration;
     declaration.multiSelect = true;
-    DataGrid grid(*module.dataSource(u"DSDonotscan"), declaration, [this](QWidget*, const QString& text) { messages << text; });
+    DataGrid grid(*module.DSDonotscan, declaration, [this](QWidget*, const QString& text) { messages << text; });
     grid.view()->selectionModel()->select(grid.model().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid.view()->selectionModel()->select(grid.model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString kept = grid.model().index(1, 0).data().toString();
@@ -126,7 +126,7 @@ TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
                            {QStringLiteral("Username"), {}, {}, false},
                            {QStringLiteral("Password"), {}, ColumnEditor::ellipsis(), false}};
     declaration.newItemRow = true;
-    DataGrid grid(*module.dataSource(u"dsdomainpasswords"), declaration,
+    DataGrid grid(*module.dsdomainpasswords, declaration,
                   [this](QWidget*, const QString& text) { messages << text; });
     grid.show();
 

@@ -1,5 +1,6 @@
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
 #include "grid/filterbar.h"
 #include "pages/pickandadd.h"
@@ -40,7 +41,7 @@ protected:
     PickAndAdd* pickAndAdd(const char* sheet, const char* inventoryGrid)
     {
         show(sheet, inventoryGrid);
-        return window->sheet(QString::fromLatin1(sheet))->findChild<PickAndAdd*>();
+        return qobject_cast<PickAndAdd*>(testing::sheetNamed(*window, QString::fromLatin1(sheet)));
     }
 
     // Presses "add >>" and answers the question it asks; returns the question.
@@ -156,8 +157,8 @@ protected:
     {
         page = pickAndAdd(GetParam().sheet, GetParam().inventoryGrid);
         ASSERT_TRUE(page);
-        ASSERT_EQ(page->inventory, window->grid(QString::fromLatin1(GetParam().inventoryGrid)));
-        ASSERT_EQ(page->tracked, window->grid(QString::fromLatin1(GetParam().trackedGrid)));
+        ASSERT_EQ(page->inventory, testing::gridNamed(*window, QString::fromLatin1(GetParam().inventoryGrid)));
+        ASSERT_EQ(page->tracked, testing::gridNamed(*window, QString::fromLatin1(GetParam().trackedGrid)));
     }
 
     QString added() const { return inventory.scalar(GetParam().added); }

@@ -1,7 +1,8 @@
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
-#include "pages/band.h"
+#include "base/panels.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -101,7 +102,7 @@ TEST_F(Sheets, BandsTellWhenChangesTakeEffect)
 {
     const auto bandOf = [this](const char* sheet) {
         QStringList lines;
-        for (auto* label : window->sheet(QString::fromLatin1(sheet))->findChild<Band*>()->findChildren<QLabel*>())
+        for (auto* label : testing::sheetNamed(*window, QString::fromLatin1(sheet))->findChild<Band*>()->findChildren<QLabel*>())
             lines << (label->font().bold() ? QStringLiteral("**") : QString()) + label->text();
         return lines;
     };

@@ -2,6 +2,7 @@
 #include "qt_printing.h"
 #include "statement_hook.h"
 
+#include "core/script_text.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 

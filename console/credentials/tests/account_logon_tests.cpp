@@ -1,7 +1,7 @@
 // The PAM path for real, with service files of the test's own: one that checks user and
 // password through pam_exec, one that permits anybody, one that denies everybody.
 
-#include "accountlogon.h"
+#include "credentials/accountlogon.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace orv::console {
 namespace {
 
 class PamLogon : public testing::Test {
@@ -58,3 +59,4 @@ TEST_F(PamLogon, FollowsTheServiceVerdict)
 }
 
 } // namespace
+} // namespace orv::console

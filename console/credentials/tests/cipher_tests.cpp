@@ -1,11 +1,12 @@
-#include "storedpassword.h"
-#include "uXTea.h"
+#include "credentials/storedpassword.h"
+#include "credentials/uXTea.h"
 
 #include <QStringList>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+namespace orv::console {
 namespace {
 
 struct BlockVector {
@@ -148,3 +149,4 @@ TEST(StoredPassword, RefusesDamagedText)
 }
 
 } // namespace
+} // namespace orv::console

@@ -1,4 +1,4 @@
-#include "app/password_box.h"
+#include "base/password_box.h"
 
 #include <QLineEdit>
 #include <QProxyStyle>

@@ -1,4 +1,4 @@
-#include "app/ini_text.h"
+#include "core/ini_text.h"
 
 #include "text/ascii.h"
 #include "text/trim.h"
