@@ -70,7 +70,7 @@ protected:
         m_clickedEdit.stop();
         // A cell whose only way in is its button shows that button at the first click.
         if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease && editTriggers() != NoEditTriggers
-            && m_grid.model().column(index.column()).editor.kind == ColumnEditor::Kind::Ellipsis)
+            && m_grid.model().kind(index.column()).byButton)
             trigger = AllEditTriggers;
         const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
         GridModel& model = m_grid.model();
@@ -292,26 +292,28 @@ void DataGrid::fitColumns()
 {
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        const GridColumn& declared = m_model->column(column);
-        const ColumnEditor::Kind kind = declared.editor.kind;
-        if (kind == ColumnEditor::Kind::StatePicture) {
+        const int declared = m_model->column(column).width;
+        switch (m_model->kind(column).width) {
+        case ColumnKind::Width::Declared:
             header->setSectionResizeMode(column, QHeaderView::Fixed);
-            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared.width));
-            header->resizeSection(column, declared.width);
-            continue;
-        }
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        if (!isSharing(column))
+            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared));
+            header->resizeSection(column, declared);
+            break;
+        case ColumnKind::Width::Caption:
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
             header->resizeSection(column, std::max(70, captionWidth(column)));
+            break;
+        case ColumnKind::Width::Shared:
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            break;
+        }
     }
     shareWidth();
 }
 
 bool DataGrid::isSharing(int column) const
 {
-    const ColumnEditor::Kind kind = m_model->column(column).editor.kind;
-    return kind != ColumnEditor::Kind::StatePicture && kind != ColumnEditor::Kind::CheckBox
-        && kind != ColumnEditor::Kind::WholeNumber && kind != ColumnEditor::Kind::Spin && kind != ColumnEditor::Kind::Currency;
+    return m_model->kind(column).width == ColumnKind::Width::Shared;
 }
 
 // The caption with room for the sort indicator.
@@ -364,7 +366,7 @@ void DataGrid::keepPicturesInPlace()
     QHeaderView* header = m_view->horizontalHeader();
     const auto isPicture = [this](int column) {
         return column >= 0 && column < m_model->columnCount()
-            && m_model->column(column).editor.kind == ColumnEditor::Kind::StatePicture;
+            && m_model->kind(column).shows == ColumnKind::Shows::Picture;
     };
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header, isPicture](int column, Qt::SortOrder) {
         if (isPicture(column))

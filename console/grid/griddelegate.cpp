@@ -77,20 +77,11 @@ QString decimalPattern()
     return QStringLiteral("-?\\d{0,15}(%1\\d{0,4})?").arg(QRegularExpression::escape(QLocale().decimalPoint()));
 }
 
-void fillLookup(QComboBox* combo, const ColumnEditor& editor)
-{
-    const Dataset& source = *editor.lookupSource;
-    const int keyField = source.fieldIndex(editor.lookupKey);
-    const int titleField = source.fieldIndex(editor.lookupTitle);
-    for (int row = 0; keyField >= 0 && titleField >= 0 && row < source.rowCount(); ++row)
-        combo->addItem(source.value(row, titleField).toString(), source.value(row, keyField));
-}
-
 } // namespace
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (gridColumn(index).editor.kind == Kind::StatePicture) {
+    if (gridModel(index).kind(index.column()).shows == ColumnKind::Shows::Picture) {
         // Centred in its narrow column, where the style would put it at the left.
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
@@ -138,7 +129,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        fillLookup(combo, column.editor);
+        for (const auto& [title, key] : gridModel(index).lookup(index.column())->entries())
+            combo->addItem(title, key);
         editor = combo;
         break;
     }
@@ -191,11 +183,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         combo->setEditText(index.data(Qt::DisplayRole).toString());
         return;
     }
-    case Kind::Currency: {
-        const auto amount = Decimal::from(value, kMoneyDecimals);
-        static_cast<QLineEdit*>(editor)->setText(amount ? amount->toString(QLocale(), false) : value.toString());
+    case Kind::Currency:
+        static_cast<QLineEdit*>(editor)->setText(amountText(value, false));
         return;
-    }
     case Kind::Ellipsis:
         static_cast<EllipsisEdit*>(editor)->text->setText(value.toString());
         return;
@@ -256,10 +246,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     // hand over the same amount as text or as a double.
     const QVariant stored = index.data(Qt::EditRole);
     const bool leftEmpty = stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
-    const int decimals = kind == Kind::Currency ? kMoneyDecimals : 0;
-    const bool number = kind == Kind::Currency || kind == Kind::WholeNumber || kind == Kind::Spin;
-    const bool same = number && !value.isNull() && !stored.isNull() ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
-                                                                     : isSameValue(value, stored);
+    const ColumnKind& edited = gridModel(index).kind(index.column());
+    const int decimals = edited.shows == ColumnKind::Shows::Amount ? kMoneyDecimals : 0;
+    const bool same = edited.numeric && !value.isNull() && !stored.isNull()
+        ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
+        : isSameValue(value, stored);
     if (!same && !leftEmpty)
         model->setData(index, value, Qt::EditRole);
 }

@@ -2,10 +2,8 @@
 
 #include "base/statepictures.h"
 #include "store/dataset.h"
-#include "store/decimal.h"
 
 #include <QColor>
-#include <QLocale>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -99,7 +97,8 @@ GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObje
     }
     for (Dataset* source : std::as_const(otherSources)) {
         const auto forget = [this] {
-            m_lookupTitles.clear();
+            for (auto& lookup : m_lookups)
+                lookup.forget();
             if (rowCount() > 0 && columnCount() > 0)
                 Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         };
@@ -122,20 +121,18 @@ void GridModel::bindColumns()
         }
     }
     m_fields.clear();
-    for (auto& column : m_columns) {
+    m_lookups.clear();
+    for (int index = 0; index < m_columns.size(); ++index) {
+        GridColumn& column = m_columns[index];
         m_fields << m_dataSet.fieldIndex(column.field);
-        if (column.caption.isEmpty() && column.editor.kind != Kind::StatePicture)
-            column.caption = column.field;
-        if (column.editor.kind != Kind::Automatic)
-            continue;
-        const ColumnDefinition* definition = m_dataSet.source().column(column.field);
-        switch (definition ? definition->type : ColumnType::DatabaseDefined) {
-        case ColumnType::Boolean: column.editor.kind = Kind::CheckBox; break;
-        case ColumnType::Number:
-        case ColumnType::Integer: column.editor.kind = Kind::WholeNumber; break;
-        case ColumnType::Money: column.editor.kind = Kind::Currency; break;
-        default: column.editor.kind = Kind::Text; break;
+        if (column.editor.kind == Kind::Automatic) {
+            const ColumnDefinition* definition = m_dataSet.source().column(column.field);
+            column.editor.kind = automaticKind(definition ? definition->type : ColumnType::DatabaseDefined);
         }
+        if (column.caption.isEmpty() && kind(index).shows != ColumnKind::Shows::Picture)
+            column.caption = column.field;
+        if (column.editor.kind == Kind::Lookup)
+            m_lookups.insert(index, LookupList(column.editor));
     }
 }
 
@@ -168,7 +165,8 @@ void GridModel::applyFilters()
             continue;
         const bool shown = std::all_of(filters.cbegin(), filters.cend(), [&](const auto& filter) {
             const QString text = displayText(row, filter.first);
-            return isCheckBox(filter.first) ? text.compare(filter.second, Qt::CaseInsensitive) == 0
+            return kind(filter.first).filter == ColumnKind::Filter::TrueOrFalse
+                ? text.compare(filter.second, Qt::CaseInsensitive) == 0
                                             : text.contains(filter.second, Qt::CaseInsensitive);
         });
         if (shown)
@@ -183,12 +181,10 @@ bool GridModel::isSorted() const
 
 SortKey GridModel::sortKey(int dataSetRow) const
 {
-    const Kind kind = m_columns[m_sortColumn].editor.kind;
     const QVariant value = cellValue(dataSetRow, m_sortColumn);
-    if (kind == Kind::Lookup)
-        return SortKey::of(lookupTitle(m_sortColumn, value), false);
-    const bool numeric = kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency || kind == Kind::CheckBox;
-    return SortKey::of(value, numeric);
+    if (const LookupList* list = lookup(m_sortColumn))
+        return SortKey::of(list->title(value), false);
+    return SortKey::of(value, kind(m_sortColumn).numeric);
 }
 
 bool GridModel::sortsBefore(const SortKey& left, const SortKey& right) const
@@ -308,13 +304,18 @@ void GridModel::insertAt(int at)
 
 bool GridModel::isSortable(int column) const
 {
-    return m_declaration.sortable && column >= 0 && column < columnCount()
-        && m_columns[column].editor.kind != Kind::StatePicture;
+    return m_declaration.sortable && column >= 0 && column < columnCount() && kind(column).sortable();
 }
 
 bool GridModel::isCheckBox(int column) const
 {
-    return m_columns[column].editor.kind == Kind::CheckBox;
+    return kind(column).shows == ColumnKind::Shows::CheckBox;
+}
+
+const LookupList* GridModel::lookup(int column) const
+{
+    const auto found = m_lookups.constFind(column);
+    return found == m_lookups.cend() ? nullptr : &*found;
 }
 
 QVariant GridModel::value(int row, int column) const
@@ -330,36 +331,17 @@ QVariant GridModel::cellValue(int dataSetRow, int column) const
     return m_fields[column] < 0 ? QVariant() : m_dataSet.value(dataSetRow, m_fields[column]);
 }
 
-QString GridModel::lookupTitle(int column, const QVariant& key) const
-{
-    if (key.isNull())
-        return {};
-    const ColumnEditor& editor = m_columns[column].editor;
-    auto titles = m_lookupTitles.find(column);
-    if (titles == m_lookupTitles.end()) {
-        titles = m_lookupTitles.insert(column, {});
-        const Dataset& source = *editor.lookupSource;
-        const int keyField = source.fieldIndex(editor.lookupKey);
-        const int titleField = source.fieldIndex(editor.lookupTitle);
-        for (int row = 0; keyField >= 0 && titleField >= 0 && row < source.rowCount(); ++row)
-            titles->insert(source.value(row, keyField).toString().toLower(), source.value(row, titleField).toString());
-    }
-    // A key the catalogue does not know is shown as it is stored rather than hidden.
-    return titles->value(key.toString().toLower(), key.toString());
-}
-
 QString GridModel::displayText(int row, int column) const
 {
     const QVariant cell = cellValue(row, column);
-    switch (m_columns[column].editor.kind) {
-    case Kind::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Lookup: return lookupTitle(column, cell);
-    case Kind::Currency: {
-        const auto amount = Decimal::from(cell, kMoneyDecimals);
-        return amount ? amount->toString(QLocale(), true) : cell.toString();
+    switch (kind(column).shows) {
+    case ColumnKind::Shows::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ColumnKind::Shows::Title: return lookup(column)->title(cell);
+    case ColumnKind::Shows::Amount: return amountText(cell, true);
+    case ColumnKind::Shows::Text:
+    case ColumnKind::Shows::Picture: return cell.toString();
     }
-    default: return cell.toString();
-    }
+    return cell.toString();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -378,31 +360,29 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     const int column = index.column();
-    const Kind kind = m_columns[column].editor.kind;
+    const ColumnKind& shown = kind(column);
     const bool prompt = isNewItemRow(row) && m_newItem < 0;
     switch (role) {
     case Qt::DisplayRole:
         if (prompt)
             return column == 0 ? kNewItemPrompt : QVariant();
-        if (kind == Kind::CheckBox || kind == Kind::StatePicture)
+        if (shown.shows == ColumnKind::Shows::CheckBox || shown.shows == ColumnKind::Shows::Picture)
             return {};
         return displayText(dataSetRow(row), column);
     case Qt::DecorationRole:
-        if (kind != Kind::StatePicture || prompt)
+        if (shown.shows != ColumnKind::Shows::Picture || prompt)
             return {};
         return statePicture(value(row, column));
     case Qt::EditRole:
         return value(row, column);
     case Qt::CheckStateRole:
-        if (kind != Kind::CheckBox || prompt)
+        if (shown.shows != ColumnKind::Shows::CheckBox || prompt)
             return {};
         return value(row, column).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole:
         return prompt ? QVariant(QColor(Qt::gray)) : QVariant();
     case Qt::TextAlignmentRole:
-        if (!prompt && (kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency))
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        return prompt ? QVariant() : QVariant(int(shown.alignment));
     default:
         return {};
     }
@@ -431,7 +411,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::DecorationRole && orientation == Qt::Horizontal && section < columnCount()
-        && m_columns[section].editor.kind == Kind::StatePicture)
+        && kind(section).shows == ColumnKind::Shows::Picture)
         return stateHeaderPicture();
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -451,7 +431,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return result;
     const int field = m_fields[index.column()];
     // An ellipsis cell opens for its button also where typing is locked; its text stays read-only.
-    const bool byButton = m_columns[index.column()].editor.kind == ColumnEditor::Kind::Ellipsis;
+    const bool byButton = kind(index.column()).byButton;
     if (field < 0 || m_columns[index.column()].readOnly
         || !(byButton ? m_dataSet.isFieldWritten(field) : m_dataSet.isFieldEditable(field)))
         return result;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "grid/column_kinds.h"
 #include "grid/declaration.h"
+#include "grid/lookup_list.h"
 #include "store/dataset.h"
 
 #include <QAbstractTableModel>
@@ -26,6 +28,9 @@ public:
 
     Dataset& dataSet() const { return m_dataSet; }
     const GridColumn& column(int column) const { return m_columns[column]; }
+    const ColumnKind& kind(int column) const { return columnKind(m_columns[column].editor.kind); }
+    // The list a lookup column draws on; nullptr for other columns.
+    const LookupList* lookup(int column) const;
     int field(int column) const { return m_fields[column]; }
     int columnOfField(QStringView field) const;
 
@@ -76,7 +81,6 @@ private:
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
     QVariant cellValue(int dataSetRow, int column) const;
-    QString lookupTitle(int column, const QVariant& key) const;
     int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
 
     void dataSetRowsAboutToBeInserted(int first);
@@ -99,8 +103,7 @@ private:
     QHash<int, QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    // Per lookup column: lower-cased key to title, built when first needed.
-    mutable QHash<int, QHash<QString, QString>> m_lookupTitles;
+    QHash<int, LookupList> m_lookups; // by column
 };
 
 } // namespace orv::console
