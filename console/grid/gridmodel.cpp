@@ -2,6 +2,7 @@
 
 #include "base/statepictures.h"
 #include "store/dataset.h"
+#include "store/sort_key.h"
 
 #include <QColor>
 #include <QScopeGuard>
@@ -15,48 +16,7 @@ using Kind = ColumnEditor::Kind;
 
 const QString kNewItemPrompt = QStringLiteral("Click here to add a new row");
 
-bool isNumeric(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-// What a cell sorts by: nulls first, then numbers by value, then texts without regard to case,
-// as the database orders them. Texts are folded once here rather than at every comparison.
-struct SortKey {
-    int rank; // 0 null, 1 number, 2 text
-    double number = 0;
-    QString text; // case-folded
-
-    static SortKey of(const QVariant& value, bool numeric)
-    {
-        if (value.isNull())
-            return {0, 0, {}};
-        if (numeric || isNumeric(value))
-            return {1, value.toDouble(), {}};
-        return {2, 0, value.toString().toCaseFolded()};
-    }
-
-    int compare(const SortKey& other) const
-    {
-        if (rank != other.rank)
-            return rank < other.rank ? -1 : 1;
-        if (rank == 1)
-            return number < other.number ? -1 : (other.number < number ? 1 : 0);
-        return text.compare(other.text);
-    }
-};
 
 GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet), m_declaration(declaration),
@@ -149,27 +109,40 @@ void GridModel::rebuild()
 {
     m_newItem = -1;
     m_unplaced = -1;
+    m_ranks.clear();
+    m_rankedColumn = -1;
     applyFilters();
     applySort();
+}
+
+// A column of stored texts shows them as they are: the filter is decided once per distinct text.
+std::function<bool(int row)> GridModel::rowFilter(int column, const QString& text) const
+{
+    const ColumnKind& filtered = kind(column);
+    const FlatRows::Texts* texts = m_columns[column].compute || m_fields[column] < 0 ? nullptr : m_dataSet.texts(m_fields[column]);
+    if (texts && filtered.shows == ColumnKind::Shows::Text && filtered.filter == ColumnKind::Filter::Contains) {
+        std::vector<bool> matches(texts->distinctCount());
+        for (std::uint32_t code = 0; code < texts->distinctCount(); ++code)
+            matches[code] = texts->text(code).contains(text, Qt::CaseInsensitive);
+        return [texts, matches = std::move(matches)](int row) {
+            const std::uint32_t code = texts->codes[std::size_t(row)];
+            return code != FlatRows::kNull && matches[code];
+        };
+    }
+    if (filtered.filter == ColumnKind::Filter::TrueOrFalse)
+        return [this, column, text](int row) { return displayText(row, column).compare(text, Qt::CaseInsensitive) == 0; };
+    return [this, column, text](int row) { return displayText(row, column).contains(text, Qt::CaseInsensitive); };
 }
 
 void GridModel::applyFilters()
 {
     m_rows.clear();
     m_rows.reserve(m_dataSet.rowCount());
-    QList<std::pair<int, QString>> filters;
+    std::vector<std::function<bool(int row)>> filters;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
-        filters.append({it.key(), it.value()});
+        filters.push_back(rowFilter(it.key(), it.value()));
     for (int row = 0; row < m_dataSet.rowCount(); ++row) {
-        if (row == m_newItem)
-            continue;
-        const bool shown = std::all_of(filters.cbegin(), filters.cend(), [&](const auto& filter) {
-            const QString text = displayText(row, filter.first);
-            return kind(filter.first).filter == ColumnKind::Filter::TrueOrFalse
-                ? text.compare(filter.second, Qt::CaseInsensitive) == 0
-                                            : text.contains(filter.second, Qt::CaseInsensitive);
-        });
-        if (shown)
+        if (row != m_newItem && std::all_of(filters.cbegin(), filters.cend(), [row](const auto& shows) { return shows(row); }))
             m_rows.push_back(row);
     }
 }
@@ -197,10 +170,29 @@ void GridModel::applySort()
 {
     if (!isSorted())
         return;
+    const auto ascending = m_sortOrder == Qt::AscendingOrder;
+    if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty()) {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) {
+            return ascending ? ranks[std::size_t(left)] < ranks[std::size_t(right)] : ranks[std::size_t(right)] < ranks[std::size_t(left)];
+        });
+        return;
+    }
     std::vector<SortKey> keys(m_dataSet.rowCount());
     for (const int row : m_rows)
         keys[row] = sortKey(row);
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
+}
+
+// The sort column's values ranked by the dataset where it keeps them flat, once per column and read.
+const std::vector<std::uint32_t>& GridModel::sortRanks()
+{
+    const GridColumn& sorted = m_columns[m_sortColumn];
+    if (m_rankedColumn != m_sortColumn && !sorted.compute && !lookup(m_sortColumn)) {
+        m_ranks = m_dataSet.sortRanks(m_fields[m_sortColumn], kind(m_sortColumn).numeric);
+        m_rankedColumn = m_sortColumn;
+    }
+    static const std::vector<std::uint32_t> kNone;
+    return m_rankedColumn == m_sortColumn ? m_ranks : kNone;
 }
 
 int GridModel::sortedPlace(int dataSetRow) const

@@ -8,6 +8,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orv::console {
@@ -69,8 +71,10 @@ Q_SIGNALS:
 private:
     void bindColumns();
     void rebuild();
+    std::function<bool(int row)> rowFilter(int column, const QString& text) const;
     void applyFilters();
     void applySort();
+    const std::vector<std::uint32_t>& sortRanks();
     bool isSorted() const;
     SortKey sortKey(int dataSetRow) const;
     bool sortsBefore(const SortKey& left, const SortKey& right) const;
@@ -103,6 +107,8 @@ private:
     QHash<int, QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<std::uint32_t> m_ranks; // of m_rankedColumn's values, where the dataset keeps them flat
+    int m_rankedColumn = -1;
     QHash<int, LookupList> m_lookups; // by column
 };
 

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlResult>
 
 #include <sqlite3.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace orv::console {
 namespace {
@@ -219,6 +221,57 @@ void Connection::execute(QSqlQuery& query, int timeoutSeconds) const
     if (deadline.passed())
         throw Failure(timeLimitMessage(timeoutSeconds));
     throw Failure(errorText(query.lastError()));
+}
+
+FlatRows Connection::readAll(const QString& text, QStringList& columnNames) const
+{
+    const auto database = this->database();
+    if (database.driverName() != u"QSQLITE") {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.exec(text))
+            throw Failure(errorText(query.lastError()));
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            columnNames << record.fieldName(i);
+        FlatRows::Builder rows(record.count());
+        while (query.next()) {
+            for (int i = 0; i < record.count(); ++i)
+                rows.append(query.value(i));
+        }
+        if (query.lastError().isValid())
+            throw Failure(errorText(query.lastError()));
+        return rows.finish();
+    }
+
+    auto* const handle = handleIn<sqlite3*>(database.driver()->handle());
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &prepared, nullptr) != SQLITE_OK)
+        throw Failure(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, &sqlite3_finalize);
+    const int count = sqlite3_column_count(prepared);
+    for (int i = 0; i < count; ++i)
+        columnNames << QString::fromUtf8(sqlite3_column_name(prepared, i));
+    FlatRows::Builder rows(count);
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(prepared, i)) {
+            case SQLITE_NULL: rows.appendNull(); break;
+            case SQLITE_INTEGER: rows.appendInteger(sqlite3_column_int64(prepared, i)); break;
+            case SQLITE_FLOAT: rows.append(sqlite3_column_double(prepared, i)); break;
+            case SQLITE_BLOB:
+                rows.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(prepared, i)), sqlite3_column_bytes(prepared, i)));
+                break;
+            default:
+                rows.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)), sqlite3_column_bytes(prepared, i));
+            }
+        }
+    }
+    if (status != SQLITE_DONE)
+        throw Failure(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return rows.finish();
 }
 
 void Connection::executeBatch(const QString& batch, int timeoutSeconds) const

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "store/flat_rows.h"
 #include "store/statements.h"
 
 class QSqlError;
@@ -47,6 +48,10 @@ public:
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
     // returns, under the same time limit. Throws Failure.
     void executeBatch(const QString& batch, int timeoutSeconds) const;
+    // Runs a query and reads its whole result, the names of its columns into columnNames: on the
+    // embedded engine straight from SQLite, with the values the driver would give; elsewhere
+    // through the driver. Throws Failure.
+    FlatRows readAll(const QString& query, QStringList& columnNames) const;
 
 private:
     void openEmbedded(const QString& path);
