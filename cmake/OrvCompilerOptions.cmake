@@ -9,8 +9,9 @@ if(ORV_SANITIZE)
 endif()
 
 if(WIN32)
-    # Unicode Win32 entry points everywhere, and no min/max macros in the way of <algorithm>.
-    add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    # Unicode Win32 entry points everywhere, and no min/max macros in the way of <algorithm>. Which
+    # Windows the headers declare is each directory's choice (orv_compile_for_windows).
+    add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
     # Ship no MinGW runtime DLLs: libgcc, libstdc++ and winpthread are linked in.
     add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 endif()

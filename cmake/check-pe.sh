@@ -1,13 +1,19 @@
 #!/bin/sh
-# Checks a Windows deliverable: a 32-bit (i386) PE file of the given kind ("gui" program or
-# "dll") that imports nothing but DLLs every Windows has, so that it runs on a bare system.
-# For a DLL an optional fourth argument names a file of "ordinal name" lines: the export table
-# must be exactly that, with undecorated names.
+# Checks a Windows deliverable: a PE file of the given format (pei-i386, pei-x86-64) and kind
+# ("gui" program or "dll") that loads on the minimum Windows a list file describes. The list's
+# line "windows <major>.<minor>" is that Windows' version, which the file's header must not
+# exceed; its other lines name, as dll!function, the system functions known to exist there, and
+# the file may import no other. For a DLL an optional sixth argument names a file of
+# "ordinal name" lines: the export table must be exactly that, with undecorated names.
+#
+#   check-pe.sh OBJDUMP FILE FORMAT KIND MINIMUM-LIST [EXPORTS]
 set -eu
 objdump=$1
 file=$2
-kind=$3
-expected_exports=${4:-}
+format=$3
+kind=$4
+minimum=$5
+expected_exports=${6:-}
 
 headers=$("$objdump" -p "$file")
 fail() {
@@ -15,19 +21,37 @@ fail() {
     exit 1
 }
 
-echo "$headers" | grep -q 'file format pei-i386' || fail "not a PE32 i386 file"
+echo "$headers" | grep -q "file format $format\$" || fail "not a $format file"
+is_dll=$(echo "$headers" | awk '/^Characteristics/ { flags = 1; next } flags && !/^\t/ { exit } flags && /^\tDLL$/ { print "yes" }')
 case $kind in
-gui) echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000002' || fail "not a GUI-subsystem program" ;;
-dll) echo "$headers" | grep -Eq '^Characteristics.*' && echo "$headers" | grep -q 'DLL' || fail "not a DLL" ;;
+gui)
+    [ -z "$is_dll" ] && echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000002' || fail "not a GUI-subsystem program"
+    ;;
+dll) [ -n "$is_dll" ] || fail "not a DLL" ;;
 *) fail "unknown kind $kind" ;;
 esac
 
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|winhttp|netapi32|activeds|ws2_32|msvcrt|odbc32|version|secur32|userenv|shlwapi|rpcrt4|crypt32|bcrypt)\.dll$'
-imports=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
-[ -n "$imports" ] || fail "imports no DLL at all"
-for dll in $imports; do
-    echo "$dll" | grep -Eq "$system_dlls" || fail "imports $dll, which is not a system DLL"
-done
+# Windows refuses to load a file whose header asks for a newer Windows than itself.
+windows=$(sed -n 's/^windows \([0-9]*\.[0-9]*\)$/\1/p' "$minimum")
+[ -n "$windows" ] || fail "$minimum names no Windows version"
+asked=$(echo "$headers" | awk '/^MajorSubsystemVersion/ { major = $2 } /^MinorSubsystemVersion/ { minor = $2 } END { print major "." minor }')
+awk -v asked="$asked" -v windows="$windows" 'BEGIN {
+        split(asked, a, "."); split(windows, w, ".")
+        exit !(a[1] < w[1] || (a[1] == w[1] && a[2] <= w[2])) }' ||
+    fail "its header asks for Windows $asked, newer than $windows"
+
+# Every imported function as dll!name (a function imported by ordinal as dll!#ordinal).
+imports=$(echo "$headers" | awk '
+    /^[[:space:]]*DLL Name: / { dll = tolower($3); next }
+    /^[[:space:]]*$/ { dll = "" }
+    dll != "" && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print dll "!" ($3 == "<none>" ? "#" $2 : $3) }' | sort -u)
+[ -n "$imports" ] || fail "imports nothing"
+unknown=$(echo "$imports" | grep -vxF -f "$minimum" || true)
+[ -z "$unknown" ] || fail "imports functions that $minimum does not list for Windows $windows:
+$unknown
+Bind a function that Windows lacks at run time by name. Add one to the list only after checking
+that it exists there (the \"Minimum supported client\" of Microsoft's reference page, or for
+msvcrt.dll that Windows' own export table)."
 
 if [ -n "$expected_exports" ]; then
     base=$(echo "$headers" | sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\).*/\1/p')
@@ -43,4 +67,5 @@ if [ -n "$expected_exports" ]; then
         fail "export table differs from $expected_exports: $(echo $exports)"
     echo "$file: exports as listed in $expected_exports"
 fi
-echo "$file: PE32 i386, $kind, imports: $(echo $imports)"
+echo "$file: $format $kind for Windows $windows and later; imports only functions $minimum lists:"
+echo "$imports" | sed 's/^/  /'

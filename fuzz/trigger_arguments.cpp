@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,9 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (orv::trigger::runScanRequest(arguments, platform) != 0)
         std::abort();
     const bool sent = !platform.url.empty();
-    if (sent != !arguments[0].empty())
+    const auto parsed = orv::trigger::parseArguments(arguments);
+    const bool portRefused = parsed && parsed->port && !orv::trigger::parsePort(*parsed->port);
+    if (sent != (!arguments[0].empty() && !portRefused))
         std::abort();
-    if (sent && !platform.url.starts_with("http://" + arguments[0] + ":"))
+    if (!sent)
+        return 0;
+    // Only a port from 1 to 65535, written as plain decimal digits, ever reaches the HTTP client.
+    const std::string prefix = "http://" + arguments[0] + ":";
+    const std::size_t portEnd = platform.url.find('/', prefix.size());
+    if (!platform.url.starts_with(prefix) || portEnd == std::string::npos)
+        std::abort();
+    const std::string portText = platform.url.substr(prefix.size(), portEnd - prefix.size());
+    const auto port = orv::trigger::parsePort(portText);
+    if (!port || std::to_string(*port) != portText)
         std::abort();
     return 0;
 }

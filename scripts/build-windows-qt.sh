@@ -1,28 +1,47 @@
 #!/usr/bin/env bash
 # Builds the static Qt and SQLite for x86_64 MinGW that orvconsole.exe links, from Debian's own
 # source packages (the same versions as the host's Qt tools, which a cross build runs), into a
-# cache outside the tree. Prints the installation prefix on its last line. A prefix is reused as
-# long as nothing that changes what it holds has changed: the versions of the sources and the
-# compiler, this script and the toolchain file; otherwise a new one is built beside it.
+# cache outside the tree. Progress goes to standard error; the installation prefix is the one
+# line on standard output. A prefix is reused as long as nothing that changes what it holds has
+# changed (the source and compiler versions, the options below, the toolchain file); otherwise
+# a new one is built beside it.
 #
-# ORV_CACHE_DIR moves the cache (default ~/.cache/orvalis). Takes 25 to 40 minutes on two cores.
+# ORV_CACHE_DIR moves the cache (default ~/.cache/orvalis). A build takes 25 to 40 minutes on
+# two cores and about 4 GB of disk while it runs; the result is about 110 MB.
 set -euo pipefail
+exec 3>&1 1>&2
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${ORV_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/orvalis}
 toolchain=$root/cmake/toolchain-mingw-x86_64.cmake
+
+# Only what the console uses: Widgets, Sql with the ODBC and SQLite drivers, Test. Without
+# Direct2D, Qt 6.4 leaves the DirectWrite font database out of QtGui while its Windows plugin
+# still refers to it, so that goes too; the plugin's default, GDI's font database, stays.
+# (Debian's tarball lacks wintab.h, hence no tablet events.)
+qt_options=(-xplatform win32-g++ -qt-host-path /usr -static -static-runtime -release
+    -nomake examples -nomake tests
+    -no-opengl -no-dbus -no-feature-network -no-feature-printsupport -no-feature-concurrent
+    -no-feature-xml -no-feature-tabletevent -no-feature-direct2d -no-feature-directwrite3
+    -no-feature-vulkan -no-feature-gif -no-feature-ico -no-feature-jpeg
+    -sql-odbc -sql-sqlite -system-sqlite -no-sql-psql -no-sql-mysql -no-sql-ibase -no-sql-oci
+    -no-sql-db2 -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre)
+sqlite_flags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_OMIT_LOAD_EXTENSION)
 
 package_version() { dpkg-query -W -f='${Version}' "$1"; }
 qt_version=$(package_version qt6-base-dev)
 sqlite_version=$(package_version libsqlite3-dev)
 compiler_version=$(package_version g++-mingw-w64-x86-64-posix)
 
-key=$(cat "$0" "$toolchain" <(echo "$qt_version $sqlite_version $compiler_version") |
-    sha256sum | cut -c1-12)
+key=$({
+    echo "$qt_version $sqlite_version $compiler_version"
+    echo "${qt_options[*]} ${sqlite_flags[*]}"
+    cat "$toolchain"
+} | sha256sum | cut -c1-12)
 prefix=$cache/qt-${qt_version%%+*}-mingw64-$key
 if [ -f "$prefix/.complete" ]; then
     echo "build-windows-qt: reusing $prefix"
-    echo "$prefix"
+    echo "$prefix" >&3
     exit 0
 fi
 
@@ -56,21 +75,14 @@ tar -xf sqlite3_*.orig.tar.* -C sqlite-src --strip-components=1
 (cd sqlite-host && ../sqlite-src/configure --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
 sqlite=$prefix/sqlite
 mkdir -p "$sqlite/include" "$sqlite/lib"
-x86_64-w64-mingw32-gcc-posix -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
-    -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite-host/sqlite3.c -o sqlite3.o
+x86_64-w64-mingw32-gcc-posix "${sqlite_flags[@]}" -c sqlite-host/sqlite3.c -o sqlite3.o
 x86_64-w64-mingw32-ar rcs "$sqlite/lib/libsqlite3.a" sqlite3.o
 cp sqlite-host/sqlite3.h sqlite-src/src/sqlite3ext.h "$sqlite/include/"
 
-# Qt: only what the console uses (Widgets, Sql with the ODBC and SQLite drivers, Test).
 mkdir qt-src qt-build
 tar -xf qt6-base_*.orig.tar.* -C qt-src --strip-components=1
 cd qt-build
-../qt-src/configure -prefix "$prefix" -xplatform win32-g++ -qt-host-path /usr \
-    -static -static-runtime -release -nomake examples -nomake tests \
-    -no-opengl -no-dbus -no-feature-network -no-feature-printsupport -no-feature-concurrent \
-    -no-feature-xml -no-feature-tabletevent -no-feature-direct2d -no-feature-vulkan \
-    -sql-odbc -sql-sqlite -system-sqlite -no-sql-psql -no-sql-mysql -no-sql-ibase \
-    -no-sql-oci -no-sql-db2 -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
+../qt-src/configure -prefix "$prefix" "${qt_options[@]}" \
     -- -G Ninja "-DCMAKE_TOOLCHAIN_FILE=$toolchain" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "-DSQLite3_INCLUDE_DIR=$sqlite/include" "-DSQLite3_LIBRARY=$sqlite/lib/libsqlite3.a" >configure.log
@@ -82,4 +94,4 @@ rm -rf "$work"
 printf 'qt6-base %s\nsqlite3 %s\nmingw %s\nbuilt in %d s\n' "$qt_version" "$sqlite_version" \
     "$compiler_version" $((SECONDS - started)) >"$prefix/.complete"
 echo "build-windows-qt: built $prefix in $((SECONDS - started)) s"
-echo "$prefix"
+echo "$prefix" >&3

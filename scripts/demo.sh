@@ -4,15 +4,38 @@
 # authentication and a demo key for stored domain passwords, and starts orvconsole (Enter in the
 # login dialog logs on). Without a display it logs on under Xvfb by itself and saves a screenshot
 # of the main window instead.
+#
+# --windows does the same with orvconsole.exe, the Windows build, under Wine.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
+windows=false
+case "${1:-}" in
+--windows) windows=true ;;
+"") ;;
+*)
+    echo "usage: $0 [--windows]" >&2
+    exit 2
+    ;;
+esac
+
 cmake --preset native >/dev/null
 cmake --build --preset native --target orvconsole orvdemo
+preset=native
+console=(build/native/console/orvconsole)
+if $windows; then
+    ORV_WINDOWS_QT_DIR=$(./scripts/build-windows-qt.sh)
+    export ORV_WINDOWS_QT_DIR
+    cmake --preset win64 >/dev/null
+    cmake --build --preset win64 --target orvconsole
+    preset=win64
+    export WINEPREFIX=$PWD/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    console=(/usr/lib/wine/wine64 build/win64/console/orvconsole.exe)
+fi
+console_dir=$(dirname "${console[-1]}")
 
-console_dir=build/native/console
 database=orvalis-demo.db
 if [ ! -f "$console_dir/$database" ]; then
     build/native/schema/orvdemo "$console_dir/$database"
@@ -30,7 +53,10 @@ fi
 printf '%s' "$wanted" >"$settings"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec "$console_dir/orvconsole"
+    if $windows; then
+        ./cmake/wine-prefix.sh
+    fi
+    exec "${console[@]}"
 fi
 
 # No display: a virtual one, a synthetic Enter in the login dialog, and a picture of the result.
@@ -38,9 +64,12 @@ title="Orvalis configuration utility"
 display=":$((90 + RANDOM % 100))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-console=
+running=
 cleanup() {
-    [ -n "$console" ] && kill "$console" 2>/dev/null
+    [ -n "$running" ] && kill "$running" 2>/dev/null
+    if $windows; then
+        /usr/lib/wine/wineserver -k 2>/dev/null || true
+    fi
     kill "$xvfb" 2>/dev/null
     wait 2>/dev/null || true
 }
@@ -51,9 +80,12 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-"$console_dir/orvconsole" &
-console=$!
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+if $windows; then
+    ./cmake/wine-prefix.sh
+fi
+"${console[@]}" &
+running=$!
+dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
 xdotool windowfocus --sync "$dialog"
 xdotool key Return
 
@@ -73,8 +105,8 @@ if [ -z "$main" ]; then
     echo "demo: the main window did not appear" >&2
     exit 1
 fi
-sleep 1 # let the Computers page paint its rows
-screenshot="$PWD/build/native/orvconsole-demo.png"
+sleep 2 # let the Computers page paint its rows
+screenshot="$PWD/build/$preset/orvconsole-demo.png"
 import -window root "$screenshot"
 echo "demo: screenshot of the main window: $screenshot"
 echo "demo: no display found; run this from a desktop session to use the console interactively."

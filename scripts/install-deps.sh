@@ -8,6 +8,8 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config file
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
+    # Qt and SQLite for Windows, built from Debian's sources (tclsh makes SQLite's amalgamation)
+    make tcl xz-utils
     # console
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc libpam0g-dev
     # databases

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, then configures, builds and tests every
-# preset (native, asan with the fuzz targets, win64 under Wine, win32 artefact checks).
+# The one test command: installs what is missing, builds the static Qt for Windows once per
+# machine (scripts/build-windows-qt.sh), then configures, builds and tests every preset (native,
+# asan with the fuzz targets, win64 with orvconsole.exe under Wine, win32 artefact checks).
 # Every preset runs even after a failure; the exit status is non-zero if any step failed.
 set -uo pipefail
 
@@ -9,6 +10,14 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 failed=()
+
+echo "=== Qt for Windows"
+if ORV_WINDOWS_QT_DIR=$(./scripts/build-windows-qt.sh); then
+    export ORV_WINDOWS_QT_DIR
+else
+    failed+=(windows-qt)
+fi
+
 for preset in native asan win64 win32; do
     echo "=== ${preset}: configure, build, test"
     if cmake --preset "$preset" >/dev/null \

@@ -5,6 +5,7 @@
 
 #include "win/text_conversion.h"
 #else
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -122,6 +123,17 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
 
 #else
 
+namespace {
+
+// A pipe that children started from other threads meanwhile do not inherit, so that each run's
+// output ends with its own child.
+bool openPipe(int ends[2])
+{
+    return pipe(ends) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 && fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
+} // namespace
+
 ProgramRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
                       const EnvironmentChanges& environment, std::chrono::milliseconds limit)
 {
@@ -139,7 +151,7 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
 
     int out[2];
     int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
+    if (!openPipe(out) || !openPipe(err))
         throw std::runtime_error("pipe failed");
     const auto started = Clock::now();
     const pid_t child = fork();

@@ -19,6 +19,7 @@ namespace {
 #ifdef _WIN32
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
+constexpr int kSendFlags = 0;
 void closeSocket(Socket s) { closesocket(s); }
 int pollSockets(pollfd* fds, unsigned long count, int timeoutMs) { return WSAPoll(fds, count, timeoutMs); }
 
@@ -35,6 +36,8 @@ void ensureWinsock() { static WinsockSession session; }
 #else
 using Socket = int;
 constexpr Socket kNoSocket = -1;
+// A client that gave up must not end the test with SIGPIPE.
+constexpr int kSendFlags = MSG_NOSIGNAL;
 void closeSocket(Socket s) { close(s); }
 int pollSockets(pollfd* fds, nfds_t count, int timeoutMs) { return poll(fds, count, timeoutMs); }
 void ensureWinsock() {}
@@ -80,8 +83,13 @@ LoopbackHttpServer::LoopbackHttpServer(int status, std::string reason, std::stri
 
 LoopbackHttpServer LoopbackHttpServer::silent() { return LoopbackHttpServer(Reply{}, false); }
 
-LoopbackHttpServer::LoopbackHttpServer(Reply reply, bool answers)
-    : reply_(std::move(reply)), answers_(answers),
+LoopbackHttpServer LoopbackHttpServer::trickling(Trickle from, std::chrono::milliseconds interval)
+{
+    return LoopbackHttpServer(Reply{200, "OK", std::string(100, 'x'), {}}, true, Pace{from, interval});
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Reply reply, bool answers, std::optional<Pace> pace)
+    : reply_(std::move(reply)), answers_(answers), pace_(pace),
       listener_(static_cast<std::intptr_t>(bindLoopback(true, port_)))
 {
     thread_ = std::thread([this] { serve(); });
@@ -141,11 +149,47 @@ void LoopbackHttpServer::handle(std::intptr_t handle)
             return;
         }
     }
-    const std::string response = "HTTP/1.1 " + std::to_string(reply_.status) + " " + reply_.reason + "\r\n"
-        + "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n" + reply_.extraHeaders
-        + "Connection: close\r\n\r\n" + reply_.body;
-    send(connection, response.data(), static_cast<int>(response.size()), 0);
+    const std::string statusLine = "HTTP/1.1 " + std::to_string(reply_.status) + " " + reply_.reason + "\r\n";
+    const std::string head = statusLine + "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n"
+        + reply_.extraHeaders + "Connection: close\r\n\r\n";
+    const std::string response = head + reply_.body;
+    if (pace_) {
+        const std::size_t partStarts[] = {0, statusLine.size(), head.size()};
+        trickle(handle, response, partStarts[static_cast<int>(pace_->from)]);
+    } else {
+        send(connection, response.data(), static_cast<int>(response.size()), kSendFlags);
+    }
     closeSocket(connection);
+}
+
+void LoopbackHttpServer::trickle(std::intptr_t handle, const std::string& response, std::size_t from)
+{
+    const Socket connection = toSocket(handle);
+    if (from > 0 && send(connection, response.data(), static_cast<int>(from), kSendFlags) <= 0)
+        return;
+    for (std::size_t next = from; next < response.size(); ++next) {
+        const auto due = std::chrono::steady_clock::now() + pace_->interval;
+        while (!stopping_ && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (stopping_ || send(connection, response.data() + next, 1, kSendFlags) <= 0)
+            return;
+    }
+}
+
+SlowServices::SlowServices(std::chrono::milliseconds interval)
+    : silent_(LoopbackHttpServer::silent()),
+      statusLine_(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::StatusLine, interval)),
+      headers_(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Headers, interval)),
+      body_(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Body, interval))
+{
+}
+
+std::map<std::string, std::uint16_t> SlowServices::ports() const
+{
+    return {{"silent", silent_.port()},
+            {"status line", statusLine_.port()},
+            {"headers", headers_.port()},
+            {"body", body_.port()}};
 }
 
 } // namespace orv::testing

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,14 +13,21 @@
 namespace orv::testing {
 
 // An HTTP server on 127.0.0.1 for tests of HTTP clients. It records the request line of every
-// request and answers each as configured, or accepts and never answers.
+// request and answers each as configured, accepts and never answers, or answers so slowly that
+// no time-out of a single read or write ever fires.
 class LoopbackHttpServer {
 public:
+    // The part of its answer from which a trickling server sends one byte at a time.
+    enum class Trickle { StatusLine, Headers, Body };
+
     // Answers every request with this status line, body and extra header lines (each ending
     // in CR LF).
     LoopbackHttpServer(int status, std::string reason, std::string body = {}, std::string extraHeaders = {});
     // Accepts connections and reads requests, but never answers.
     static LoopbackHttpServer silent();
+    // Answers "200 OK" with a body of 100 bytes, sending what comes before the given part at once
+    // and from there one byte per interval.
+    static LoopbackHttpServer trickling(Trickle from, std::chrono::milliseconds interval);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -35,13 +45,19 @@ private:
         std::string body;
         std::string extraHeaders;
     };
+    struct Pace {
+        Trickle from;
+        std::chrono::milliseconds interval;
+    };
 
-    LoopbackHttpServer(Reply reply, bool answers);
+    LoopbackHttpServer(Reply reply, bool answers, std::optional<Pace> pace = std::nullopt);
     void serve();
     void handle(std::intptr_t connection);
+    void trickle(std::intptr_t connection, const std::string& response, std::size_t from);
 
     Reply reply_;
     bool answers_;
+    std::optional<Pace> pace_;
     std::uint16_t port_ = 0; // set while listener_ is bound, so declared before it
     std::intptr_t listener_;
     std::atomic<bool> stopping_{false};
@@ -49,6 +65,22 @@ private:
     std::vector<std::string> requestLines_;
     std::vector<std::intptr_t> heldConnections_;
     std::thread thread_;
+};
+
+// A service at each kind of slowness a client must bound: one that never answers, and ones that
+// send the status line, the headers or the body a byte per interval.
+class SlowServices {
+public:
+    explicit SlowServices(std::chrono::milliseconds interval);
+
+    // Each service's port by name: "silent", "status line", "headers", "body".
+    std::map<std::string, std::uint16_t> ports() const;
+
+private:
+    LoopbackHttpServer silent_;
+    LoopbackHttpServer statusLine_;
+    LoopbackHttpServer headers_;
+    LoopbackHttpServer body_;
 };
 
 } // namespace orv::testing

@@ -40,11 +40,12 @@ Handle handleIn(const QVariant& variant)
 // SQLite's ODBC driver stands in for SQL Server's in tests; it is told apart by what it says it is.
 Dialect odbcDialect(const QSqlDatabase& database)
 {
+    // The wide function by name: with UNICODE defined, as on Windows, SQLGetInfo means it anyway.
     const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
-    SQLCHAR name[128] = {};
+    SQLWCHAR name[128] = {};
     SQLSMALLINT length = 0;
-    if (connection && SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))
-        && QByteArray(reinterpret_cast<const char*>(name)).contains("SQLite"))
+    if (connection && SQL_SUCCEEDED(SQLGetInfoW(connection, SQL_DBMS_NAME, name, sizeof name - sizeof *name, &length))
+        && QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).contains(u"SQLite"))
         return Dialect::Sqlite;
     return Dialect::SqlServer;
 }

@@ -354,12 +354,16 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     EXPECT_FALSE(notScanned.isNull());
     EXPECT_NE(scanned, notScanned);
 
+    // Wide enough for every column's share to exceed its caption, also in the wider fonts of
+    // other systems.
+    page.resize(1400, 600);
+    QCoreApplication::processEvents();
     QHeaderView* header = page.gdrcomp->view()->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 22);
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
     EXPECT_NEAR(double(header->sectionSize(3)) / header->sectionSize(1), 140.0 / 80.0, 0.1); // sharing the width
     const int computerWidth = header->sectionSize(1);
-    page.resize(1400, 600);
+    page.resize(1800, 600);
     QCoreApplication::processEvents();
     EXPECT_GT(header->sectionSize(1), computerWidth);
     EXPECT_NEAR(double(header->sectionSize(3)) / header->sectionSize(1), 140.0 / 80.0, 0.1);

@@ -6,7 +6,10 @@
 #include "database/connection_string.h"
 #include "store/failure.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,19 @@ TEST_F(SettingsFile, LeavesEverythingElseAsItWas)
     EXPECT_EQ(LoadConnectionSettings(path), (ConnectionSettings{" lead", "Inv;entory", "admin", false}));
 }
 
+// Wherever the program is started from: a logon script or a shortcut sets another folder.
+TEST(SettingsFilePath, IsBesideTheProgramWhateverTheCurrentFolder)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath();
+    const QTemporaryDir elsewhere;
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const QFileInfo settings(settingsFilePath());
+    QDir::setCurrent(current);
+    EXPECT_EQ(QFileInfo(settings.absolutePath()).canonicalFilePath(), program);
+    EXPECT_EQ(settings.fileName(), QStringLiteral("orv.ini"));
+}
+
 TEST_F(SettingsFile, UnwritableFileNamesItsFullPath)
 {
     const QString unreachable = folder.filePath(QStringLiteral("missing/orv.ini"));
@@ -93,7 +109,7 @@ TEST_F(SettingsFile, UnwritableFileNamesItsFullPath)
         SaveConnectionSettings(unreachable, {"srv", "Orvalis", "", true});
         FAIL() << "no failure";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("Unable to write to ") + unreachable);
+        EXPECT_EQ(failure.message(), QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(unreachable));
     }
     EXPECT_FALSE(QFile::exists(unreachable));
 }

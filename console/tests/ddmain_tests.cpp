@@ -6,6 +6,7 @@
 #include "store/ddmain.h"
 #include "store/failure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 
@@ -212,7 +213,8 @@ TEST(EmbeddedEngine, MissingFileIsAnErrorAndIsNotCreated)
         module.myconnection.open();
         FAIL() << "opened";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("The database file %1/absent.db does not exist.").arg(inventory.folder()));
+        EXPECT_EQ(failure.message(), QStringLiteral("The database file %1 does not exist.")
+                                         .arg(QDir::toNativeSeparators(inventory.folder() + QStringLiteral("/absent.db"))));
     }
     EXPECT_FALSE(module.myconnection.isOpen());
     EXPECT_FALSE(QFile::exists(inventory.folder() + QStringLiteral("/absent.db")));

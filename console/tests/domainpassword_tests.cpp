@@ -182,6 +182,9 @@ TEST_F(DomainPasswordDialog, OnlyMovingOnWithinTheDialogFillsTheUser)
 // The notes beside the boxes show whole, in the dialog's own font.
 TEST_F(DomainPasswordDialog, NotesShowTheirWholeText)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Qt's offscreen platform on Windows measures with a stand-in font, not the system's";
+#endif
     const auto dialog = open();
     for (const char* name : {"lbldomainnote", "lblusernamenote"}) {
         const auto* note = dialog->findChild<QLabel*>(QString::fromLatin1(name));

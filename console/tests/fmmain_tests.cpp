@@ -3,10 +3,12 @@
 #include "qt_printing.h"
 #include "statement_hook.h"
 
+#include "app/file_version.h"
 #include "app/fmmain.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "pages/scriptrunner.h"
+#include "program_version.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
@@ -205,6 +207,13 @@ TEST_F(MainWindow, DatasetThatFailsToOpenShowsTheErrorAndIsTriedAgain)
     select("tbcomputers");
     select("tbreports");
     EXPECT_EQ(messages.size(), 2);
+}
+
+// The banners show the version the build gave the program; on Windows it is read back from the
+// program's version resource, where Explorer shows it too.
+TEST(ProgramVersion, IsTheBuildsVersion)
+{
+    EXPECT_EQ(FileVersionText(), QStringLiteral(ORV_FILE_VERSION));
 }
 
 } // namespace

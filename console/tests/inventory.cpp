@@ -3,13 +3,44 @@
 #include "app/connection_settings.h"
 #include "sqlite_schema.h"
 
+#include "app/connection_settings.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#ifdef Q_OS_WIN
+#include "win/dynamic_library.h"
+
+#include <QDir>
+#endif
+
 namespace orv::console::testing {
+namespace {
+
+// SQLite's ODBC driver opens the file itself. Under Wine that driver is the host's, reached
+// through Wine's odbc32, and it needs the host's name for the file.
+QString hostPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const win::DynamicLibrary kernel32(L"kernel32.dll");
+    const auto toUnix = kernel32.function<char*(const wchar_t*)>("wine_get_unix_file_name");
+    if (!toUnix)
+        return path;
+    char* const unixPath = toUnix(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+    if (!unixPath)
+        return path;
+    const QString result = QString::fromUtf8(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+#else
+    return path;
+#endif
+}
+
+} // namespace
 
 Inventory::Inventory(const char* statements) : m_path(m_folder.filePath(QStringLiteral("inventory.db")))
 {
@@ -20,7 +51,7 @@ QString Inventory::connectionString(Engine engine) const
 {
     if (engine == Engine::Embedded)
         return BuildConnectionString({QStringLiteral("(embedded)"), m_path, {}, true}, {});
-    return QStringLiteral("Driver=SQLite3;Database=") + m_path;
+    return QStringLiteral("Driver=SQLite3;Database=") + hostPath(m_path);
 }
 
 void Inventory::execute(const char* statements) const

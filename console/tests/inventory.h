@@ -6,9 +6,8 @@
 
 namespace orv::console::testing {
 
-// The two ways the console reaches a database: its embedded engine, and ODBC, with SQLite's ODBC
-// driver standing in for SQL Server's (the path administrators use, with its own ways of
-// reporting identities, decimals and errors).
+// The embedded engine, and SQLite's ODBC driver standing in for SQL Server's: the ODBC path is
+// the one administrators use, with its own ways of reporting identities, decimals and errors.
 enum class Engine { Embedded, Odbc };
 
 // An empty inventory database made from the schema, in a folder of its own, plus whatever
@@ -20,7 +19,7 @@ public:
 
     const QString& path() const { return m_path; }
     QString folder() const { return m_folder.path(); }
-    // What the console's connection is given to open this inventory on the engine.
+    // What the console connects with to reach this file on the engine.
     QString connectionString(Engine engine = Engine::Embedded) const;
     // Runs statements on the file through a connection of the test's own.
     void execute(const char* statements) const;

@@ -163,7 +163,7 @@ TEST_F(Login, UnwritableSettingsKeepTheDialogOpen)
         dialog.database->setText(inventory.path());
         dialog.useintegrated->setChecked(true);
         dialog.btnlogin->click();
-        EXPECT_EQ(messages, QStringList{QStringLiteral("Unable to write to ") + settingsPath});
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(settingsPath)});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.database->text(), inventory.path());
         dialog.btnclose->click();

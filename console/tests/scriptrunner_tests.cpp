@@ -20,6 +20,10 @@
 
 #include <functional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace orv::console {
 namespace {
 
@@ -47,14 +51,29 @@ INSTANTIATE_TEST_SUITE_P(
         Cut{{"-- only this line", "SELECT 1"}, {{"-- only this line\nSELECT 1\n", false}}},
         Cut{{"A", "", "  ", "GO", "", " "}, {{"A\n\n  \n", true}}}));        // trailing blanks: no batch
 
-TEST(ScriptFile, IsDecodedByItsByteOrderMarkOrAsUtf8OrWindows1252)
+TEST(ScriptFile, IsDecodedByItsByteOrderMark)
 {
     EXPECT_EQ(decodeScriptFile("\xEF\xBB\xBFSELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\xBC'"));
     EXPECT_EQ(decodeScriptFile(QByteArray("\xFF\xFES\0\xFC\0", 6)), QString::fromUtf8("S\xC3\xBC"));
     EXPECT_EQ(decodeScriptFile(QByteArray("\xFE\xFF\0S\0\xFC", 6)), QString::fromUtf8("S\xC3\xBC"));
+}
+
+#ifdef Q_OS_WIN
+TEST(ScriptFile, WithoutAByteOrderMarkIsReadInTheAnsiCodePage)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the cases are written for code page 1252; this system's is " << GetACP();
+    // Bytes that would be valid UTF-8 are still read in the code page, as Windows tools do.
+    EXPECT_EQ(decodeScriptFile("SELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\x83\xC2\xBC'"));
+    EXPECT_EQ(decodeScriptFile("SELECT '\xFC \x80'"), QString::fromUtf8("SELECT '\xC3\xBC \xE2\x82\xAC'"));
+}
+#else
+TEST(ScriptFile, WithoutAByteOrderMarkIsReadAsUtf8OrElseWindows1252)
+{
     EXPECT_EQ(decodeScriptFile("SELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\xBC'"));
     EXPECT_EQ(decodeScriptFile("SELECT '\xFC \x80'"), QString::fromUtf8("SELECT '\xC3\xBC \xE2\x82\xAC'"));
 }
+#endif
 
 // The page over a real embedded inventory, answering its questions as told.
 class ScriptsPage : public ::testing::Test

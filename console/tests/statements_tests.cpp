@@ -88,6 +88,9 @@ TEST(Statements, ValuesFollowTheirPlaceholdersAndNullsFindNulls)
 // parser does not know (DEFAULT VALUES, EXEC) stay under exact text alone.
 TEST(Statements, EverySqlServerTextParsesAsTransactSql)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the parser is a host program; the Linux builds run this test";
+#endif
     QStringList texts;
     for (const auto& line : composedStatements(Dialect::SqlServer)) {
         const QString text = line.section(QStringLiteral(": "), 1);

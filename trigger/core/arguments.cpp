@@ -27,4 +27,22 @@ std::optional<Arguments> parseArguments(std::span<const std::string> arguments)
     return result;
 }
 
+std::optional<std::uint16_t> parsePort(std::string_view text)
+{
+    constexpr unsigned kHighestPort = 65535;
+    if (text.empty())
+        return std::nullopt;
+    unsigned port = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        port = port * 10 + static_cast<unsigned>(c - '0');
+        if (port > kHighestPort)
+            return std::nullopt;
+    }
+    if (port == 0)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
 } // namespace orv::trigger

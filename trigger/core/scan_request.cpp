@@ -50,10 +50,12 @@ std::string encodeQueryValue(std::string_view bytes)
     return encoded;
 }
 
-std::string buildRequestUrl(const Arguments& arguments, const ScanFacts& facts)
+std::string buildRequestUrl(std::string_view server, std::uint16_t port, const ScanFacts& facts)
 {
-    std::string url = "http://" + arguments.server + ":";
-    url += arguments.port ? std::string_view(*arguments.port) : kDefaultPort;
+    std::string url = "http://";
+    url += server;
+    url += ':';
+    url += std::to_string(port);
     url += "/normal?";
     appendKey(url, "comp=", facts.computer);
     appendKey(url, "&domain=", facts.domain);
@@ -96,7 +98,9 @@ int runScanRequest(std::span<const std::string> arguments, TriggerPlatform& plat
             platform.showInformation(usageText());
             return 0;
         }
-        const bool succeeded = platform.sendRequest(buildRequestUrl(*parsed, platform.gatherFacts()));
+        const auto port = parsed->port ? parsePort(*parsed->port) : kDefaultPort;
+        const bool succeeded =
+            port && platform.sendRequest(buildRequestUrl(parsed->server, *port, platform.gatherFacts()));
         if (parsed->showResult) {
             if (succeeded)
                 platform.showInformation("Connection to server succeeded");

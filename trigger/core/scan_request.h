@@ -3,6 +3,7 @@
 #include "core/arguments.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,13 +21,15 @@ struct ScanFacts {
     std::optional<std::string> site;
 };
 
-inline constexpr std::string_view kDefaultPort = "9524";
+inline constexpr std::uint16_t kDefaultPort = 9524;
 inline constexpr std::string_view kUnknownDomain = "unknown";
 
 // The service takes a request on when it answers with a 2xx status.
 constexpr bool isSuccessStatus(long status) { return status >= 200 && status <= 299; }
 
-// Bounds on the one request, so that a logon script never hangs on an unreachable service.
+// Bounds on the one request, so that a logon script never hangs on an unreachable service:
+// connecting may take 5 s, and the whole request (name lookup, connecting, sending, waiting for
+// and reading the answer) 10 s, however slowly the other side answers.
 inline constexpr std::chrono::seconds kConnectTimeout{5};
 inline constexpr std::chrono::seconds kRequestTimeout{10};
 
@@ -35,7 +38,7 @@ inline constexpr std::chrono::seconds kRequestTimeout{10};
 std::string encodeQueryValue(std::string_view bytes);
 
 // The request URL: http://server:port/normal?comp=..&domain=..&userdomain=..&user=..&site=..
-std::string buildRequestUrl(const Arguments& arguments, const ScanFacts& facts);
+std::string buildRequestUrl(std::string_view server, std::uint16_t port, const ScanFacts& facts);
 
 // The usage text, its lines separated by the platform's line break.
 std::string usageText();
@@ -51,7 +54,8 @@ public:
     virtual void showError(const std::string& text) = 0;
 };
 
-// The whole program after start-up: usage text, or one request and its optional outcome box.
+// The whole program after start-up: usage text, or one request and its optional outcome box. A
+// port argument that is not plainly a port fails like an unreachable service, without a request.
 // Nothing escapes; the exit status is always 0.
 int runScanRequest(std::span<const std::string> arguments, TriggerPlatform& platform);
 

@@ -66,11 +66,29 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{{"srv", "/showresult", "8080"}, "http://srv:9524/normal?", true},
                     CommandLine{{"srv", "", "/SHOWRESULT"}, "http://srv:9524/normal?", true},
                     CommandLine{{"srv", "8080", "x", "/showresult"}, "http://srv:8080/normal?", false},
-                    CommandLine{{"srv", "not a port"}, "http://srv:not a port/normal?", false},
-                    CommandLine{{"srv", "/showresult2"}, "http://srv:/showresult2/normal?", false},
+                    CommandLine{{"srv", "1"}, "http://srv:1/normal?", false},
+                    CommandLine{{"srv", "65535"}, "http://srv:65535/normal?", false},
+                    CommandLine{{"srv", "008080"}, "http://srv:8080/normal?", false},
                     CommandLine{{""}, nullptr, false},
                     CommandLine{{"", "/showresult"}, nullptr, false},
                     CommandLine{{}, nullptr, false}));
+
+// What WinHTTP, libcurl or Wine would read as some port of their own choosing (WinHTTP takes 0
+// for port 80) fails like an unreachable service, and nothing is sent.
+class RefusedPort : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedPort, FailsWithoutARequest)
+{
+    FakePlatform platform;
+    const std::vector<std::string> arguments{"srv", GetParam(), "/showresult"};
+    EXPECT_EQ(runScanRequest(arguments, platform), 0);
+    EXPECT_THAT(platform.urls, IsEmpty());
+    EXPECT_THAT(platform.messages, ElementsAre("Error: Connection to server failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedPort,
+                         testing::Values("0", "00", "65536", "99999999999999999999", "-1", "+20501", " 80", "80 ",
+                                         "8o", "0x50", "abc", "not a port", "/showresult2", "\xD9\xA8"));
 
 TEST(ScanRequestOutcome, IsShownOnlyWithTheSwitch)
 {

@@ -37,34 +37,32 @@ INSTANTIATE_TEST_SUITE_P(
                     Encoding{"\x80\xFF", "%80%FF"},
                     Encoding{"%USERDOMAIN%", "%25USERDOMAIN%25"}));
 
-const Arguments kServerOnly{"srv", std::nullopt, false};
-
 TEST(RequestUrl, CarriesTheKeysInOrder)
 {
     const ScanFacts facts{"PC042", "ACME", "ACME CORP", "J\xFCrgen", "HQ"};
-    EXPECT_EQ(buildRequestUrl(kServerOnly, facts),
+    EXPECT_EQ(buildRequestUrl("srv", kDefaultPort, facts),
               "http://srv:9524/normal?comp=PC042&domain=ACME&userdomain=ACME+CORP&user=J%FCrgen&site=HQ");
 }
 
 TEST(RequestUrl, LeavesOutWhatCouldNotBeHadButNeverTheDomain)
 {
     const ScanFacts workgroupComputer{"PC042", "WORKGROUP", "PC042", "jdoe", std::nullopt};
-    EXPECT_EQ(buildRequestUrl(kServerOnly, workgroupComputer),
+    EXPECT_EQ(buildRequestUrl("srv", kDefaultPort, workgroupComputer),
               "http://srv:9524/normal?comp=PC042&domain=WORKGROUP&userdomain=PC042&user=jdoe");
 
     const ScanFacts nothingButTheDomain{std::nullopt, "unknown", std::nullopt, std::nullopt, std::nullopt};
-    EXPECT_EQ(buildRequestUrl(kServerOnly, nothingButTheDomain), "http://srv:9524/normal?&domain=unknown");
+    EXPECT_EQ(buildRequestUrl("srv", kDefaultPort, nothingButTheDomain), "http://srv:9524/normal?&domain=unknown");
 
     const ScanFacts emptyValues{"", "", "", "", ""};
-    EXPECT_EQ(buildRequestUrl(kServerOnly, emptyValues),
+    EXPECT_EQ(buildRequestUrl("srv", kDefaultPort, emptyValues),
               "http://srv:9524/normal?comp=&domain=&userdomain=&user=&site=");
 }
 
-TEST(RequestUrl, TakesServerAndPortVerbatim)
+TEST(RequestUrl, TakesTheServerVerbatim)
 {
-    const Arguments arguments{"scan server.acme.local", "80 80", false};
-    EXPECT_EQ(buildRequestUrl(arguments, ScanFacts{std::nullopt, "ACME", std::nullopt, std::nullopt, std::nullopt}),
-              "http://scan server.acme.local:80 80/normal?&domain=ACME");
+    EXPECT_EQ(buildRequestUrl("scan server.acme.local", 8080,
+                              ScanFacts{std::nullopt, "ACME", std::nullopt, std::nullopt, std::nullopt}),
+              "http://scan server.acme.local:8080/normal?&domain=ACME");
 }
 
 TEST(UsageText, NamesTheFormsLineByLine)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <map>
+#include <string>
 
 namespace orv::trigger {
 namespace {
@@ -46,14 +49,31 @@ TEST(HttpGet, FailsOnAMalformedUrl)
     EXPECT_FALSE(sendHttpGet("http://127.0.0.1:notaport/normal?"));
 }
 
-TEST(HttpGet, GivesUpOnAServiceThatNeverAnswers)
+// A service that never answers, or sends the status line, the headers or the body a byte every
+// 2 s so that no time-out of a single read ever fires, is given up at the request's deadline.
+// The requests run at once, so that the test waits for one deadline only.
+TEST(HttpGet, GivesUpOnASlowServiceAtTheDeadline)
 {
-    auto server = LoopbackHttpServer::silent();
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sendHttpGet(urlFor(server.port())));
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(elapsed, kRequestTimeout - std::chrono::seconds(1));
-    EXPECT_LT(elapsed, kConnectTimeout + kRequestTimeout);
+    using Clock = std::chrono::steady_clock;
+    struct Outcome {
+        bool succeeded;
+        Clock::duration elapsed;
+    };
+    const orv::testing::SlowServices services(std::chrono::seconds(2));
+    std::map<std::string, std::future<Outcome>> requests;
+    for (const auto& [name, port] : services.ports()) {
+        requests[name] = std::async(std::launch::async, [url = urlFor(port)] {
+            const auto started = Clock::now();
+            const bool succeeded = sendHttpGet(url);
+            return Outcome{succeeded, Clock::now() - started};
+        });
+    }
+    for (auto& [name, request] : requests) {
+        const Outcome outcome = request.get();
+        EXPECT_FALSE(outcome.succeeded) << name;
+        EXPECT_GE(outcome.elapsed, kRequestTimeout - std::chrono::seconds(1)) << name;
+        EXPECT_LT(outcome.elapsed, kConnectTimeout + kRequestTimeout) << name;
+    }
 }
 
 } // namespace

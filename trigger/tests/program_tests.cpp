@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -19,6 +22,7 @@ namespace {
 using orv::testing::EnvironmentChanges;
 using orv::testing::LoopbackHttpServer;
 using orv::testing::ProgramRun;
+using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -69,14 +73,44 @@ TEST(TriggerProgram, ExitsWithZeroWhateverTheOutcome)
     EXPECT_THAT(missing.requestLines(), SizeIs(1));
 }
 
-TEST(TriggerProgram, GivesUpOnAServiceThatNeverAnswers)
+// However slowly the service answers (never, or a byte of the status line, the headers or the body
+// every 2 s), the program ends at the request's deadline; a logon script waits no longer. The
+// programs run at once, so that the test waits for one deadline only.
+TEST(TriggerProgram, GivesUpOnASlowServiceAtTheDeadline)
 {
-    auto server = LoopbackHttpServer::silent();
-    const ProgramRun run = runTrigger({"127.0.0.1", portOf(server)});
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.elapsed, kConnectTimeout + kRequestTimeout + std::chrono::seconds(5));
-    EXPECT_THAT(server.requestLines(), SizeIs(1));
+    const orv::testing::SlowServices services(std::chrono::seconds(2));
+    std::map<std::string, std::future<ProgramRun>> runs;
+    for (const auto& [name, port] : services.ports()) {
+        const std::vector<std::string> arguments{"127.0.0.1", std::to_string(port)};
+        runs[name] = std::async(std::launch::async, [arguments] { return runTrigger(arguments); });
+    }
+    for (auto& [name, run] : runs) {
+        const ProgramRun outcome = run.get();
+        EXPECT_FALSE(outcome.timedOut) << name;
+        EXPECT_EQ(outcome.exitCode, 0) << name;
+        EXPECT_GE(outcome.elapsed, kRequestTimeout - std::chrono::seconds(1)) << name;
+        EXPECT_LT(outcome.elapsed, kConnectTimeout + kRequestTimeout + std::chrono::seconds(5)) << name;
+    }
+}
+
+// A port argument that is not plainly a port is refused before anything is sent: WinHTTP took 0,
+// and under Wine also -1 and abc, for port 80, and +20501 for 20501. Every request goes through a
+// recording proxy (libcurl and Wine's WinHTTP take it from http_proxy), so one sent to any port
+// would show there.
+TEST(TriggerProgram, SendsNothingForAPortThatIsNotPlainlyAPort)
+{
+    LoopbackHttpServer proxy(200, "OK");
+    const EnvironmentChanges throughTheProxy{
+        {"http_proxy", "http://127.0.0.1:" + portOf(proxy)}, {"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}};
+    for (const char* port : {"0", "-1", "abc", "+20501", "65536", " 80", "80x"}) {
+        const ProgramRun run = runTrigger({"scan-server.invalid", port}, throughTheProxy);
+        EXPECT_FALSE(run.timedOut) << port;
+        EXPECT_EQ(run.exitCode, 0) << port;
+    }
+    EXPECT_THAT(proxy.requestLines(), IsEmpty());
+
+    runTrigger({"scan-server.invalid", "20501"}, throughTheProxy);
+    EXPECT_THAT(proxy.requestLines(), ElementsAre(HasSubstr("/normal?")));
 }
 
 #ifdef _WIN32

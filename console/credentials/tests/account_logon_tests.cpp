@@ -10,8 +10,31 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace orv::console {
 namespace {
+
+#ifdef Q_OS_WIN
+
+bool runningUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A network logon for real. Wine's LogonUserW accepts every account without asking anybody (it
+// hands back a made-up token), so a refusal can only be seen on Windows itself.
+TEST(WindowsLogon, RefusesAnAccountThatDoesNotExist)
+{
+    if (runningUnderWine())
+        GTEST_SKIP() << "Wine's LogonUserW accepts every account";
+    EXPECT_FALSE(VerifyAccountLogon("ORVALIS-NO-SUCH-DOMAIN", "nobody", "wrong"));
+    EXPECT_FALSE(VerifyAccountLogon("", "", ""));
+}
+
+#else
 
 class PamLogon : public testing::Test {
 protected:
@@ -57,6 +80,8 @@ TEST_F(PamLogon, FollowsTheServiceVerdict)
     writeService("auth required pam_permit.so\naccount required pam_deny.so\n");
     EXPECT_FALSE(verify("ACME", "jdoe", "secret"));
 }
+
+#endif
 
 } // namespace
 } // namespace orv::console

@@ -8,6 +8,10 @@
 #include <windows.h>
 #include <iads.h>
 
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
 namespace orv::trigger {
 namespace {
 
@@ -36,18 +40,32 @@ std::optional<std::wstring> computerName()
     return std::wstring(buffer, length);
 }
 
+struct RegistryKeyCloser {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using RegistryKey = std::unique_ptr<std::remove_pointer_t<HKEY>, RegistryKeyCloser>;
+
+// Winlogon's last logon domain; empty when it can't be read. A stored text need not end with a
+// NUL, so the text ends at the first NUL or at the end of the data.
 std::wstring defaultDomainName()
 {
-    constexpr const wchar_t* kWinlogonKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, KEY_READ,
+                      &opened) != ERROR_SUCCESS)
+        return {};
+    const RegistryKey key(opened);
+    DWORD type = 0;
     DWORD size = 0;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kWinlogonKey, L"DefaultDomainName", RRF_RT_REG_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS || size < sizeof(wchar_t))
+    if (RegQueryValueExW(key.get(), L"DefaultDomainName", nullptr, &type, nullptr, &size) != ERROR_SUCCESS
+        || type != REG_SZ)
         return {};
     std::wstring value(size / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kWinlogonKey, L"DefaultDomainName", RRF_RT_REG_SZ, nullptr, value.data(),
-                     &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key.get(), L"DefaultDomainName", nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                         &size) != ERROR_SUCCESS
+        || type != REG_SZ)
         return {};
-    value.resize(wcsnlen(value.c_str(), value.size()));
+    value.resize(size / sizeof(wchar_t));
+    value.resize(std::min(value.find(L'\0'), value.size()));
     return value;
 }
 

@@ -7,33 +7,114 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace orv::trigger {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct InternetHandleCloser {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
 };
 using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
 
-int milliseconds(std::chrono::seconds limit)
+struct KernelHandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using KernelHandle = std::unique_ptr<void, KernelHandleCloser>;
+
+DWORD milliseconds(std::chrono::milliseconds span)
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
+    return span.count() > 0 ? static_cast<DWORD>(span.count()) : 0;
 }
 
-// Reads and discards the body; false when a read fails or the whole request ran out of time.
-bool drainBody(HINTERNET request, ULONGLONG deadline)
-{
+// The request runs in WinHTTP's asynchronous mode, so that each step is waited for only until the
+// deadline, however long WinHTTP itself would wait for a server that answers a byte at a time.
+// WinHTTP reports each step on a thread of its own, and the request handle's last report may come
+// after the caller gave up: the handle keeps its own reference to this object from the moment it
+// carries it until that last report.
+class AsyncExchange {
+public:
+    // Points the request's reports at this object; false when WinHTTP refuses.
+    static bool attach(const std::shared_ptr<AsyncExchange>& exchange, HINTERNET request)
+    {
+        constexpr DWORD kReports = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
+        if (WinHttpSetStatusCallback(request, &AsyncExchange::report, kReports, 0) == WINHTTP_INVALID_STATUS_CALLBACK)
+            return false;
+        auto handleReference = std::make_unique<std::shared_ptr<AsyncExchange>>(exchange);
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(handleReference.get());
+        if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+            return false;
+        handleReference.release(); // now the handle's, until WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING
+        exchange->context_ = context;
+        return true;
+    }
+
+    // The value WinHttpSendRequest must pass on, or it would replace the one attach() set.
+    DWORD_PTR context() const { return context_; }
+
+    // Waits until the step started last ends. Its length (the bytes read, for a read) when it ended
+    // as expected; nothing when it failed or the deadline came first.
+    std::optional<DWORD> awaitStep(DWORD expectedReport, Clock::time_point deadline)
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (WaitForSingleObject(stepEnded_.get(), milliseconds(left)) != WAIT_OBJECT_0
+            || lastReport_.load() != expectedReport)
+            return std::nullopt;
+        return lastLength_.load();
+    }
+
     char buffer[8192];
+
+private:
+    static void CALLBACK report(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD length)
+    {
+        auto* handleReference = reinterpret_cast<std::shared_ptr<AsyncExchange>*>(context);
+        if (!handleReference)
+            return;
+        switch (status) {
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            (*handleReference)->stepEnded(status, length);
+            break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+            delete handleReference;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void stepEnded(DWORD status, DWORD length)
+    {
+        lastReport_ = status;
+        lastLength_ = length;
+        SetEvent(stepEnded_.get());
+    }
+
+    KernelHandle stepEnded_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::atomic<DWORD> lastReport_{0};
+    std::atomic<DWORD> lastLength_{0};
+    DWORD_PTR context_ = 0;
+};
+
+// Reads and discards the body; false when a read fails or the deadline comes first.
+bool drainBody(HINTERNET request, AsyncExchange& exchange, Clock::time_point deadline)
+{
     for (;;) {
-        DWORD read = 0;
-        if (!WinHttpReadData(request, buffer, sizeof buffer, &read))
+        if (!WinHttpReadData(request, exchange.buffer, sizeof exchange.buffer, nullptr))
             return false;
-        if (read == 0)
+        const auto read = exchange.awaitStep(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, deadline);
+        if (!read)
+            return false;
+        if (*read == 0)
             return true;
-        if (GetTickCount64() > deadline)
-            return false;
     }
 }
 
@@ -41,7 +122,7 @@ bool drainBody(HINTERNET request, ULONGLONG deadline)
 
 bool sendHttpGet(const std::string& url)
 {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds(kRequestTimeout));
+    const Clock::time_point deadline = Clock::now() + kRequestTimeout;
     const std::wstring wideUrl = win::utf8ToWide(url);
 
     URL_COMPONENTS parts{};
@@ -56,11 +137,11 @@ bool sendHttpGet(const std::string& url)
         + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
     const InternetHandle session(WinHttpOpen(L"orvtrigger/" ORV_RELEASE_VERSION, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!session)
         return false;
-    const int connectLimit = milliseconds(kConnectTimeout);
-    const int requestLimit = milliseconds(kRequestTimeout);
+    const auto connectLimit = static_cast<int>(milliseconds(kConnectTimeout));
+    const auto requestLimit = static_cast<int>(milliseconds(kRequestTimeout));
     if (!WinHttpSetTimeouts(session.get(), connectLimit, connectLimit, requestLimit, requestLimit))
         return false;
     const InternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
@@ -73,13 +154,17 @@ bool sendHttpGet(const std::string& url)
     if (!request)
         return false;
     DWORD disableRedirects = WINHTTP_DISABLE_REDIRECTS;
-    DWORD responseLimit = static_cast<DWORD>(requestLimit);
-    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disableRedirects, sizeof disableRedirects)
-        || !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseLimit,
-                             sizeof responseLimit))
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disableRedirects, sizeof disableRedirects))
         return false;
-    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
-        || !WinHttpReceiveResponse(request.get(), nullptr))
+
+    // Closing the request handle, on every way out, abandons whatever step is still under way.
+    const auto exchange = std::make_shared<AsyncExchange>();
+    if (!AsyncExchange::attach(exchange, request.get())
+        || !WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                               exchange->context())
+        || !exchange->awaitStep(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, deadline)
+        || !WinHttpReceiveResponse(request.get(), nullptr)
+        || !exchange->awaitStep(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, deadline))
         return false;
 
     DWORD status = 0;
@@ -87,7 +172,7 @@ bool sendHttpGet(const std::string& url)
     if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
         return false;
-    return drainBody(request.get(), deadline) && isSuccessStatus(static_cast<long>(status));
+    return drainBody(request.get(), *exchange, deadline) && isSuccessStatus(static_cast<long>(status));
 }
 
 } // namespace orv::trigger
