@@ -32,14 +32,14 @@ void ServerList::addNetworkServer(std::string_view name) { add(std::string(name)
 
 void ServerList::add(std::string name)
 {
-    if (std::ranges::none_of(names_, [&](const std::string& known) { return sameName(known, name); }))
-        names_.push_back(std::move(name));
+    if (std::ranges::none_of(m_names, [&](const std::string& known) { return sameName(known, name); }))
+        m_names.push_back(std::move(name));
 }
 
 std::string ServerList::text() const
 {
     std::string text;
-    for (const auto& name : names_)
+    for (const auto& name : m_names)
         text += name + "\r\n";
     return text;
 }

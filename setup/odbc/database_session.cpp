@@ -8,8 +8,8 @@
 namespace orv::setup {
 const ResultRow::Column& ResultRow::column(std::string_view name) const
 {
-    const auto found = std::ranges::find_if(columns_, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
-    if (found == columns_.end())
+    const auto found = std::ranges::find_if(m_columns, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
+    if (found == m_columns.end())
         throw DatabaseError("Column '" + std::string(name) + "' not found in the result");
     return *found;
 }

@@ -34,22 +34,22 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* action)
 
 class Handle {
 public:
-    Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type)
+    Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &m_handle)))
             throw DatabaseError(parent ? odbc::diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
                                        : "The ODBC driver manager is not available");
     }
-    ~Handle() { SQLFreeHandle(type_, handle_); }
+    ~Handle() { SQLFreeHandle(m_type, m_handle); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    SQLHANDLE get() const { return handle_; }
-    void check(SQLRETURN rc, const char* action) const { setup::check(rc, type_, handle_, action); }
+    SQLHANDLE get() const { return m_handle; }
+    void check(SQLRETURN rc, const char* action) const { setup::check(rc, m_type, m_handle, action); }
 
 private:
-    SQLSMALLINT type_;
-    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+    SQLSMALLINT m_type;
+    SQLHANDLE m_handle = SQL_NULL_HANDLE;
 };
 
 std::optional<std::string> columnValue(const Handle& statement, SQLUSMALLINT column)
@@ -134,38 +134,38 @@ struct OdbcSession::Handles {
 };
 
 OdbcSession::OdbcSession(std::string_view connectionString, SessionTimeouts timeouts)
-    : handles_(std::make_unique<Handles>())
+    : m_handles(std::make_unique<Handles>())
 {
     std::u16string text = utf8ToUtf16(connectionString);
     // SQLDriverConnectW takes the length as SQLSMALLINT: a longer string would reach the driver
     // cut short, possibly naming another server or database.
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max()))
         throw DatabaseError("The connection string is too long");
-    Handle& environment = handles_->environment;
+    Handle& environment = m_handles->environment;
     selectOdbc3(environment);
-    const Handle& connection = handles_->connection.emplace(SQL_HANDLE_DBC, environment.get());
+    const Handle& connection = m_handles->connection.emplace(SQL_HANDLE_DBC, environment.get());
     connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.login.count())), 0),
                      "Setting the login time-out");
-    handles_->querySeconds = static_cast<SQLULEN>(timeouts.query.count());
+    m_handles->querySeconds = static_cast<SQLULEN>(timeouts.query.count());
     connection.check(SQLDriverConnectW(connection.get(), nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                      "Connecting");
-    handles_->connected = true;
+    m_handles->connected = true;
 }
 
 OdbcSession::~OdbcSession()
 {
-    if (handles_->connected)
-        SQLDisconnect(handles_->connection->get());
+    if (m_handles->connected)
+        SQLDisconnect(m_handles->connection->get());
 }
 
 std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::span<const std::string> parameters)
 {
-    const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
+    const Handle statement(SQL_HANDLE_STMT, m_handles->connection->get());
     std::vector<std::u16string> values;
     std::vector<SQLLEN> lengths;
-    runWithParameters(statement, handles_->querySeconds, sql, parameters, values, lengths);
+    runWithParameters(statement, m_handles->querySeconds, sql, parameters, values, lengths);
     // A batch may report row counts before the result that has rows.
     SQLSMALLINT columnCount = 0;
     for (;;) {
@@ -186,7 +186,7 @@ std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::s
 
 void OdbcSession::execute(std::string_view sql, std::span<const std::string> parameters)
 {
-    if (const auto failure = odbc::executeBatch(handles_->connection->get(), utf8ToUtf16(sql), handles_->querySeconds,
+    if (const auto failure = odbc::executeBatch(m_handles->connection->get(), utf8ToUtf16(sql), m_handles->querySeconds,
                                                 unicode(parameters)))
         throw DatabaseError(*failure);
 }

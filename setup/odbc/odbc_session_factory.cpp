@@ -13,7 +13,7 @@ std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string
             "The connection string cannot be read or names neither a SQL Server provider nor an ODBC driver");
     if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw DatabaseError("No ODBC driver for SQL Server is installed");
-    SessionTimeouts timeouts = timeouts_;
+    SessionTimeouts timeouts = m_timeouts;
     if (odbc.loginTimeoutSeconds)
         timeouts.login = std::chrono::seconds(*odbc.loginTimeoutSeconds);
     return std::make_unique<OdbcSession>(odbc.connectionString, timeouts);

@@ -39,13 +39,13 @@ public:
 private:
     class Session final : public DatabaseSession {
     public:
-        explicit Session(FakeServer& server) : server_(server) {}
+        explicit Session(FakeServer& server) : m_server(server) {}
 
         std::optional<ResultRow> queryFirstRow(std::string_view sql, std::span<const std::string> parameters) override
         {
             const std::string entry = run(sql, parameters);
-            const auto found = server_.answers.find(entry);
-            return found == server_.answers.end() ? std::nullopt : std::optional<ResultRow>(found->second);
+            const auto found = m_server.answers.find(entry);
+            return found == m_server.answers.end() ? std::nullopt : std::optional<ResultRow>(found->second);
         }
         void execute(std::string_view sql, std::span<const std::string> parameters) override { run(sql, parameters); }
 
@@ -55,14 +55,14 @@ private:
             std::string entry(sql);
             for (const auto& parameter : parameters)
                 entry += " [" + parameter + "]";
-            server_.log.push_back(entry);
-            if (const auto failure = server_.failures.find(entry); failure != server_.failures.end())
+            m_server.log.push_back(entry);
+            if (const auto failure = m_server.failures.find(entry); failure != m_server.failures.end())
                 throw DatabaseError(failure->second);
-            server_.afterStatement(entry);
+            m_server.afterStatement(entry);
             return entry;
         }
 
-        FakeServer& server_;
+        FakeServer& m_server;
     };
 };
 

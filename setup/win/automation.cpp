@@ -24,7 +24,7 @@ void convert(Variant& converted, const VARIANT& source, VARTYPE type, const char
 std::wstring Variant::text() const
 {
     Variant converted;
-    convert(converted, value_, VT_BSTR, "conversion to text");
+    convert(converted, m_value, VT_BSTR, "conversion to text");
     const BSTR text = converted.get()->bstrVal;
     return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
 }
@@ -32,13 +32,13 @@ std::wstring Variant::text() const
 int Variant::integer() const
 {
     Variant converted;
-    convert(converted, value_, VT_I4, "conversion to an integer");
+    convert(converted, m_value, VT_I4, "conversion to an integer");
     return converted.get()->lVal;
 }
 
-AutomationObject::AutomationObject(win::ComRef<IDispatch> object) : object_(std::move(object))
+AutomationObject::AutomationObject(win::ComRef<IDispatch> object) : m_object(std::move(object))
 {
-    if (!object_)
+    if (!m_object)
         throw std::invalid_argument("no automation object");
 }
 
@@ -46,13 +46,13 @@ DISPID AutomationObject::memberId(const wchar_t* name) const
 {
     DISPID id = DISPID_UNKNOWN;
     auto* names = const_cast<LPOLESTR>(name);
-    check(object_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), "looking up a member");
+    check(m_object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), "looking up a member");
     return id;
 }
 
 void AutomationObject::invoke(DISPID member, WORD flags, DISPPARAMS& parameters, Variant* result) const
 {
-    check(object_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result ? result->get() : nullptr,
+    check(m_object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result ? result->get() : nullptr,
                           nullptr, nullptr),
           "an automation call");
 }

@@ -15,13 +15,13 @@ using testing::IsEmpty;
 // Records what the program asks of the system, and answers with a fixed outcome.
 class FakePlatform final : public TriggerPlatform {
 public:
-    explicit FakePlatform(bool requestSucceeds = true) : requestSucceeds_(requestSucceeds) {}
+    explicit FakePlatform(bool requestSucceeds = true) : m_requestSucceeds(requestSucceeds) {}
 
     ScanFacts gatherFacts() override { return {"PC042", "ACME", "ACME", "jdoe", "HQ"}; }
     bool sendRequest(const std::string& url) override
     {
         urls.push_back(url);
-        return requestSucceeds_;
+        return m_requestSucceeds;
     }
     void showInformation(const std::string& text) override { messages.push_back("Information: " + text); }
     void showError(const std::string& text) override { messages.push_back("Error: " + text); }
@@ -30,7 +30,7 @@ public:
     std::vector<std::string> messages;
 
 private:
-    bool requestSucceeds_;
+    bool m_requestSucceeds;
 };
 
 struct CommandLine {

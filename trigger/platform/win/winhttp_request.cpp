@@ -50,22 +50,22 @@ public:
         if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
             return false;
         handleReference.release(); // now the handle's, until WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING
-        exchange->context_ = context;
+        exchange->m_context = context;
         return true;
     }
 
     // The value WinHttpSendRequest must pass on, or it would replace the one attach() set.
-    DWORD_PTR context() const { return context_; }
+    DWORD_PTR context() const { return m_context; }
 
     // Waits until the step started last ends. Its length (the bytes read, for a read) when it ended
     // as expected; nothing when it failed or the deadline came first.
     std::optional<DWORD> awaitStep(DWORD expectedReport, Clock::time_point deadline)
     {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (WaitForSingleObject(stepEnded_.get(), milliseconds(left)) != WAIT_OBJECT_0
-            || lastReport_.load() != expectedReport)
+        if (WaitForSingleObject(m_stepEnded.get(), milliseconds(left)) != WAIT_OBJECT_0
+            || m_lastReport.load() != expectedReport)
             return std::nullopt;
-        return lastLength_.load();
+        return m_lastLength.load();
     }
 
     char buffer[8192];
@@ -93,15 +93,15 @@ private:
 
     void stepEnded(DWORD status, DWORD length)
     {
-        lastReport_ = status;
-        lastLength_ = length;
-        SetEvent(stepEnded_.get());
+        m_lastReport = status;
+        m_lastLength = length;
+        SetEvent(m_stepEnded.get());
     }
 
-    KernelHandle stepEnded_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-    std::atomic<DWORD> lastReport_{0};
-    std::atomic<DWORD> lastLength_{0};
-    DWORD_PTR context_ = 0;
+    KernelHandle m_stepEnded{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::atomic<DWORD> m_lastReport{0};
+    std::atomic<DWORD> m_lastLength{0};
+    DWORD_PTR m_context = 0;
 };
 
 // Reads and discards the body; false when a read fails or the deadline comes first.
