@@ -85,9 +85,8 @@ void compareMainWindow(Tdmmain& dmmain, const QString& database, int runs)
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         console.push_back(timed([&] {
-            orv::console::Tfrmmain window(dmmain, [](QWidget*, const QString& text) {
-                require(false, "the main window", text.toStdString());
-            });
+            orv::console::Tfrmmain window(
+                dmmain, [](QWidget*, const QString& text) { require(false, "the main window", text.toStdString()); });
             window.resize(1280, 800);
             window.show();
             QApplication::processEvents();

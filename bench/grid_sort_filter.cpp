@@ -8,10 +8,10 @@
 // per run, so that what one leaves allocated does not count for the other.
 // Usage: bench_grid_sort_filter [runs] [demo|distinct|FILE]
 
-#include "inventories.h"
-#include "measure.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "inventories.h"
+#include "measure.h"
 #include "store/ddmain.h"
 #include "testing/child_process.h"
 
@@ -88,9 +88,8 @@ int main(int argc, char* argv[])
 
     // The grid is shown before the list is read, so that what a window takes whatever it shows
     // (at this size about 4 MB of pixels) does not count as memory per row.
-    DataGrid grid(*dmmain.dscomputers, {}, [](QWidget*, const QString& text) {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    DataGrid grid(*dmmain.dscomputers, {},
+                  [](QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     grid.resize(1280, 800);
     grid.show();
     QApplication::processEvents();
@@ -145,8 +144,9 @@ int main(int argc, char* argv[])
     std::printf("sort %d rows: grid median %.1f ms, std::stable_sort median %.1f ms over %d runs; "
                 "ratio grid/stable_sort: %.2f (goal: no slower than before, about 1)\n",
                 rows, median(gridSort), median(referenceSort), runs, median(gridSort) / median(referenceSort));
-    std::printf("filter %d rows: grid median %.1f ms, plain scan median %.1f ms; ratio grid/scan: %.2f (goal: at most 1.5)\n",
-                rows, median(gridFilter), median(referenceFilter), median(gridFilter) / median(referenceFilter));
+    std::printf(
+        "filter %d rows: grid median %.1f ms, plain scan median %.1f ms; ratio grid/scan: %.2f (goal: at most 1.5)\n",
+        rows, median(gridFilter), median(referenceFilter), median(gridFilter) / median(referenceFilter));
     std::printf("memory per row: whole grid %.0f bytes allocated, of which the dataset %.0f (goal: at most 300); "
                 "resident %.0f bytes\n",
                 wholeAllocated / rows, datasetAllocated / rows, wholeResident / rows);

@@ -18,9 +18,10 @@ namespace orv::bench {
 inline void generateDemoInventory(const std::string& path, int computers, int softwareRows)
 {
     std::printf("generating %s (demo, %d computers) ...\n", path.c_str(), computers);
-    require(testing::runProgram(ORVDEMO_PATH,
-                                {path, "--computers", std::to_string(computers), "--software-rows", std::to_string(softwareRows)},
-                                {}, std::chrono::minutes(10)),
+    require(testing::runProgram(
+                ORVDEMO_PATH,
+                {path, "--computers", std::to_string(computers), "--software-rows", std::to_string(softwareRows)}, {},
+                std::chrono::minutes(10)),
             "orvdemo");
 }
 
@@ -29,23 +30,27 @@ inline void generateDemoInventory(const std::string& path, int computers, int so
 inline void generateDistinctInventory(const std::string& path, int computers)
 {
     std::printf("generating %s (distinct texts, %d computers) ...\n", path.c_str(), computers);
-    const std::string script = std::string(schema::sqliteScript()) + "BEGIN;"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(computers) + ")"
-        " INSERT INTO tblComputers (Computername, Domain, Lastseen)"
-        " SELECT printf('HOST%07d-%s', i, hex(randomblob(3))), printf('DOMAIN-%05d', abs(random()) % 40000),"
-        "        datetime(1600000000 + abs(random()) % 100000000, 'unixepoch') FROM n;"
-        "INSERT INTO tblOperatingsystem (Computername, Description, Caption)"
-        " SELECT Computername, 'Workstation ' || lower(hex(randomblob(10))), 'Custom OS build ' || (abs(random()) % 1000000)"
-        " FROM tblComputers WHERE abs(random()) % 20 <> 0;"
-        "INSERT INTO tblComputersystem (Computername, Manufacturer, Model, TotalPhysicalMemory)"
-        " SELECT Computername, 'Maker', 'Model', 1073741824 + abs(random()) % 68719476736 FROM tblOperatingsystem;"
-        "INSERT INTO tblProcessor (Computername, DeviceID, Name, MaxClockSpeed)"
-        " SELECT Computername, 'CPU0', 'Processor', 800 + abs(random()) % 4200 FROM tblOperatingsystem;"
-        "COMMIT;";
+    const std::string script =
+        std::string(schema::sqliteScript())
+        + "BEGIN;"
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+        + std::to_string(computers)
+        + ")"
+          " INSERT INTO tblComputers (Computername, Domain, Lastseen)"
+          " SELECT printf('HOST%07d-%s', i, hex(randomblob(3))), printf('DOMAIN-%05d', abs(random()) % 40000),"
+          "        datetime(1600000000 + abs(random()) % 100000000, 'unixepoch') FROM n;"
+          "INSERT INTO tblOperatingsystem (Computername, Description, Caption)"
+          " SELECT Computername, 'Workstation ' || lower(hex(randomblob(10))), 'Custom OS build ' || (abs(random()) % 1000000)"
+          " FROM tblComputers WHERE abs(random()) % 20 <> 0;"
+          "INSERT INTO tblComputersystem (Computername, Manufacturer, Model, TotalPhysicalMemory)"
+          " SELECT Computername, 'Maker', 'Model', 1073741824 + abs(random()) % 68719476736 FROM tblOperatingsystem;"
+          "INSERT INTO tblProcessor (Computername, DeviceID, Name, MaxClockSpeed)"
+          " SELECT Computername, 'CPU0', 'Processor', 800 + abs(random()) % 4200 FROM tblOperatingsystem;"
+          "COMMIT;";
     sqlite3* database = nullptr;
     char* error = nullptr;
     const bool done = sqlite3_open(path.c_str(), &database) == SQLITE_OK
-        && sqlite3_exec(database, script.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+                      && sqlite3_exec(database, script.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
     const std::string message = error ? error : "";
     sqlite3_free(error);
     sqlite3_close(database);

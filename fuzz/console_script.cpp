@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text = orv::console::decodeScriptFile(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString text =
+        orv::console::decodeScriptFile(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QStringList lines = text.split(u'\n');
     qsizetype batchedLength = 0;
     for (const auto& batch : orv::console::cutIntoBatches(lines))

@@ -73,12 +73,13 @@ const ConnectionStringPair* find(const std::vector<ConnectionStringPair>& pairs,
 bool isSqlServerProvider(std::string_view provider)
 {
     return startsWithIgnoringAsciiCase(provider, "SQLOLEDB") || startsWithIgnoringAsciiCase(provider, "SQLNCLI")
-        || startsWithIgnoringAsciiCase(provider, "MSOLEDBSQL");
+           || startsWithIgnoringAsciiCase(provider, "MSOLEDBSQL");
 }
 
 bool isTrue(std::string_view value)
 {
-    return equalsIgnoringAsciiCase(value, "SSPI") || equalsIgnoringAsciiCase(value, "true") || equalsIgnoringAsciiCase(value, "yes");
+    return equalsIgnoringAsciiCase(value, "SSPI") || equalsIgnoringAsciiCase(value, "true")
+           || equalsIgnoringAsciiCase(value, "yes");
 }
 
 std::optional<bool> booleanValue(std::string_view value)
@@ -114,9 +115,9 @@ struct EncryptionRequest {
 
 // The drivers differ in how they are told, and in what they do when told nothing.
 enum class DriverKind {
-    Driver18,  // ODBC Driver 18 and later: Encrypt=Optional|Mandatory|Strict, encrypts unless told
-    YesNo,     // earlier Microsoft drivers, the Native Clients, Windows' "SQL Server": Encrypt=Yes|No
-    FreeTds,   // Encryption=request|require; certificates are checked only against a CA file
+    Driver18, // ODBC Driver 18 and later: Encrypt=Optional|Mandatory|Strict, encrypts unless told
+    YesNo,    // earlier Microsoft drivers, the Native Clients, Windows' "SQL Server": Encrypt=Yes|No
+    FreeTds,  // Encryption=request|require; certificates are checked only against a CA file
 };
 
 DriverKind driverKind(std::string_view driver)
@@ -144,7 +145,8 @@ std::vector<ConnectionStringPair> encryptionKeywords(DriverKind kind, const Encr
     switch (kind) {
     case DriverKind::Driver18: {
         static constexpr std::array kNames{"Optional", "Mandatory", "Strict"};
-        pairs.push_back({"Encrypt", kNames[static_cast<std::size_t>(request.encryption.value_or(Encryption::Optional))]});
+        pairs.push_back(
+            {"Encrypt", kNames[static_cast<std::size_t>(request.encryption.value_or(Encryption::Optional))]});
         trust();
         break;
     }
@@ -167,7 +169,8 @@ std::vector<ConnectionStringPair> encryptionKeywords(DriverKind kind, const Encr
 
 std::string oleDbValue(std::string_view value)
 {
-    const bool needsQuotes = value.find_first_of(";\"") != std::string_view::npos
+    const bool needsQuotes =
+        value.find_first_of(";\"") != std::string_view::npos
         || (!value.empty() && (value.front() == '\'' || isBlank(value.front()) || isBlank(value.back())));
     return needsQuotes ? enclosed(value, '"', '"') : std::string(value);
 }
@@ -175,8 +178,9 @@ std::string oleDbValue(std::string_view value)
 std::string odbcValue(std::string_view value)
 {
     const bool needsBraces = value.find_first_of(";{}=") != std::string_view::npos
-        || (!value.empty() && (std::isspace(static_cast<unsigned char>(value.front()))
-                               || std::isspace(static_cast<unsigned char>(value.back()))));
+                             || (!value.empty()
+                                 && (std::isspace(static_cast<unsigned char>(value.front()))
+                                     || std::isspace(static_cast<unsigned char>(value.back()))));
     return needsBraces ? enclosed(value, '{', '}') : std::string(value);
 }
 
@@ -242,15 +246,18 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
             append("UID", pair.value);
         else if (equalsIgnoringAsciiCase(keyword, "Password") || equalsIgnoringAsciiCase(keyword, "PWD"))
             append("PWD", pair.value);
-        else if (equalsIgnoringAsciiCase(keyword, "Integrated Security") || equalsIgnoringAsciiCase(keyword, "Trusted_Connection")) {
+        else if (equalsIgnoringAsciiCase(keyword, "Integrated Security")
+                 || equalsIgnoringAsciiCase(keyword, "Trusted_Connection")) {
             if (isTrue(pair.value))
                 append("Trusted_Connection", "Yes");
-        } else if (equalsIgnoringAsciiCase(keyword, "Connect Timeout") || equalsIgnoringAsciiCase(keyword, "Connection Timeout")) {
+        } else if (equalsIgnoringAsciiCase(keyword, "Connect Timeout")
+                   || equalsIgnoringAsciiCase(keyword, "Connection Timeout")) {
             int seconds = 0;
             const auto* end = pair.value.data() + pair.value.size();
             if (std::from_chars(pair.value.data(), end, seconds).ptr == end && seconds >= 0)
                 odbc.loginTimeoutSeconds = seconds;
-        } else if (equalsIgnoringAsciiCase(keyword, "Use Encryption for Data") || equalsIgnoringAsciiCase(keyword, "Encrypt")) {
+        } else if (equalsIgnoringAsciiCase(keyword, "Use Encryption for Data")
+                   || equalsIgnoringAsciiCase(keyword, "Encrypt")) {
             // A value the driver cannot be told must not quietly weaken what was asked for.
             encryption.encryption = encryptionValue(pair.value);
             if (!encryption.encryption)
@@ -272,15 +279,20 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
 std::optional<std::string> preferredSqlServerDriver(const std::vector<std::string>& installed)
 {
     static constexpr std::array preference{
-        "ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server",
-        "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0",
-        "SQL Server Native Client 10.0",  "SQL Native Client",             "FreeTDS",
+        "ODBC Driver 18 for SQL Server",
+        "ODBC Driver 17 for SQL Server",
+        "ODBC Driver 13.1 for SQL Server",
+        "ODBC Driver 13 for SQL Server",
+        "ODBC Driver 11 for SQL Server",
+        "SQL Server Native Client 11.0",
+        "SQL Server Native Client 10.0",
+        "SQL Native Client",
+        "FreeTDS",
         "SQL Server",
     };
     for (const std::string_view wanted : preference) {
-        const auto match = std::ranges::find_if(installed, [wanted](const std::string& name) {
-            return equalsIgnoringAsciiCase(name, wanted);
-        });
+        const auto match = std::ranges::find_if(
+            installed, [wanted](const std::string& name) { return equalsIgnoringAsciiCase(name, wanted); });
         if (match != installed.end())
             return *match;
     }

@@ -37,7 +37,8 @@ std::vector<std::string> installedDrivers()
     SQLHENV environment = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
         return drivers;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)),
+                  0);
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
         std::array<SQLWCHAR, 256> name{};
@@ -74,9 +75,9 @@ SQLRETURN bindText(SQLHANDLE statement, std::span<const std::u16string> values, 
         lengths[i] = static_cast<SQLLEN>(values[i].size() * sizeof(SQLWCHAR));
         // The driver only reads the value; ODBC's signature has no const.
         auto* value = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(values[i].data()));
-        const SQLRETURN rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                              SQL_WVARCHAR, std::max<SQLULEN>(1, values[i].size()), 0, value, lengths[i],
-                                              &lengths[i]);
+        const SQLRETURN rc =
+            SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                             std::max<SQLULEN>(1, values[i].size()), 0, value, lengths[i], &lengths[i]);
         if (!SQL_SUCCEEDED(rc))
             return rc;
     }
@@ -89,8 +90,8 @@ std::optional<std::string> executeBatch(SQLHANDLE connection, std::u16string sql
     SQLHANDLE statement = SQL_NULL_HANDLE;
     if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
         return diagnostics(SQL_HANDLE_DBC, connection);
-    const std::unique_ptr<void, void (*)(SQLHANDLE)> owned(statement,
-                                                           [](SQLHANDLE handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+    const std::unique_ptr<void, void (*)(SQLHANDLE)> owned(
+        statement, [](SQLHANDLE handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
     std::vector<SQLLEN> lengths;
     SQLRETURN rc = SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0);
     if (SQL_SUCCEEDED(rc))

@@ -20,8 +20,14 @@ namespace {
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
 constexpr int kSendFlags = 0;
-void closeSocket(Socket s) { closesocket(s); }
-int pollSockets(pollfd* fds, unsigned long count, int timeoutMs) { return WSAPoll(fds, count, timeoutMs); }
+void closeSocket(Socket s)
+{
+    closesocket(s);
+}
+int pollSockets(pollfd* fds, unsigned long count, int timeoutMs)
+{
+    return WSAPoll(fds, count, timeoutMs);
+}
 
 struct WinsockSession {
     WinsockSession()
@@ -32,18 +38,31 @@ struct WinsockSession {
     }
     ~WinsockSession() { WSACleanup(); }
 };
-void ensureWinsock() { static WinsockSession session; }
+void ensureWinsock()
+{
+    static WinsockSession session;
+}
 #else
 using Socket = int;
 constexpr Socket kNoSocket = -1;
 // A client that gave up must not end the test with SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
-void closeSocket(Socket s) { close(s); }
-int pollSockets(pollfd* fds, nfds_t count, int timeoutMs) { return poll(fds, count, timeoutMs); }
-void ensureWinsock() {}
+void closeSocket(Socket s)
+{
+    close(s);
+}
+int pollSockets(pollfd* fds, nfds_t count, int timeoutMs)
+{
+    return poll(fds, count, timeoutMs);
+}
+void ensureWinsock()
+{}
 #endif
 
-Socket toSocket(std::intptr_t handle) { return static_cast<Socket>(handle); }
+Socket toSocket(std::intptr_t handle)
+{
+    return static_cast<Socket>(handle);
+}
 
 // A socket bound to an ephemeral loopback port; listening when asked.
 Socket bindLoopback(bool listening, std::uint16_t& port)
@@ -56,8 +75,7 @@ Socket bindLoopback(bool listening, std::uint16_t& port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || (listening && listen(s, 16) != 0)
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || (listening && listen(s, 16) != 0)
         || getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         closeSocket(s);
         throw std::runtime_error("cannot listen on loopback");
@@ -78,10 +96,12 @@ bool waitReadable(Socket s, int timeoutMs)
 
 LoopbackHttpServer::LoopbackHttpServer(int status, std::string reason, std::string body, std::string extraHeaders)
     : LoopbackHttpServer(Reply{status, std::move(reason), std::move(body), std::move(extraHeaders)}, true)
-{
-}
+{}
 
-LoopbackHttpServer LoopbackHttpServer::silent() { return LoopbackHttpServer(Reply{}, false); }
+LoopbackHttpServer LoopbackHttpServer::silent()
+{
+    return LoopbackHttpServer(Reply{}, false);
+}
 
 LoopbackHttpServer LoopbackHttpServer::trickling(Trickle from, std::chrono::milliseconds interval)
 {
@@ -151,7 +171,7 @@ void LoopbackHttpServer::handle(std::intptr_t handle)
     }
     const std::string statusLine = "HTTP/1.1 " + std::to_string(m_reply.status) + " " + m_reply.reason + "\r\n";
     const std::string head = statusLine + "Content-Length: " + std::to_string(m_reply.body.size()) + "\r\n"
-        + m_reply.extraHeaders + "Connection: close\r\n\r\n";
+                             + m_reply.extraHeaders + "Connection: close\r\n\r\n";
     const std::string response = head + m_reply.body;
     if (m_pace) {
         const std::size_t partStarts[] = {0, statusLine.size(), head.size()};
@@ -181,8 +201,7 @@ SlowServices::SlowServices(std::chrono::milliseconds interval)
       m_statusLine(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::StatusLine, interval)),
       m_headers(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Headers, interval)),
       m_body(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Body, interval))
-{
-}
+{}
 
 std::map<std::string, std::uint16_t> SlowServices::ports() const
 {

@@ -32,8 +32,7 @@
 namespace orv::console {
 
 Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
-    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)),
-      m_showMessage(std::move(showMessage))
+    : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
@@ -66,8 +65,8 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     scriptRunner = new ScriptRunner(dmmain.sqlscript, askYesNo, [](QFileDialog& dialog) {
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     });
-    activeScanning = new ActiveScanningPage(dmmain.myconnection, *dmmain.Dsactivescandomains, *dmmain.dsactivescanou,
-                                            m_showMessage);
+    activeScanning =
+        new ActiveScanningPage(dmmain.myconnection, *dmmain.Dsactivescandomains, *dmmain.dsactivescanou, m_showMessage);
     domainCredentials = new DomainCredentialsPage(
         *dmmain.dsdomainpasswords, [] { return CredentialKeyText(settingsFilePath()); }, m_showMessage);
 
@@ -82,15 +81,16 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
                    reportList("pggeneralreports", "General", dmmain.dsgeneralreports)}));
     addPage(group("tblicenses", "Licenses",
                   {pickAndAdd(pages::softwareLicenses(dmmain)), pickAndAdd(pages::operatingSystemLicenses(dmmain))}));
-    addPage(group("tbconfiguration", "Configuration",
-                  {list("pgparameters", "Parameters", dmmain.dsconfig, pages::parameters(), new Band(pages::kParametersBand)),
-                   list("pgactions", "Custom actions", dmmain.DSactions, pages::customActions()),
-                   list("pgfiles", "Scanned files", dmmain.dsfiles, pages::scannedFiles()),
-                   list("pgregistry", "Scanned registry keys", dmmain.dsregistry, pages::scannedRegistryKeys()),
-                   list("pgadmins", "Allowed administrators", dmmain.dsadmins, pages::allowedAdministrators()),
-                   pickAndAdd(pages::allowedSoftware(dmmain)),
-                   list("pgallowedguids", "Allowed GUIDS", dmmain.dsapprovedguids, pages::allowedGuids()),
-                   list("pgvendorsupport", "Vendor support", dmmain.dsassetlinks, pages::vendorSupport())}));
+    addPage(group(
+        "tbconfiguration", "Configuration",
+        {list("pgparameters", "Parameters", dmmain.dsconfig, pages::parameters(), new Band(pages::kParametersBand)),
+         list("pgactions", "Custom actions", dmmain.DSactions, pages::customActions()),
+         list("pgfiles", "Scanned files", dmmain.dsfiles, pages::scannedFiles()),
+         list("pgregistry", "Scanned registry keys", dmmain.dsregistry, pages::scannedRegistryKeys()),
+         list("pgadmins", "Allowed administrators", dmmain.dsadmins, pages::allowedAdministrators()),
+         pickAndAdd(pages::allowedSoftware(dmmain)),
+         list("pgallowedguids", "Allowed GUIDS", dmmain.dsapprovedguids, pages::allowedGuids()),
+         list("pgvendorsupport", "Vendor support", dmmain.dsassetlinks, pages::vendorSupport())}));
     addPage(group("tbscanoptions", "Scan options",
                   {list("pgwaittime", "Item wait time", dmmain.dsrstwaittime, pages::itemWaitTime()),
                    list("pgdonotscan", "Do NOT scan these computers", dmmain.DSDonotscan, pages::doNotScan(),

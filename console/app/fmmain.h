@@ -19,8 +19,7 @@ class Tdmmain;
 // The main window: a banner over the page control mainpage, a tree of tabbed pages with one
 // grid per list. A page reads its datasets the first time it is displayed and keeps them; only
 // the Refresh buttons of the four read-only lists read them again.
-class Tfrmmain : public QWidget
-{
+class Tfrmmain : public QWidget {
     Q_OBJECT
 
 public:
@@ -29,9 +28,9 @@ public:
 
     Banner* banner;
     QTabWidget* mainpage;
-    ComputersPage* computersPage;          // "Computers"
-    ScriptRunner* scriptRunner;            // "Database scripts"
-    ActiveScanningPage* activeScanning;    // "Domains", "Active scanning"
+    ComputersPage* computersPage;             // "Computers"
+    ScriptRunner* scriptRunner;               // "Database scripts"
+    ActiveScanningPage* activeScanning;       // "Domains", "Active scanning"
     DomainCredentialsPage* domainCredentials; // "Domains", "Domain credentials"
 
 protected:

@@ -15,23 +15,21 @@
 namespace orv::console {
 
 TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage showMessage, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , banner(new Banner(this))
-    , lblserver(placed(new QLabel(QStringLiteral("Server:"), this), "lblserver", {16, 72, 80, 21}))
-    , server(placed(new QLineEdit(this), "server", {104, 72, 223, 21}))
-    , lbldatabase(placed(new QLabel(QStringLiteral("Database:"), this), "lbldatabase", {16, 98, 80, 21}))
-    , database(placed(new QLineEdit(this), "database", {104, 98, 223, 21}))
-    , useintegrated(placed(new QCheckBox(QStringLiteral("Use integrated authentication"), this), "useintegrated",
-                           {104, 124, 223, 21}))
-    , lblusername(placed(new QLabel(QStringLiteral("Username:"), this), "lblusername", {16, 150, 80, 21}))
-    , username(placed(new QLineEdit(this), "username", {104, 150, 223, 21}))
-    , lblpassword(placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 176, 80, 21}))
-    , password(placed(new QLineEdit(this), "password", {104, 176, 223, 21}))
-    , btnlogin(placed(new QPushButton(QStringLiteral("Log in"), this), "btnlogin", {171, 202, 75, 23}))
-    , btnclose(placed(new QPushButton(QStringLiteral("Cancel"), this), "btnclose", {252, 202, 75, 23}))
-    , m_dmmain(dmmain)
-    , m_settingsPath(std::move(settingsPath))
-    , m_showMessage(std::move(showMessage))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      banner(new Banner(this)),
+      lblserver(placed(new QLabel(QStringLiteral("Server:"), this), "lblserver", {16, 72, 80, 21})),
+      server(placed(new QLineEdit(this), "server", {104, 72, 223, 21})),
+      lbldatabase(placed(new QLabel(QStringLiteral("Database:"), this), "lbldatabase", {16, 98, 80, 21})),
+      database(placed(new QLineEdit(this), "database", {104, 98, 223, 21})),
+      useintegrated(placed(new QCheckBox(QStringLiteral("Use integrated authentication"), this), "useintegrated",
+                           {104, 124, 223, 21})),
+      lblusername(placed(new QLabel(QStringLiteral("Username:"), this), "lblusername", {16, 150, 80, 21})),
+      username(placed(new QLineEdit(this), "username", {104, 150, 223, 21})),
+      lblpassword(placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 176, 80, 21})),
+      password(placed(new QLineEdit(this), "password", {104, 176, 223, 21})),
+      btnlogin(placed(new QPushButton(QStringLiteral("Log in"), this), "btnlogin", {171, 202, 75, 23})),
+      btnclose(placed(new QPushButton(QStringLiteral("Cancel"), this), "btnclose", {252, 202, 75, 23})),
+      m_dmmain(dmmain), m_settingsPath(std::move(settingsPath)), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("PasswordDlg"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));

@@ -21,8 +21,7 @@ QWidget* whitePanel(QWidget* parent = nullptr);
 
 // The white band above a sheet's grid with a few lines that tell the administrator when
 // changes take effect.
-class Band : public QWidget
-{
+class Band : public QWidget {
     Q_OBJECT
 
 public:

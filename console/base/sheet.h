@@ -17,8 +17,7 @@ class Dataset;
 // One tab of the main window: a page, or a sheet within a page. Displayed, it opens the datasets
 // it shows, the first time only: they stay open, and one that cannot be opened stays closed, so
 // that the next display tries again. Then it displays its current inner sheet, if it holds some.
-class Sheet : public QWidget
-{
+class Sheet : public QWidget {
     Q_OBJECT
 
 public:

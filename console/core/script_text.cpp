@@ -27,7 +27,8 @@ QString decodeWithout(const QByteArray& bytes)
 
 QString decodeScriptFile(const QByteArray& bytes)
 {
-    if (const auto encoding = QStringConverter::encodingForData(bytes); encoding
+    if (const auto encoding = QStringConverter::encodingForData(bytes);
+        encoding
         && (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
         QStringDecoder decoder(*encoding);
         return decoder.decode(bytes);

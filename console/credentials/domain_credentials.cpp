@@ -20,9 +20,10 @@ const QList<NoteLine> kNotes{
 GridDeclaration credentialList()
 {
     GridDeclaration grid;
-    grid.columns = {{QStringLiteral("Domain"), QStringLiteral("Domain (netbiosname)"), ColumnEditor::ellipsis()},
-                    {QStringLiteral("Username"), QStringLiteral("Username (domain\\username)"), ColumnEditor::ellipsis()},
-                    {QStringLiteral("Password"), {}, ColumnEditor::ellipsis()}};
+    grid.columns = {
+        {QStringLiteral("Domain"), QStringLiteral("Domain (netbiosname)"), ColumnEditor::ellipsis()},
+        {QStringLiteral("Username"), QStringLiteral("Username (domain\\username)"), ColumnEditor::ellipsis()},
+        {QStringLiteral("Password"), {}, ColumnEditor::ellipsis()}};
     grid.newItemRow = true;
     return grid;
 }

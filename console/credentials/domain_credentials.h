@@ -13,8 +13,7 @@ class Dataset;
 // "Domain credentials": the alternate accounts the service scans domains with. The grid's cells
 // take no typing: entries are made and changed only through the credentials dialog, which the
 // ellipsis button of each cell opens, so that a password is stored encrypted.
-class DomainCredentialsPage : public Sheet
-{
+class DomainCredentialsPage : public Sheet {
     Q_OBJECT
 
 public:

@@ -2,7 +2,7 @@
 
 namespace orv::console {
 
-QString Base64Encode(const QByteArray &bytes)
+QString Base64Encode(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
 }

@@ -28,8 +28,7 @@ namespace orv::console {
 // The table part of a grid. Typing on a cell always edits that cell: a key never searches for
 // another row, and a click on the current row opens its editor only once no double click can
 // follow, without swallowing keys typed meanwhile. Enter moves on like Tab.
-class GridView : public QTableView
-{
+class GridView : public QTableView {
 public:
     GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid)
     {
@@ -69,8 +68,8 @@ protected:
         }
         m_clickedEdit.stop();
         // A cell whose only way in is its button shows that button at the first click.
-        if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease && editTriggers() != NoEditTriggers
-            && m_grid.model().kind(index.column()).byButton)
+        if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease
+            && editTriggers() != NoEditTriggers && m_grid.model().kind(index.column()).byButton)
             trigger = AllEditTriggers;
         const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
         GridModel& model = m_grid.model();
@@ -97,7 +96,8 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         const bool next = hint == QAbstractItemDelegate::EditNextItem;
-        if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && endsRow(moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier))) {
+        if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
+            && endsRow(moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier))) {
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
             finishRow();
             return;
@@ -134,7 +134,8 @@ private:
     bool endsRow(const QModelIndex& next) const
     {
         const QModelIndex current = currentIndex();
-        return current.isValid() && (next == current || (m_grid.model().isNewItemRow(current.row()) && next.row() != current.row()));
+        return current.isValid()
+               && (next == current || (m_grid.model().isNewItemRow(current.row()) && next.row() != current.row()));
     }
 
     // Writes the row; the new-item row then stays current, at its first cell, for the next entry.
@@ -159,17 +160,18 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtons[] = {
-    {NavigatorButton::First, "|<", "First"},        {NavigatorButton::PriorPage, "<<", "Prior page"},
-    {NavigatorButton::Prior, "<", "Prior"},         {NavigatorButton::Next, ">", "Next"},
-    {NavigatorButton::NextPage, ">>", "Next page"}, {NavigatorButton::Last, ">|", "Last"},
-    {NavigatorButton::Insert, "Insert", "Insert"},  {NavigatorButton::Delete, "Delete", "Delete"},
+    {NavigatorButton::First, "|<", "First"},          {NavigatorButton::PriorPage, "<<", "Prior page"},
+    {NavigatorButton::Prior, "<", "Prior"},           {NavigatorButton::Next, ">", "Next"},
+    {NavigatorButton::NextPage, ">>", "Next page"},   {NavigatorButton::Last, ">|", "Last"},
+    {NavigatorButton::Insert, "Insert", "Insert"},    {NavigatorButton::Delete, "Delete", "Delete"},
     {NavigatorButton::Refresh, "Refresh", "Refresh"}, {NavigatorButton::Filter, "Filter", "Filter"},
 };
 
 bool isShown(NavigatorButton button, const GridDeclaration& declaration, const DataSource& dataSource)
 {
     const bool changesRows = button == NavigatorButton::Insert || button == NavigatorButton::Delete;
-    if (changesRows && (dataSource.isReadOnly() || dataSource.dataSet().isReadOnly() || dataSource.dataSet().source().rowsFixed))
+    if (changesRows
+        && (dataSource.isReadOnly() || dataSource.dataSet().isReadOnly() || dataSource.dataSet().source().rowsFixed))
         return false;
     return !declaration.hiddenButtons.contains(button);
 }
@@ -186,9 +188,10 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(declaration.multiSelect ? QAbstractItemView::ExtendedSelection
                                                      : QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(dataSource.isReadOnly() ? QAbstractItemView::NoEditTriggers
-                                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_view->setEditTriggers(dataSource.isReadOnly()
+                                ? QAbstractItemView::NoEditTriggers
+                                : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                      | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->setAlternatingRowColors(true);
     QPalette colours = m_view->palette();
     colours.setColor(QPalette::AlternateBase, QColor(240, 240, 240));
@@ -214,7 +217,8 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     header->setHighlightSections(false);
     // Unsorted, a grid shows its rows in the order its dataset read them.
     if (declaration.initialSort)
-        header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first), declaration.initialSort->second);
+        header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first),
+                                 declaration.initialSort->second);
     else
         header->setSortIndicator(-1, Qt::AscendingOrder);
     if (declaration.sortable)
@@ -303,9 +307,7 @@ void DataGrid::fitColumns()
             header->setSectionResizeMode(column, QHeaderView::Interactive);
             header->resizeSection(column, std::max(70, captionWidth(column)));
             break;
-        case ColumnKind::Width::Shared:
-            header->setSectionResizeMode(column, QHeaderView::Interactive);
-            break;
+        case ColumnKind::Width::Shared: header->setSectionResizeMode(column, QHeaderView::Interactive); break;
         }
     }
     shareWidth();
@@ -329,7 +331,9 @@ int DataGrid::captionWidth(int column) const
 void DataGrid::shareWidth()
 {
     QHeaderView* header = m_view->horizontalHeader();
-    const auto share = [this](int column) { return m_model->column(column).width > 0 ? m_model->column(column).width : 100; };
+    const auto share = [this](int column) {
+        return m_model->column(column).width > 0 ? m_model->column(column).width : 100;
+    };
     int rest = m_view->viewport()->width();
     QList<int> sharing;
     for (int column = 0; column < m_model->columnCount(); ++column) {
@@ -366,7 +370,7 @@ void DataGrid::keepPicturesInPlace()
     QHeaderView* header = m_view->horizontalHeader();
     const auto isPicture = [this](int column) {
         return column >= 0 && column < m_model->columnCount()
-            && m_model->kind(column).shows == ColumnKind::Shows::Picture;
+               && m_model->kind(column).shows == ColumnKind::Shows::Picture;
     };
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header, isPicture](int column, Qt::SortOrder) {
         if (isPicture(column))
@@ -384,7 +388,8 @@ void DataGrid::keepPicturesInPlace()
                 while (isPicture(column))
                     ++column;
                 if (column != current.column() && column < m_model->columnCount())
-                    m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+                    m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(column),
+                                                              QItemSelectionModel::NoUpdate);
             });
 }
 
@@ -413,7 +418,8 @@ void DataGrid::press(NavigatorButton button)
     if (m_buttonHandler && m_buttonHandler(button))
         return;
     const int row = m_view->currentIndex().row();
-    const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
+    const int page =
+        std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
     switch (button) {
     case NavigatorButton::First: return moveTo(0);
     case NavigatorButton::PriorPage: return moveTo(row - page);
@@ -507,7 +513,8 @@ void DataGrid::showContextMenu(const QPoint& position)
     if (menu.exec(m_view->viewport()->mapToGlobal(position)) != exportAction)
         return;
     // A name typed without an extension gets .csv, and the dialog asks before replacing that file.
-    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(), QStringLiteral("CSV files (*.csv);;All files (*)"));
+    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(),
+                       QStringLiteral("CSV files (*.csv);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

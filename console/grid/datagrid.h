@@ -34,8 +34,7 @@ class GridView;
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
 //
 // The context menu exports what the grid shows, after its filter and sort, to a CSV file.
-class DataGrid : public QWidget
-{
+class DataGrid : public QWidget {
     Q_OBJECT
 
 public:

@@ -79,7 +79,8 @@ void FilterBar::place()
     for (int column = 0; column < m_editors.size(); ++column) {
         QWidget* editor = m_editors[column];
         editor->setVisible(!m_header.isSectionHidden(column));
-        editor->setGeometry(offset + m_header.sectionViewportPosition(column), 0, m_header.sectionSize(column), height());
+        editor->setGeometry(offset + m_header.sectionViewportPosition(column), 0, m_header.sectionSize(column),
+                            height());
     }
 }
 

@@ -31,8 +31,7 @@ const GridColumn& gridColumn(const QModelIndex& index)
 }
 
 // A text with a button beside it; the button hands the cell to a handler.
-class EllipsisEdit : public QWidget
-{
+class EllipsisEdit : public QWidget {
 public:
     explicit EllipsisEdit(QWidget* parent) : QWidget(parent), text(new QLineEdit(this)), button(new QToolButton(this))
     {
@@ -88,9 +87,11 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         background.features &= ~QStyleOptionViewItem::HasDecoration;
         background.icon = QIcon();
         const QWidget* widget = option.widget;
-        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
         const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
-        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, picture.size(), option.rect), picture);
+        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, picture.size(), option.rect),
+                            picture);
     } else {
         QStyledItemDelegate::paint(painter, option, index);
     }
@@ -107,12 +108,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const GridColumn& column = gridColumn(index);
     QWidget* editor = nullptr;
     switch (column.editor.kind) {
-    case Kind::WholeNumber:
-        editor = numberEdit(parent, QStringLiteral("-?\\d{0,18}"));
-        break;
-    case Kind::Currency:
-        editor = numberEdit(parent, decimalPattern());
-        break;
+    case Kind::WholeNumber: editor = numberEdit(parent, QStringLiteral("-?\\d{0,18}")); break;
+    case Kind::Currency: editor = numberEdit(parent, decimalPattern()); break;
     case Kind::Spin: {
         auto* spin = new QSpinBox(parent);
         spin->setRange(column.editor.minimum, column.editor.maximum);
@@ -183,15 +180,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         combo->setEditText(index.data(Qt::DisplayRole).toString());
         return;
     }
-    case Kind::Currency:
-        static_cast<QLineEdit*>(editor)->setText(amountText(value, false));
-        return;
-    case Kind::Ellipsis:
-        static_cast<EllipsisEdit*>(editor)->text->setText(value.toString());
-        return;
-    default:
-        static_cast<QLineEdit*>(editor)->setText(value.toString());
-        return;
+    case Kind::Currency: static_cast<QLineEdit*>(editor)->setText(amountText(value, false)); return;
+    case Kind::Ellipsis: static_cast<EllipsisEdit*>(editor)->text->setText(value.toString()); return;
+    default: static_cast<QLineEdit*>(editor)->setText(value.toString()); return;
     }
 }
 
@@ -237,9 +228,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             return;
         value = static_cast<EllipsisEdit*>(editor)->text->text();
         break;
-    default:
-        value = static_cast<QLineEdit*>(editor)->text();
-        break;
+    default: value = static_cast<QLineEdit*>(editor)->text(); break;
     }
     // An untouched cell stays as it was, so that opening and leaving it does not start an edit;
     // an empty cell left empty is untouched too. Numbers are compared as amounts: a driver may
@@ -249,8 +238,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     const ColumnKind& edited = gridModel(index).kind(index.column());
     const int decimals = edited.shows == ColumnKind::Shows::Amount ? kMoneyDecimals : 0;
     const bool same = edited.numeric && !value.isNull() && !stored.isNull()
-        ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
-        : isSameValue(value, stored);
+                          ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
+                          : isSameValue(value, stored);
     if (!same && !leftEmpty)
         model->setData(index, value, Qt::EditRole);
 }

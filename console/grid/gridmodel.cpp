@@ -119,7 +119,8 @@ void GridModel::rebuild()
 std::function<bool(int row)> GridModel::rowFilter(int column, const QString& text) const
 {
     const ColumnKind& filtered = kind(column);
-    const FlatRows::Texts* texts = m_columns[column].compute || m_fields[column] < 0 ? nullptr : m_dataSet.texts(m_fields[column]);
+    const FlatRows::Texts* texts =
+        m_columns[column].compute || m_fields[column] < 0 ? nullptr : m_dataSet.texts(m_fields[column]);
     if (texts && filtered.shows == ColumnKind::Shows::Text && filtered.filter == ColumnKind::Filter::Contains) {
         std::vector<bool> matches(texts->distinctCount());
         for (std::uint32_t code = 0; code < texts->distinctCount(); ++code)
@@ -130,7 +131,8 @@ std::function<bool(int row)> GridModel::rowFilter(int column, const QString& tex
         };
     }
     if (filtered.filter == ColumnKind::Filter::TrueOrFalse)
-        return [this, column, text](int row) { return displayText(row, column).compare(text, Qt::CaseInsensitive) == 0; };
+        return
+            [this, column, text](int row) { return displayText(row, column).compare(text, Qt::CaseInsensitive) == 0; };
     return [this, column, text](int row) { return displayText(row, column).contains(text, Qt::CaseInsensitive); };
 }
 
@@ -142,14 +144,16 @@ void GridModel::applyFilters()
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
         filters.push_back(rowFilter(it.key(), it.value()));
     for (int row = 0; row < m_dataSet.rowCount(); ++row) {
-        if (row != m_newItem && std::all_of(filters.cbegin(), filters.cend(), [row](const auto& shows) { return shows(row); }))
+        if (row != m_newItem
+            && std::all_of(filters.cbegin(), filters.cend(), [row](const auto& shows) { return shows(row); }))
             m_rows.push_back(row);
     }
 }
 
 bool GridModel::isSorted() const
 {
-    return m_sortColumn >= 0 && m_sortColumn < columnCount() && (m_fields[m_sortColumn] >= 0 || m_columns[m_sortColumn].compute);
+    return m_sortColumn >= 0 && m_sortColumn < columnCount()
+           && (m_fields[m_sortColumn] >= 0 || m_columns[m_sortColumn].compute);
 }
 
 SortKey GridModel::sortKey(int dataSetRow) const
@@ -173,14 +177,16 @@ void GridModel::applySort()
     const auto ascending = m_sortOrder == Qt::AscendingOrder;
     if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty()) {
         std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) {
-            return ascending ? ranks[std::size_t(left)] < ranks[std::size_t(right)] : ranks[std::size_t(right)] < ranks[std::size_t(left)];
+            return ascending ? ranks[std::size_t(left)] < ranks[std::size_t(right)]
+                             : ranks[std::size_t(right)] < ranks[std::size_t(left)];
         });
         return;
     }
     std::vector<SortKey> keys(m_dataSet.rowCount());
     for (const int row : m_rows)
         keys[row] = sortKey(row);
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
 }
 
 // The sort column's values ranked by the dataset where it keeps them flat, once per column and read.
@@ -365,18 +371,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (shown.shows != ColumnKind::Shows::Picture || prompt)
             return {};
         return statePicture(value(row, column));
-    case Qt::EditRole:
-        return value(row, column);
+    case Qt::EditRole: return value(row, column);
     case Qt::CheckStateRole:
         if (shown.shows != ColumnKind::Shows::CheckBox || prompt)
             return {};
         return value(row, column).toBool() ? Qt::Checked : Qt::Unchecked;
-    case Qt::ForegroundRole:
-        return prompt ? QVariant(QColor(Qt::gray)) : QVariant();
-    case Qt::TextAlignmentRole:
-        return prompt ? QVariant() : QVariant(int(shown.alignment));
-    default:
-        return {};
+    case Qt::ForegroundRole: return prompt ? QVariant(QColor(Qt::gray)) : QVariant();
+    case Qt::TextAlignmentRole: return prompt ? QVariant() : QVariant(int(shown.alignment));
+    default: return {};
     }
 }
 

@@ -21,8 +21,7 @@ struct SortKey;
 // Sorting and filtering work on the snapshot in memory. A new row takes its place in the sort
 // once it is written; a row edited meanwhile keeps its place until the next sort, filter or
 // read, so that it does not jump away from the user.
-class GridModel : public QAbstractTableModel
-{
+class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:

@@ -15,8 +15,7 @@ namespace orv::console {
 // The list a lookup column draws on, as both the cells and the editor use it: each key's title,
 // keys matched without regard to case as the database matches them, and the titles with their
 // keys in the list's order. Read from the list when first needed; forget() once it changes.
-class LookupList
-{
+class LookupList {
 public:
     explicit LookupList(const ColumnEditor& editor) : m_editor(editor) {}
 

@@ -53,7 +53,8 @@ ActiveScanningPage::ActiveScanningPage(Connection& connection, DataSource& Dsact
     auto* bandLayout = new QVBoxLayout(band);
     bandLayout->addLayout(switchRow);
     bandLayout->addWidget(new QLabel(
-        QStringLiteral("You do not need to restart your service, changes will take up to 15 minutes to be active."), band));
+        QStringLiteral("You do not need to restart your service, changes will take up to 15 minutes to be active."),
+        band));
     content()->addWidget(band);
 
     addSheets({new ListSheet("pgdomainscanning", "Domain scanning", Dsactivescandomains, pages::domainScanning(),
@@ -76,7 +77,8 @@ void ActiveScanningPage::cbactivescanningClick(bool checked)
 {
     attempt(this, showMessage(), [this, checked] {
         Command update(m_connection);
-        update.setCommandText(QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
+        update.setCommandText(
+            QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
         update.execute();
     });
 }

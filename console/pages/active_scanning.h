@@ -13,8 +13,7 @@ class DataSource;
 // and the OUs it is limited to). The switch mirrors TsysConfig's activescanning: it is read on
 // every display of the sheet, so that a change made by another console shows, and written at
 // every click, as there is no separate save step.
-class ActiveScanningPage : public Sheet
-{
+class ActiveScanningPage : public Sheet {
     Q_OBJECT
 
 public:

@@ -1,9 +1,9 @@
 #include "pages/computers.h"
 
+#include "base/panels.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "pages/long_run.h"
-#include "base/panels.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 #include "store/dataset.h"
@@ -27,7 +27,9 @@ namespace {
 
 GridColumn sized(const char* field, const char* caption, int width, ColumnEditor editor = {})
 {
-    return {.field = QString::fromLatin1(field), .caption = QString::fromLatin1(caption), .editor = std::move(editor),
+    return {.field = QString::fromLatin1(field),
+            .caption = QString::fromLatin1(caption),
+            .editor = std::move(editor),
             .width = width};
 }
 
@@ -55,8 +57,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new QSpinBox), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
-      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers),
-      m_delcommand(delcommand), m_confirm(std::move(confirm))
+      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
+      m_confirm(std::move(confirm))
 {
     lblprogress = m_run->lblprogress;
     btnstop = m_run->btnstop;

@@ -22,8 +22,7 @@ class LongRun;
 // computer under the page's time limit, each announced in the log before it runs. Every
 // statement stands alone: the computers deleted before a failure stay deleted. Refresh reads the
 // list again.
-class ComputersPage : public Sheet
-{
+class ComputersPage : public Sheet {
     Q_OBJECT
 
 public:
@@ -34,7 +33,7 @@ public:
     QSpinBox* txttimeout; // minutes per deletion
     DataGrid* gdrcomp;    // named computerview, after its view
     QPlainTextEdit* memocomputers;
-    QLabel* lblprogress; // "computer n of N: NAME" during a run
+    QLabel* lblprogress;  // "computer n of N: NAME" during a run
     QPushButton* btnstop; // ends a run before its next deletion
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then

@@ -33,7 +33,8 @@ const QList<NoteLine> kDoNotScanBand{
 GridDeclaration parameters()
 {
     GridDeclaration grid;
-    grid.columns = {column("Listenport", "", kWholeNumber), column("ConcurrentThreads", "Concurrent Threads", kWholeNumber)};
+    grid.columns = {column("Listenport", "", kWholeNumber),
+                    column("ConcurrentThreads", "Concurrent Threads", kWholeNumber)};
     grid.hiddenButtons = {NavigatorButton::First,  NavigatorButton::PriorPage, NavigatorButton::Prior,
                           NavigatorButton::Next,   NavigatorButton::NextPage,  NavigatorButton::Last,
                           NavigatorButton::Insert, NavigatorButton::Delete,    NavigatorButton::Filter};
@@ -45,9 +46,10 @@ GridDeclaration parameters()
 
 GridDeclaration customActions()
 {
-    return sortedBy(editableList({column("Description"), column("Action"), column("Icon"), column("sortorder", "Sortorder"),
-                                  column("enabled", "Enabled"), column("confirmation", "Confirmation")}),
-                    "sortorder");
+    return sortedBy(
+        editableList({column("Description"), column("Action"), column("Icon"), column("sortorder", "Sortorder"),
+                      column("enabled", "Enabled"), column("confirmation", "Confirmation")}),
+        "sortorder");
 }
 
 GridDeclaration scannedFiles()
@@ -57,9 +59,9 @@ GridDeclaration scannedFiles()
 
 GridDeclaration scannedRegistryKeys()
 {
-    const auto rootKeys = ColumnEditor::fixedList({QStringLiteral("HKEY_CLASSES_ROOT"), QStringLiteral("HKEY_CURRENT_CONFIG"),
-                                                   QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("HKEY_LOCAL_MACHINE"),
-                                                   QStringLiteral("HKEY_USERS")});
+    const auto rootKeys = ColumnEditor::fixedList(
+        {QStringLiteral("HKEY_CLASSES_ROOT"), QStringLiteral("HKEY_CURRENT_CONFIG"),
+         QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("HKEY_USERS")});
     return editableList({column("Rootkey", "", rootKeys), column("RegPath"), column("Regvalue"), column("Enabled")});
 }
 
@@ -95,7 +97,8 @@ GridDeclaration doNotScan()
 
 GridDeclaration scheduledScanning()
 {
-    return editableList({column("Computername"), column("Domain"), column("ScaneveryXdays", "Scan every X days", kWholeNumber)});
+    return editableList(
+        {column("Computername"), column("Domain"), column("ScaneveryXdays", "Scan every X days", kWholeNumber)});
 }
 
 } // namespace orv::console::pages

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/declaration.h"
 #include "base/panels.h"
+#include "grid/declaration.h"
 
 namespace orv::console::pages {
 

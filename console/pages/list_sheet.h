@@ -10,8 +10,7 @@ class DataSource;
 
 // A sheet that shows one list: its grid, named after its data source, under what explains the
 // list, if anything (notes, or a band). It opens the lists its lookups draw on before its own.
-class ListSheet : public Sheet
-{
+class ListSheet : public Sheet {
     Q_OBJECT
 
 public:

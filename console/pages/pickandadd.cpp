@@ -51,7 +51,8 @@ DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage, QWidget
 PickAndAdd::PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
                        QWidget* parent)
     : Sheet(declaration.name, declaration.caption,
-            {&declaration.inventory.dataSource->dataSet(), &declaration.tracked.dataSource->dataSet()}, showMessage, parent),
+            {&declaration.inventory.dataSource->dataSet(), &declaration.tracked.dataSource->dataSet()}, showMessage,
+            parent),
       inventory(makeGrid(declaration.inventory, showMessage, this)),
       tracked(makeGrid(declaration.tracked, showMessage, this)), addButton(new QPushButton(QStringLiteral("add >>"))),
       m_copies(declaration.copies), m_confirm(std::move(confirm))
@@ -90,7 +91,8 @@ void PickAndAdd::addSelected()
             try {
                 target.insert();
                 for (int i = 0; i < values.size(); ++i)
-                    target.setValue(m_copies[i].second, values[i].isNull() ? QVariant() : QVariant(values[i].toString()));
+                    target.setValue(m_copies[i].second,
+                                    values[i].isNull() ? QVariant() : QVariant(values[i].toString()));
                 target.post();
             } catch (const Failure&) {
                 target.cancel();

@@ -40,8 +40,7 @@ struct PickAndAddDeclaration {
 // A sheet that takes items from a read-only inventory list on the left into a tracked table on
 // the right: a splitter between the two lists, and an "add >>" button beside the tracked one.
 // Displayed, it opens both lists.
-class PickAndAdd : public Sheet
-{
+class PickAndAdd : public Sheet {
     Q_OBJECT
 
 public:

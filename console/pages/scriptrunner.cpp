@@ -1,8 +1,8 @@
 #include "pages/scriptrunner.h"
 
+#include "base/panels.h"
 #include "core/script_text.h"
 #include "pages/long_run.h"
-#include "base/panels.h"
 #include "store/command.h"
 #include "store/connection.h"
 #include "store/failure.h"
@@ -21,7 +21,8 @@
 namespace orv::console {
 
 ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
-    : Sheet("tbscripts", "Database scripts", {}, {}, parent), JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
+    : Sheet("tbscripts", "Database scripts", {}, {}, parent),
+      JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
       txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_run(new LongRun(this)),
       m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
@@ -44,9 +45,8 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
 
     QVBoxLayout* layout = content();
     layout->setSpacing(0);
-    layout->addWidget(
-        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript, btnstop,
-                   lblprogress}));
+    layout->addWidget(toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")),
+                                 txttimeoutscript, btnstop, lblprogress}));
     layout->addWidget(txtscript, 1);
     layout->addWidget(txtscriptoutput);
 
@@ -102,7 +102,8 @@ void ScriptRunner::JvXPButton2Click()
                 m_run->catchUp();
             }
             if (m_run->stopped()) {
-                outcome.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
+                outcome.append(
+                    QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
                 break;
             }
             outcome.append(runBatch(batches[done]));

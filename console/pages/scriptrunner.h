@@ -22,8 +22,7 @@ struct ScriptBatch;
 // The "Database scripts" page: load or type a script and run it batch by batch over the
 // console's connection, one line of outcome per batch. A run shows which batch it is at and can
 // be stopped between two batches.
-class ScriptRunner : public Sheet
-{
+class ScriptRunner : public Sheet {
     Q_OBJECT
 
 public:
@@ -37,7 +36,7 @@ public:
     QSpinBox* txttimeoutscript;
     QPlainTextEdit* txtscript;
     QPlainTextEdit* txtscriptoutput;
-    QLabel* lblprogress; // "batch n of N" during a run
+    QLabel* lblprogress;  // "batch n of N" during a run
     QPushButton* btnstop; // ends a run before its next batch
 
     void JvXPButton3Click();

@@ -51,8 +51,7 @@ Dialect odbcDialect(const QSqlDatabase& database)
 }
 
 // Interrupts the SQLite statements of one connection once the deadline passes.
-class SqliteDeadline
-{
+class SqliteDeadline {
 public:
     SqliteDeadline(sqlite3* database, int seconds)
         : m_database(database), m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
@@ -104,11 +103,9 @@ QString oneLine(QString text)
 }
 
 Connection::Connection(QString baseFolder, QObject* parent)
-    : QObject(parent)
-    , m_baseFolder(std::move(baseFolder))
-    , m_name(QStringLiteral("orvconsole-%1").arg(nextConnectionNumber++))
-{
-}
+    : QObject(parent), m_baseFolder(std::move(baseFolder)),
+      m_name(QStringLiteral("orvconsole-%1").arg(nextConnectionNumber++))
+{}
 
 Connection::~Connection()
 {
@@ -147,7 +144,8 @@ void Connection::openEmbedded(const QString& path)
     const QFileInfo file(QDir(m_baseFolder), path);
     // Opening would create an empty database in its place, which is never what was meant.
     if (path.isEmpty() || !file.isFile())
-        throw Failure(QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+        throw Failure(QStringLiteral("The database file %1 does not exist.")
+                          .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
     openWith(QStringLiteral("QSQLITE"), file.absoluteFilePath(), QString());
     m_dialect = Dialect::Sqlite;
     // SQLite opens any file and takes an empty one for an empty database: only its tables tell an
@@ -166,7 +164,8 @@ void Connection::openEmbedded(const QString& path)
 void Connection::openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds)
 {
     openWith(QStringLiteral("QODBC"), odbcConnectionString,
-             loginTimeoutSeconds > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds) : QString());
+             loginTimeoutSeconds > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds)
+                                     : QString());
     m_dialect = odbcDialect(database());
 }
 
@@ -263,10 +262,12 @@ FlatRows Connection::readAll(const QString& text, QStringList& columnNames) cons
             case SQLITE_INTEGER: rows.appendInteger(sqlite3_column_int64(prepared, i)); break;
             case SQLITE_FLOAT: rows.append(sqlite3_column_double(prepared, i)); break;
             case SQLITE_BLOB:
-                rows.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(prepared, i)), sqlite3_column_bytes(prepared, i)));
+                rows.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(prepared, i)),
+                                       sqlite3_column_bytes(prepared, i)));
                 break;
             default:
-                rows.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)), sqlite3_column_bytes(prepared, i));
+                rows.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)),
+                                sqlite3_column_bytes(prepared, i));
             }
         }
     }
@@ -292,7 +293,8 @@ void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
     }
 
     const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
-    if (const auto failure = odbc::executeBatch(connection, batch.toStdU16String(), SQLULEN(std::max(0, timeoutSeconds))))
+    if (const auto failure =
+            odbc::executeBatch(connection, batch.toStdU16String(), SQLULEN(std::max(0, timeoutSeconds))))
         throw Failure(oneLine(QString::fromStdString(*failure)));
 }
 

@@ -19,8 +19,7 @@ inline constexpr int kDefaultCommandSeconds = 1800;
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is
 // "(embedded)", opens the SQLite file the catalog names. A string that names an ODBC driver or
 // data source itself (Driver=, DSN=) is handed to ODBC as it is.
-class Connection : public QObject
-{
+class Connection : public QObject {
     Q_OBJECT
 
 public:

@@ -28,13 +28,11 @@ const QString kSeveralRows = QStringLiteral(
 
 Dataset::Dataset(Connection& connection, const SourceDefinition& source, QObject* parent)
     : QAbstractTableModel(parent), m_connection(&connection), m_source(source)
-{
-}
+{}
 
 Dataset::Dataset(DatasetProvider& provider, QObject* parent)
     : QAbstractTableModel(parent), m_provider(&provider), m_source(provider.dataSet().source())
-{
-}
+{}
 
 bool Dataset::isReadOnly() const
 {
@@ -339,7 +337,8 @@ void Dataset::writeInsert()
         else if (m_fields[i].identity && identity < 0)
             identity = i;
     }
-    const Statement statement = statements().insert(m_source.name, values, identity < 0 ? QString() : m_fields[identity].name);
+    const Statement statement =
+        statements().insert(m_source.name, values, identity < 0 ? QString() : m_fields[identity].name);
     QSqlQuery query(m_connection->database());
     if (!query.prepare(statement.text))
         throw Failure(errorText(query.lastError()));

@@ -28,8 +28,7 @@ inline bool isSameValue(const QVariant& left, const QVariant& right)
 // posting writes it to its table at once, one row per statement. Failures throw Failure and
 // leave the row as it was: still in editing after a refused post, still there after a refused
 // delete. A read-only dataset keeps its rows flat (FlatRows), which its copies share.
-class Dataset : public QAbstractTableModel
-{
+class Dataset : public QAbstractTableModel {
     Q_OBJECT
 
 public:
@@ -121,16 +120,15 @@ private:
     Defaults m_defaults;
     State m_state = State::Inactive;
     QList<Field> m_fields;
-    QList<Row> m_rows;                        // a writable dataset's
-    std::shared_ptr<const FlatRows> m_flat;    // a read-only dataset's
+    QList<Row> m_rows;                      // a writable dataset's
+    std::shared_ptr<const FlatRows> m_flat; // a read-only dataset's
     int m_editingRow = -1;
     Row m_buffer;           // the row in editing, as edited
     bool m_changed = false; // a value of the row in editing was set
 };
 
 // Hands one dataset's rows to the client-side copies made of it.
-class DatasetProvider : public QObject
-{
+class DatasetProvider : public QObject {
     Q_OBJECT
 
 public:
@@ -142,13 +140,13 @@ private:
 };
 
 // What a grid binds to: a dataset, and whether the grid may start editing through it.
-class DataSource : public QObject
-{
+class DataSource : public QObject {
     Q_OBJECT
 
 public:
     DataSource(Dataset& dataSet, bool readOnly, QObject* parent = nullptr)
-        : QObject(parent), m_dataSet(dataSet), m_readOnly(readOnly) {}
+        : QObject(parent), m_dataSet(dataSet), m_readOnly(readOnly)
+    {}
     Dataset& dataSet() const { return m_dataSet; }
     bool isReadOnly() const { return m_readOnly; }
 

@@ -11,8 +11,7 @@ namespace orv::console {
 // The data module: the console's one connection and every dataset, data source and command the
 // pages work through. Created first at start-up with everything closed; pages never reach the
 // database any other way.
-class Tdmmain : public QObject
-{
+class Tdmmain : public QObject {
     Q_OBJECT
 
 public:

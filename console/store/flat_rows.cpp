@@ -2,7 +2,6 @@
 
 #include "store/sort_key.h"
 
-
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -87,7 +86,7 @@ struct FlatRows::Builder::Column {
     static constexpr std::size_t kSample = 4096; // texts after which a column of distinct ones stops looking up
     bool deduplicating = true;
     std::vector<std::uint32_t> slots;
-    std::string keys;                     // the distinct texts in UTF-8, one after another
+    std::string keys;                        // the distinct texts in UTF-8, one after another
     std::vector<std::uint32_t> keyStarts{0}; // where each begins, and where the last ends
 
     Texts& texts()
@@ -232,7 +231,8 @@ struct FlatRows::Builder::Column {
     }
 };
 
-FlatRows::Builder::Builder(int columnCount) : m_columns(std::size_t(columnCount)) {}
+FlatRows::Builder::Builder(int columnCount) : m_columns(std::size_t(columnCount))
+{}
 
 FlatRows::Builder::~Builder() = default;
 
@@ -307,7 +307,8 @@ QVariant FlatRows::value(int row, int column) const
         return code == kNull ? nullText() : QVariant(texts->text(code).toString());
     }
     if (const auto* numbers = std::get_if<Integers>(&cells))
-        return numbers->nulls[std::size_t(row)] ? nullInteger() : QVariant(qlonglong(numbers->values[std::size_t(row)]));
+        return numbers->nulls[std::size_t(row)] ? nullInteger()
+                                                : QVariant(qlonglong(numbers->values[std::size_t(row)]));
     return std::get<Values>(cells)[std::size_t(row)];
 }
 

@@ -17,15 +17,14 @@ namespace orv::console {
 // its operating systems, domains and processors row after row. Values of any other type, and
 // columns whose values differ in type, are kept as values. A cell reads back as the value the
 // driver handed over: a text as QString, a whole number as qlonglong, NULL as a null value.
-class FlatRows
-{
+class FlatRows {
 public:
     static constexpr std::uint32_t kNull = UINT32_MAX; // the code of a NULL text
 
     // A column of texts: each cell's code into the distinct texts, in order of first appearance.
     struct Texts {
         std::vector<std::uint32_t> codes;
-        std::u16string characters;        // the distinct texts, one after another
+        std::u16string characters;         // the distinct texts, one after another
         std::vector<std::uint32_t> starts; // where each begins, and where the last ends
 
         std::uint32_t distinctCount() const { return std::uint32_t(starts.size() - 1); }
@@ -36,8 +35,7 @@ public:
     };
 
     // Filled cell by cell, row by row: each row gives one value for each column, in order.
-    class Builder
-    {
+    class Builder {
     public:
         explicit Builder(int columnCount);
         Builder(const Builder&) = delete;

@@ -1,7 +1,7 @@
 #include "inventory.h"
-#include "window_parts.h"
 #include "qt_printing.h"
 #include "scoped_environment.h"
+#include "window_parts.h"
 
 #include "app/fmmain.h"
 #include "credentials/domain_credentials.h"
@@ -18,8 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -32,8 +32,7 @@ namespace {
 constexpr char kKeyText[] = "pages credential key";
 
 // The main window on an inventory with one credential entry, showing the "Domains" tab.
-class DomainPages : public ::testing::Test
-{
+class DomainPages : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -29,8 +29,7 @@ constexpr char kValues[] = "CREATE TABLE t (n INTEGER, r REAL, x TEXT, b BLOB, m
                            "INSERT INTO t VALUES (42, 1e300, NULL, x'', 2.5);"
                            "INSERT INTO t VALUES (42, -3.0, 'Ärger', x'41', NULL);";
 
-class ReadAll : public ::testing::TestWithParam<Engine>
-{
+class ReadAll : public ::testing::TestWithParam<Engine> {
 protected:
     ReadAll()
     {
@@ -89,11 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReadAll, ::testing::Values(Engine::Embedded, E
 // Ranks order rows as the values' sort keys do, equal keys alike, in text and number columns.
 TEST(FlatRows, RanksOrderRowsAsTheirSortKeys)
 {
-    const QList<QVariant> texts{QStringLiteral("b"), QVariant(QMetaType::fromType<QString>()), QStringLiteral("B"),
-                                QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("ä"), QStringLiteral("A"),
-                                QString(QStringLiteral("")), QStringLiteral("a ")};
-    const QList<QVariant> numbers{qlonglong(3), QVariant(QMetaType::fromType<qlonglong>()), qlonglong(-1), qlonglong(3),
-                                  qlonglong(1) << 60, qlonglong(0), qlonglong(-1), qlonglong(2), qlonglong(1)};
+    const QList<QVariant> texts{QStringLiteral("b"), QVariant(QMetaType::fromType<QString>()),
+                                QStringLiteral("B"), QStringLiteral("10"),
+                                QStringLiteral("9"), QStringLiteral("ä"),
+                                QStringLiteral("A"), QString(QStringLiteral("")),
+                                QStringLiteral("a ")};
+    const QList<QVariant> numbers{qlonglong(3),       QVariant(QMetaType::fromType<qlonglong>()),
+                                  qlonglong(-1),      qlonglong(3),
+                                  qlonglong(1) << 60, qlonglong(0),
+                                  qlonglong(-1),      qlonglong(2),
+                                  qlonglong(1)};
     FlatRows::Builder builder(2);
     for (qsizetype row = 0; row < texts.size(); ++row) {
         builder.append(texts[row]);
@@ -123,7 +127,8 @@ TEST(FlatRows, KeepsAColumnWhoseTypesDiffer)
 {
     FlatRows::Builder builder(2);
     for (const auto& [first, second] : {std::pair<QVariant, QVariant>(QStringLiteral("x"), qlonglong(1)),
-                                        {qlonglong(5), QStringLiteral("y")}, {2.5, QVariant()}}) {
+                                        {qlonglong(5), QStringLiteral("y")},
+                                        {2.5, QVariant()}}) {
         builder.append(first);
         builder.append(second);
     }
@@ -208,7 +213,9 @@ TEST(FlatGrid, SortsAndFiltersAsTheValuesSay)
             model.setFilter(column, QString::fromUtf8(text));
             QList<int> expected;
             for (int row = 0; row < computers.rowCount(); ++row) {
-                if (computers.value(row, model.field(column)).toString().contains(QString::fromUtf8(text), Qt::CaseInsensitive))
+                if (computers.value(row, model.field(column))
+                        .toString()
+                        .contains(QString::fromUtf8(text), Qt::CaseInsensitive))
                     expected << row;
             }
             QList<int> shown = shownRows();

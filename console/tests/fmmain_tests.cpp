@@ -1,7 +1,7 @@
 #include "inventory.h"
-#include "window_parts.h"
 #include "qt_printing.h"
 #include "statement_hook.h"
+#include "window_parts.h"
 
 #include "app/file_version.h"
 #include "app/fmmain.h"
@@ -30,8 +30,7 @@ namespace orv::console {
 namespace {
 
 // The main window on a small inventory, recording every dataset read and every message shown.
-class MainWindow : public ::testing::Test
-{
+class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -77,8 +76,8 @@ TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
         tabs << window->mainpage->tabText(i);
         EXPECT_FALSE(window->mainpage->tabIcon(i).isNull()) << i;
     }
-    EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options", "Database scripts",
-                                 "Domains"}));
+    EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options",
+                                 "Database scripts", "Domains"}));
 }
 
 TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)

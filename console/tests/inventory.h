@@ -12,8 +12,7 @@ enum class Engine { Embedded, Odbc };
 
 // An empty inventory database made from the schema, in a folder of its own, plus whatever
 // statements a test adds.
-class Inventory
-{
+class Inventory {
 public:
     explicit Inventory(const char* statements = "");
 

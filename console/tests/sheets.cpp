@@ -79,7 +79,8 @@ void Sheets::click(DataGrid* grid, int row, const char* caption)
 {
     const QModelIndex index = cell(grid, row, caption);
     grid->view()->scrollTo(index);
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, grid->view()->visualRect(index).center());
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->view()->visualRect(index).center());
 }
 
 void Sheets::typeKeys(const QString& text)

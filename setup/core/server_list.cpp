@@ -5,7 +5,10 @@
 namespace orv::setup {
 namespace {
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string asciiUpper(std::string_view text)
 {
@@ -28,7 +31,10 @@ void ServerList::addLocalInstance(std::string_view computerName, std::string_vie
     add(instance == "MSSQLSERVER" ? computer : computer + "\\" + instance);
 }
 
-void ServerList::addNetworkServer(std::string_view name) { add(std::string(name)); }
+void ServerList::addNetworkServer(std::string_view name)
+{
+    add(std::string(name));
+}
 
 void ServerList::add(std::string name)
 {

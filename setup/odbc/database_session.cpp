@@ -8,13 +8,17 @@
 namespace orv::setup {
 const ResultRow::Column& ResultRow::column(std::string_view name) const
 {
-    const auto found = std::ranges::find_if(m_columns, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
+    const auto found =
+        std::ranges::find_if(m_columns, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
     if (found == m_columns.end())
         throw DatabaseError("Column '" + std::string(name) + "' not found in the result");
     return *found;
 }
 
-bool ResultRow::isNull(std::string_view name) const { return !column(name).second; }
+bool ResultRow::isNull(std::string_view name) const
+{
+    return !column(name).second;
+}
 
 std::string ResultRow::text(std::string_view name) const
 {

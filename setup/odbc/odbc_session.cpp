@@ -17,7 +17,10 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide characters must be UTF-16 code units");
 
-SQLWCHAR* wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLWCHAR* wide(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
 std::string narrow(const SQLWCHAR* text, std::size_t length)
 {
@@ -37,8 +40,9 @@ public:
     Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
     {
         if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &m_handle)))
-            throw DatabaseError(parent ? odbc::diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
-                                       : "The ODBC driver manager is not available");
+            throw DatabaseError(
+                parent ? odbc::diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
+                       : "The ODBC driver manager is not available");
     }
     ~Handle() { SQLFreeHandle(m_type, m_handle); }
     Handle(const Handle&) = delete;
@@ -65,9 +69,11 @@ std::optional<std::string> columnValue(const Handle& statement, SQLUSMALLINT col
         statement.check(rc, "Reading a column");
         if (indicator == SQL_NULL_DATA)
             return std::nullopt;
-        const bool truncated = rc == SQL_SUCCESS_WITH_INFO
+        const bool truncated =
+            rc == SQL_SUCCESS_WITH_INFO
             && (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= buffer.size() * sizeof(SQLWCHAR));
-        const std::size_t units = truncated ? buffer.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+        const std::size_t units =
+            truncated ? buffer.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
         value += narrow(buffer.data(), units);
         if (!truncated)
             return value;
@@ -87,8 +93,9 @@ ResultRow currentRow(const Handle& statement, SQLSMALLINT columnCount)
         statement.check(SQLDescribeColW(statement.get(), column, name.data(), static_cast<SQLSMALLINT>(name.size()),
                                         &nameLength, &dataType, &size, &digits, &nullable),
                         "Describing a column");
-        columns.emplace_back(narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)),
-                             columnValue(statement, column));
+        columns.emplace_back(
+            narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)),
+            columnValue(statement, column));
     }
     return ResultRow(std::move(columns));
 }
@@ -108,8 +115,9 @@ void runWithParameters(const Handle& statement, SQLULEN timeoutSeconds, std::str
                        std::span<const std::string> parameters, std::vector<std::u16string>& values,
                        std::vector<SQLLEN>& lengths)
 {
-    statement.check(SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0),
-                    "Setting the query time-out");
+    statement.check(
+        SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0),
+        "Setting the query time-out");
     values = unicode(parameters);
     statement.check(odbc::bindText(statement.get(), values, lengths), "Binding a parameter");
     std::u16string text = utf8ToUtf16(sql);

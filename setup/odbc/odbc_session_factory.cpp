@@ -23,9 +23,10 @@ std::unique_ptr<DatabaseSession> OdbcSessionFactory::openByParts(const std::stri
                                                                  const std::string& userId, const std::string& password)
 {
     std::string oleDb = "Provider=SQLOLEDB;Data Source=" + database::oleDbValue(server)
-        + ";Initial Catalog=" + database::oleDbValue(catalog);
-    oleDb += userId.empty() ? ";Integrated Security=SSPI"
-                            : ";User ID=" + database::oleDbValue(userId) + ";Password=" + database::oleDbValue(password);
+                        + ";Initial Catalog=" + database::oleDbValue(catalog);
+    oleDb += userId.empty()
+                 ? ";Integrated Security=SSPI"
+                 : ";User ID=" + database::oleDbValue(userId) + ";Password=" + database::oleDbValue(password);
     return openWhole(oleDb);
 }
 

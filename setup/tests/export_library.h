@@ -23,7 +23,8 @@ public:
     template <typename Function>
     Function* byOrdinal(WORD ordinal) const
     {
-        return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(m_module, MAKEINTRESOURCEA(ordinal))));
+        return reinterpret_cast<Function*>(
+            reinterpret_cast<void*>(GetProcAddress(m_module, MAKEINTRESOURCEA(ordinal))));
     }
     void* byName(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(m_module, name)); }
 

@@ -62,7 +62,7 @@ class ScratchDirectory {
 public:
     ScratchDirectory()
         : m_path(std::filesystem::temp_directory_path()
-                / ("orvsetup-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64())))
+                 / ("orvsetup-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64())))
     {
         std::filesystem::create_directories(m_path);
     }
@@ -76,10 +76,10 @@ private:
 TEST_F(Exports, AreReachableByOrdinalAndByTheSameName)
 {
     const std::pair<WORD, const char*> table[] = {
-        {1, "GetNTDomainname"},         {2, "GetFileProductVersion"},   {3, "DatabaseExists"},
-        {4, "GetWebSiteTCPPort"},       {5, "CheckDefaultWebSite"},     {6, "GetOSEditionString"},
-        {7, "GetCurrentUserAndDomain"}, {8, "LogInstallToFile"},        {9, "SQLSysAdminRights"},
-        {10, "GetSQLEditionString"},    {11, "ExecuteSQLScript"},       {12, "CheckNTUser"},
+        {1, "GetNTDomainname"},          {2, "GetFileProductVersion"},  {3, "DatabaseExists"},
+        {4, "GetWebSiteTCPPort"},        {5, "CheckDefaultWebSite"},    {6, "GetOSEditionString"},
+        {7, "GetCurrentUserAndDomain"},  {8, "LogInstallToFile"},       {9, "SQLSysAdminRights"},
+        {10, "GetSQLEditionString"},     {11, "ExecuteSQLScript"},      {12, "CheckNTUser"},
         {13, "ListAvailableSQLServers"}, {14, "Grant_LogonAsAService"}, {15, "MSSQL_SetMixedModeAuth"},
         {16, "MSSQL_MixedModeAvailable"}};
     for (const auto& [ordinal, name] : table) {
@@ -257,12 +257,12 @@ TEST_P(EditionUnderWine, FollowsTheVersionWineReports)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditionUnderWine,
-    ::testing::Values(WineVersion{L"winxp64", "Microsoft Windows Server 2003 Professional Service Pack 2 (Build 3790)"},
-                      WineVersion{L"win2003", "Microsoft Windows Server 2003 Standard Edition Service Pack 2 (Build 3790)"},
-                      WineVersion{L"vista", "Windows Vista Ultimate Edition Service Pack 2 (Build 6002)"},
-                      WineVersion{L"win7",
-                                  "Windows Server 2008 Standard Edition (full installation) Service Pack 1 (Build 7601)"},
-                      WineVersion{L"win10", "Windows Vista Ultimate Edition  (Build 9200)"}));
+    ::testing::Values(
+        WineVersion{L"winxp64", "Microsoft Windows Server 2003 Professional Service Pack 2 (Build 3790)"},
+        WineVersion{L"win2003", "Microsoft Windows Server 2003 Standard Edition Service Pack 2 (Build 3790)"},
+        WineVersion{L"vista", "Windows Vista Ultimate Edition Service Pack 2 (Build 6002)"},
+        WineVersion{L"win7", "Windows Server 2008 Standard Edition (full installation) Service Pack 1 (Build 7601)"},
+        WineVersion{L"win10", "Windows Vista Ultimate Edition  (Build 9200)"}));
 
 // --- ListAvailableSQLServers -------------------------------------------------------------------
 

@@ -13,8 +13,8 @@ namespace orv::setup {
 // ("text [p1] [p2]"), and records everything it is sent and every error box shown.
 class FakeServer final : public SessionFactory, public ErrorBox {
 public:
-    std::map<std::string, ResultRow> answers;     // query -> its first row
-    std::map<std::string, std::string> failures;  // statement -> the error it raises
+    std::map<std::string, ResultRow> answers;    // query -> its first row
+    std::map<std::string, std::string> failures; // statement -> the error it raises
     std::function<void(const std::string&)> afterStatement = [](const std::string&) {};
     std::function<void()> beforeOpen = [] {}; // may change `unreachable` for this attempt
     bool unreachable = false;

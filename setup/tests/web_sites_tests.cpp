@@ -95,7 +95,7 @@ private:
         int createNewSite(std::string_view description, std::string_view binding, std::string_view rootPath) override
         {
             m_server.record("CreateNewSite(" + std::string(description) + "," + std::string(binding) + ","
-                           + std::string(rootPath) + ")");
+                            + std::string(rootPath) + ")");
             return m_server.newSiteNumber;
         }
         std::unique_ptr<WebSiteObject> webServer(int siteNumber) override

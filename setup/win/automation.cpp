@@ -53,7 +53,7 @@ DISPID AutomationObject::memberId(const wchar_t* name) const
 void AutomationObject::invoke(DISPID member, WORD flags, DISPPARAMS& parameters, Variant* result) const
 {
     check(m_object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result ? result->get() : nullptr,
-                          nullptr, nullptr),
+                           nullptr, nullptr),
           "an automation call");
 }
 
@@ -83,7 +83,8 @@ win::ComRef<IEnumVARIANT> AutomationObject::enumerator() const
     DISPPARAMS none{};
     Variant value;
     invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, &value);
-    IUnknown* unknown = V_VT(value.get()) == VT_UNKNOWN || V_VT(value.get()) == VT_DISPATCH ? V_UNKNOWN(value.get()) : nullptr;
+    IUnknown* unknown =
+        V_VT(value.get()) == VT_UNKNOWN || V_VT(value.get()) == VT_DISPATCH ? V_UNKNOWN(value.get()) : nullptr;
     if (!unknown)
         throw std::runtime_error("the object has no enumerator");
     void* enumerator = nullptr;

@@ -160,7 +160,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<WebService> IisWebServerHost::bindWebService() { return std::make_unique<IisWebService>(); }
+std::unique_ptr<WebService> IisWebServerHost::bindWebService()
+{
+    return std::make_unique<IisWebService>();
+}
 
 bool IisWebServerHost::directoryExists(const std::string& path)
 {

@@ -11,7 +11,7 @@ bool isUnreserved(unsigned char byte)
 {
     constexpr std::string_view kKept = "!$'()*-.@_";
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-        || kKept.find(static_cast<char>(byte)) != std::string_view::npos;
+           || kKept.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 void appendKey(std::string& url, std::string_view key, const std::optional<std::string>& value)

@@ -38,16 +38,17 @@ TEST(WindowsLogon, RefusesAnAccountThatDoesNotExist)
 
 class PamLogon : public testing::Test {
 protected:
-    void writeService(const QByteArray &rules)
+    void writeService(const QByteArray& rules)
     {
         QFile service(configuration.filePath("orvconsole"));
         ASSERT_TRUE(service.open(QIODevice::WriteOnly));
         service.write(rules);
     }
 
-    bool verify(const QString &domain, const QString &name, const QString &password)
+    bool verify(const QString& domain, const QString& name, const QString& password)
     {
-        return VerifyAccountLogonWithPamConfig(domain, name, password, QFile::encodeName(configuration.path()).constData());
+        return VerifyAccountLogonWithPamConfig(domain, name, password,
+                                               QFile::encodeName(configuration.path()).constData());
     }
 
     QTemporaryDir configuration;

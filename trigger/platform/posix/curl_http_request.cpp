@@ -14,7 +14,10 @@ struct CurlCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
-std::size_t discardBody(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t discardBody(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
 
 long milliseconds(std::chrono::seconds limit)
 {

@@ -80,14 +80,9 @@ private:
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
         case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-            (*handleReference)->stepEnded(status, length);
-            break;
-        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-            delete handleReference;
-            break;
-        default:
-            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: (*handleReference)->stepEnded(status, length); break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: delete handleReference; break;
+        default: break;
         }
     }
 
@@ -134,7 +129,7 @@ bool sendHttpGet(const std::string& url)
         return false;
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     const std::wstring pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)
-        + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+                                      + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
     const InternetHandle session(WinHttpOpen(L"orvtrigger/" ORV_RELEASE_VERSION, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
