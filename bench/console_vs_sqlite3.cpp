@@ -1,16 +1,25 @@
 // Reading a whole list through the console's data module, until every row is in memory, against
-// the sqlite3 CLI running the same SQLite query with its output going to /dev/null. Lists: the
-// Computers page's query on 100,000 computers, and the software found over 1,000,000 software
-// rows. Runs alternate so that machine noise hits both alike; medians are compared.
-// Usage: bench_console_vs_sqlite3 [runs] [database]  (the database is generated when absent)
+// the sqlite3 CLI running the same SQLite query with its output going to /dev/null; and the time
+// from a logged-on main window to its Computers page painted with the list read, against the same
+// CLI run. Inventories: the demo generator's (100,000 computers, 1,000,000 software rows) and one
+// of another shape, in which nearly every text of the Computers list is distinct. Runs alternate
+// so that machine noise hits both alike; medians are compared.
+// Usage: bench_console_vs_sqlite3 [runs] [folder]  (the inventories are generated there when absent)
 
+#include "inventories.h"
 #include "measure.h"
+
+#include "app/fmmain.h"
+#include "grid/datagrid.h"
+#include "pages/computers.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
 #include "testing/child_process.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -19,20 +28,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace orv::bench;
+using orv::console::Dataset;
+using orv::console::Tdmmain;
 
 namespace {
 
-double consoleRun(orv::console::Dataset& dataSet)
+double timed(const std::function<void()>& action)
 {
     const auto start = std::chrono::steady_clock::now();
-    dataSet.open();
-    const Milliseconds elapsed = std::chrono::steady_clock::now() - start;
-    dataSet.close();
-    return elapsed.count();
+    action();
+    return Milliseconds(std::chrono::steady_clock::now() - start).count();
 }
 
 double cliRun(const QString& database, const QString& query)
@@ -44,43 +54,78 @@ double cliRun(const QString& database, const QString& query)
     return Milliseconds(run.elapsed).count();
 }
 
-void compare(const char* list, orv::console::Dataset& dataSet, const QString& database, int runs)
+void report(const char* what, int rows, const std::vector<double>& console, const std::vector<double>& cli, double goal)
+{
+    std::printf("  %s (%d rows): console median %.1f ms, sqlite3 median %.1f ms over %zu runs each; "
+                "ratio console/sqlite3: %.2f (goal: at most %.2f)\n",
+                what, rows, median(console), median(cli), console.size(), median(console) / median(cli), goal);
+}
+
+void compareRead(const char* list, Dataset& dataSet, const QString& database, int runs)
 {
     std::vector<double> console;
     std::vector<double> cli;
     for (int i = 0; i < runs; ++i) {
-        console.push_back(consoleRun(dataSet));
+        console.push_back(timed([&] { dataSet.open(); }));
+        dataSet.close();
         cli.push_back(cliRun(database, dataSet.source().sqliteText));
     }
     dataSet.open();
     const int rows = dataSet.rowCount();
     dataSet.close();
-    std::printf("%s (%d rows): console median %.1f ms, sqlite3 median %.1f ms over %d runs each; "
-                "ratio console/sqlite3: %.2f (goal: at most 1.50)\n",
-                list, rows, median(console), median(cli), runs, median(console) / median(cli));
+    report(list, rows, console, cli, 1.2);
+}
+
+// From a window created over an open connection, as the login leaves it, to the Computers page
+// shown and painted with its list read.
+void compareMainWindow(Tdmmain& dmmain, const QString& database, int runs)
+{
+    std::vector<double> console;
+    std::vector<double> cli;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        console.push_back(timed([&] {
+            orv::console::Tfrmmain window(
+                dmmain, [](QWidget*, const QString& text) { require(false, "the main window", text.toStdString()); });
+            window.resize(1280, 800);
+            window.show();
+            QApplication::processEvents();
+            window.computersPage->gdrcomp->view()->viewport()->repaint();
+            rows = dmmain.rstcomputers->rowCount();
+        }));
+        for (Dataset* dataSet : dmmain.datasets())
+            dataSet->close();
+        cli.push_back(cliRun(database, dmmain.rstcomputers->source().sqliteText));
+    }
+    report("Main window to Computers painted", rows, console, cli, 1.2);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    QTemporaryDir folder;
-    const QString database = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("bench.db"));
-    if (!QFileInfo::exists(database)) {
-        std::printf("generating %s ...\n", qPrintable(database));
-        require(orv::testing::runProgram(ORVDEMO_PATH,
-                                         {database.toStdString(), "--computers", "100000", "--software-rows", "1000000"},
-                                         {}, std::chrono::minutes(10)),
-                "orvdemo");
-    }
+    QTemporaryDir temporary;
+    const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
+    const QString demo = folder.filePath(QStringLiteral("bench-demo.db"));
+    const QString distinct = folder.filePath(QStringLiteral("bench-distinct.db"));
+    if (!QFileInfo::exists(demo))
+        generateDemoInventory(demo.toStdString(), 100000, 1000000);
+    if (!QFileInfo::exists(distinct))
+        generateDistinctInventory(distinct.toStdString(), 100000);
 
-    orv::console::Tdmmain dmmain(QFileInfo(database).absolutePath());
-    dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
-    dmmain.myconnection.open();
-    compare("Computers", *dmmain.rstcomputers, database, runs);
-    compare("Software found", *dmmain.rstGUI30software, database, runs);
+    for (const QString& database : {demo, distinct}) {
+        std::printf("%s:\n", qPrintable(QFileInfo(database).fileName()));
+        Tdmmain dmmain(folder.path());
+        dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
+        dmmain.myconnection.open();
+        compareRead("Computers", *dmmain.rstcomputers, database, runs);
+        if (database == demo)
+            compareRead("Software found", *dmmain.rstGUI30software, database, runs);
+        compareMainWindow(dmmain, database, runs);
+    }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -5,9 +5,9 @@
 // alternate so that machine noise hits both alike; medians are compared.
 // Usage: bench_delete_computers [runs] [database]  (the database is generated when absent)
 
-#include "measure.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "measure.h"
 #include "pages/computers.h"
 #include "store/ddmain.h"
 #include "testing/child_process.h"
@@ -33,8 +33,7 @@ namespace {
 constexpr int kComputers = 10000;
 
 // Times between the log's paints, from the click on.
-class PaintGaps : public QObject
-{
+class PaintGaps : public QObject {
 public:
     explicit PaintGaps(QWidget& watched) { watched.installEventFilter(this); }
 
@@ -76,8 +75,9 @@ PageRun pageRun(const QString& database)
     dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
     dmmain.myconnection.open();
     dmmain.rstcomputers->open();
-    ComputersPage page(*dmmain.dataSource(u"dscomputers"), dmmain.delcommand, [](QWidget*, const QString&) { return true; },
-                       [](QWidget*, const QString& text) { require(false, "reading the list", text.toStdString()); });
+    ComputersPage page(
+        *dmmain.dscomputers, dmmain.delcommand, [](QWidget*, const QString&) { return true; },
+        [](QWidget*, const QString& text) { require(false, "reading the list", text.toStdString()); });
     page.resize(1280, 800);
     page.show();
     page.gdrcomp->view()->selectAll();
@@ -104,7 +104,8 @@ QString writeScript(const QString& path, const QStringList& names)
     require(file.open(QIODevice::WriteOnly), "writing the script");
     for (const QString& name : names) {
         QString quoted = name;
-        file.write("DELETE FROM tblComputers WHERE Computername = '" + quoted.replace(QStringLiteral("'"), QStringLiteral("''")).toUtf8() + "';\n");
+        file.write("DELETE FROM tblComputers WHERE Computername = '"
+                   + quoted.replace(QStringLiteral("'"), QStringLiteral("''")).toUtf8() + "';\n");
     }
     return path;
 }
@@ -127,8 +128,9 @@ int main(int argc, char* argv[])
     const QString database = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("bench.db"));
     if (!QFileInfo::exists(database)) {
         std::printf("generating %s ...\n", qPrintable(database));
-        const auto run = orv::testing::runProgram(
-            ORVDEMO_PATH, {database.toStdString(), "--computers", std::to_string(kComputers)}, {}, std::chrono::minutes(10));
+        const auto run =
+            orv::testing::runProgram(ORVDEMO_PATH, {database.toStdString(), "--computers", std::to_string(kComputers)},
+                                     {}, std::chrono::minutes(10));
         require(run, "orvdemo");
     }
 

@@ -2,8 +2,8 @@
 // SQLite's ODBC driver, against the sqlite3 CLI executing the same statements in autocommit
 // mode; plus the GO splitter's own throughput. Usage: bench_execute_script [statements]
 
-#include "measure.h"
 #include "core/script_splitter.h"
+#include "measure.h"
 #include "odbc/odbc_session.h"
 #include "sqlserver/sqlprobes.h"
 #include "testing/child_process.h"
@@ -30,8 +30,8 @@ public:
     {
         return std::make_unique<orv::setup::OdbcSession>(connectionString);
     }
-    std::unique_ptr<orv::setup::DatabaseSession> openByParts(const std::string&, const std::string&,
-                                                             const std::string&, const std::string&) override
+    std::unique_ptr<orv::setup::DatabaseSession> openByParts(const std::string&, const std::string&, const std::string&,
+                                                             const std::string&) override
     {
         std::abort();
     }
@@ -39,8 +39,8 @@ public:
 
 std::string statementText(int i)
 {
-    return "INSERT INTO software (id, name, version) VALUES (" + std::to_string(i) + ", 'Application " +
-        std::to_string(i % 977) + "', '" + std::to_string(i % 13) + "." + std::to_string(i % 7) + ".0')";
+    return "INSERT INTO software (id, name, version) VALUES (" + std::to_string(i) + ", 'Application "
+           + std::to_string(i % 977) + "', '" + std::to_string(i % 13) + "." + std::to_string(i % 7) + ".0')";
 }
 
 } // namespace

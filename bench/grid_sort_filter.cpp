@@ -1,12 +1,17 @@
 // Sorting and filtering a 100,000-row grid, from the request (a header click, a filter typed) to
 // the grid painted again, against std::stable_sort of the same values (and a plain scan of them
-// for the filter) in the same process; and the memory the dataset and the grid take per row.
-// The grid is the Computers list of a generated inventory, on Qt's offscreen platform.
-// Usage: bench_grid_sort_filter [runs] [database]  (the database is generated when absent)
+// for the filter) in the same process; and the memory the dataset and the grid take per row:
+// what the program holds allocated for them (what it freed the allocator may keep resident, and
+// is not counted), and what more is resident.
+// The grid is the Computers list of a generated inventory, on Qt's offscreen platform: the demo
+// generator's, or one in which nearly every text is distinct (see inventories.h). One inventory
+// per run, so that what one leaves allocated does not count for the other.
+// Usage: bench_grid_sort_filter [runs] [demo|distinct|FILE]
 
-#include "measure.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "inventories.h"
+#include "measure.h"
 #include "store/ddmain.h"
 #include "testing/child_process.h"
 
@@ -15,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +43,13 @@ double residentBytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
+// What the program holds allocated, whether or not the allocator has returned what it freed.
+double allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
 template <typename Action>
 double timed(Action action)
 {
@@ -52,31 +65,37 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const QString shape = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("demo");
     QTemporaryDir folder;
-    const QString database = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("bench.db"));
-    if (!QFileInfo::exists(database)) {
-        std::printf("generating %s ...\n", qPrintable(database));
-        const auto run = orv::testing::runProgram(
-            ORVDEMO_PATH, {database.toStdString(), "--computers", "100000", "--software-rows", "1000"}, {},
-            std::chrono::minutes(10));
-        if (run.exitCode != 0 || run.timedOut) {
-            std::fprintf(stderr, "orvdemo failed: %s\n", run.standardError.c_str());
-            return 1;
-        }
+    QString database = shape;
+    if (shape == u"demo") {
+        database = folder.filePath(QStringLiteral("bench.db"));
+        generateDemoInventory(database.toStdString(), 100000, 1000);
+    } else if (shape == u"distinct") {
+        database = folder.filePath(QStringLiteral("bench.db"));
+        generateDistinctInventory(database.toStdString(), 100000);
     }
 
     using namespace orv::console;
     Tdmmain dmmain(QFileInfo(database).absolutePath());
     dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
     dmmain.myconnection.open();
-    const double empty = residentBytes();
+    // The dataset alone: what its rows hold allocated once read.
+    const double beforeDataset = allocatedBytes();
     dmmain.rstcomputers->open();
-    const double withDataset = residentBytes();
-    DataGrid grid(*dmmain.dataSource(u"dscomputers"), {}, [](QWidget*, const QString& text) {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    const double datasetAllocated = allocatedBytes() - beforeDataset;
+    dmmain.rstcomputers->close();
+
+    // The grid is shown before the list is read, so that what a window takes whatever it shows
+    // (at this size about 4 MB of pixels) does not count as memory per row.
+    DataGrid grid(*dmmain.dscomputers, {},
+                  [](QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     grid.resize(1280, 800);
     grid.show();
+    QApplication::processEvents();
+    const double emptyResident = residentBytes();
+    const double emptyAllocated = allocatedBytes();
+    dmmain.rstcomputers->open();
     QApplication::processEvents();
     const int rows = grid.model().rowCount();
     const int column = grid.model().columnOfField(u"OS");
@@ -85,7 +104,8 @@ int main(int argc, char* argv[])
     grid.model().setFilter(column, QStringLiteral("windows"));
     grid.model().setFilter(column, {});
     // Sorting and filtering allocate their working memory; what stays is the grid's.
-    const double withGrid = residentBytes();
+    const double wholeResident = residentBytes() - emptyResident;
+    const double wholeAllocated = allocatedBytes() - emptyAllocated;
 
     std::vector<QString> values;
     values.reserve(rows);
@@ -122,11 +142,13 @@ int main(int argc, char* argv[])
     }
 
     std::printf("sort %d rows: grid median %.1f ms, std::stable_sort median %.1f ms over %d runs; "
-                "ratio grid/stable_sort: %.2f (goal: at most 5)\n",
+                "ratio grid/stable_sort: %.2f (goal: no slower than before, about 1)\n",
                 rows, median(gridSort), median(referenceSort), runs, median(gridSort) / median(referenceSort));
-    std::printf("filter %d rows: grid median %.1f ms, plain scan median %.1f ms; ratio grid/scan: %.2f\n", rows,
-                median(gridFilter), median(referenceFilter), median(gridFilter) / median(referenceFilter));
-    std::printf("memory per row: dataset %.0f bytes, grid on top of it %.0f bytes\n", (withDataset - empty) / rows,
-                (withGrid - withDataset) / rows);
+    std::printf(
+        "filter %d rows: grid median %.1f ms, plain scan median %.1f ms; ratio grid/scan: %.2f (goal: at most 1.5)\n",
+        rows, median(gridFilter), median(referenceFilter), median(gridFilter) / median(referenceFilter));
+    std::printf("memory per row: whole grid %.0f bytes allocated, of which the dataset %.0f (goal: at most 300); "
+                "resident %.0f bytes\n",
+                wholeAllocated / rows, datasetAllocated / rows, wholeResident / rows);
     return 0;
 }

@@ -39,7 +39,8 @@ inline void require(const testing::ProgramRun& run, const char* what)
 // The sqlite3 CLI reading a script of statements into the database; the whole process's time.
 inline double sqlite3Reading(const std::string& database, const std::string& script)
 {
-    const auto run = testing::runProgram("/usr/bin/sqlite3", {database, ".read " + script}, {}, std::chrono::minutes(30));
+    const auto run =
+        testing::runProgram("/usr/bin/sqlite3", {database, ".read " + script}, {}, std::chrono::minutes(30));
     require(run.exitCode == 0 && !run.timedOut && run.standardError.empty(), "sqlite3", run.standardError);
     return Milliseconds(run.elapsed).count();
 }

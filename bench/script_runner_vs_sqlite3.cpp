@@ -17,8 +17,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <chrono>
@@ -50,8 +50,8 @@ double consoleRun(const QString& database, const QString& script)
     orv::console::Tdmmain dmmain(QFileInfo(database).absolutePath());
     dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
     dmmain.myconnection.open();
-    orv::console::ScriptRunner page(dmmain.sqlscript, [](QWidget*, const QString&) { return true; },
-                                    [](QFileDialog&) { return QString(); });
+    orv::console::ScriptRunner page(
+        dmmain.sqlscript, [](QWidget*, const QString&) { return true; }, [](QFileDialog&) { return QString(); });
     page.txtscript->setPlainText(script);
     // Shown, as the window repaints its progress during the run.
     page.resize(1280, 800);
@@ -75,8 +75,8 @@ int main(int argc, char* argv[])
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int batches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
     QTemporaryDir temporary(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench-XXXXXX")
-                                     : QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/bench-XXXXXX")
-                                                                 : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
+                            : QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/bench-XXXXXX")
+                                                        : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
     require(temporary.isValid(), "making the folder");
     const QDir folder(temporary.path());
 

@@ -1,10 +1,18 @@
-# Test support: GoogleTest built from Debian's sources with this project's own flags (so the
-# sanitizers and the MinGW compilers apply to it too), and orv_add_gtest() to register a test
-# program on the host or, for the Windows builds, through Wine.
-
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# Test support: GoogleTest, and orv_add_gtest() to register a test program on the host or, for
+# the Windows builds, through Wine.
+#
+# GoogleTest is the installed package where CMake finds one for the target platform (Debian's
+# libgtest-dev, vcpkg, Homebrew). Otherwise, as for the MinGW builds, and always under the
+# sanitizers, so that they see its code too, it is built from Debian's sources with this
+# project's own flags.
+if(NOT ORV_SANITIZE)
+    find_package(GTest CONFIG QUIET)
+endif()
+if(NOT TARGET GTest::gmock_main)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
 
 include(GoogleTest)
 

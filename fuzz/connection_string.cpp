@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto pairs = orv::database::parseOleDbConnectionString(text)) {
         // Every value read back must survive being written and read again.
         for (const auto& pair : *pairs) {
-            const auto again = orv::database::parseOleDbConnectionString(
-                "Password=" + orv::database::oleDbValue(pair.value));
+            const auto again =
+                orv::database::parseOleDbConnectionString("Password=" + orv::database::oleDbValue(pair.value));
             if (!again || again->size() != 1 || again->front().value != pair.value)
                 std::abort();
         }

@@ -1,6 +1,6 @@
 // orv.ini is outside input: anyone may edit it by hand.
 
-#include "app/ini_text.h"
+#include "core/ini_text.h"
 
 #include <cstdint>
 #include <cstdlib>

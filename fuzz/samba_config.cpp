@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto workgroup =
-        orv::trigger::sambaWorkgroup(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto workgroup = orv::trigger::sambaWorkgroup(std::string_view(reinterpret_cast<const char*>(data), size));
     if (workgroup && (workgroup->empty() || workgroup->size() > size))
         std::abort();
     return 0;

@@ -1,13 +1,15 @@
 // Stored password texts come from the database: decrypting one must fail cleanly or succeed,
 // and any password must survive the round trip.
 
-#include "storedpassword.h"
-#include "uXTea.h"
+#include "credentials/storedpassword.h"
+#include "credentials/uXTea.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using namespace orv::console;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -20,8 +20,7 @@
 
 namespace {
 
-class Database
-{
+class Database {
 public:
     explicit Database(const std::string& path)
     {
@@ -49,8 +48,7 @@ private:
 };
 
 // One prepared INSERT, run once per row.
-class Insert
-{
+class Insert {
 public:
     Insert(Database& database, const char* sql) : m_database(database)
     {
@@ -235,10 +233,13 @@ void fillInventory(Database& database, long long computers, long long softwareRo
     std::discrete_distribution<std::size_t> osChoice(osWeights.begin(), osWeights.end());
 
     Insert computer(database, "INSERT INTO tblComputers (Computername, Domain, Lastseen) VALUES (?, ?, ?)");
-    Insert operatingSystem(database, "INSERT INTO tblOperatingsystem (Computername, Description, Caption) VALUES (?, ?, ?)");
-    Insert computerSystem(database,
-                          "INSERT INTO tblComputersystem (Computername, Manufacturer, Model, TotalPhysicalMemory) VALUES (?, ?, ?, ?)");
-    Insert processor(database, "INSERT INTO tblProcessor (Computername, DeviceID, Name, MaxClockSpeed) VALUES (?, ?, ?, ?)");
+    Insert operatingSystem(database,
+                           "INSERT INTO tblOperatingsystem (Computername, Description, Caption) VALUES (?, ?, ?)");
+    Insert computerSystem(
+        database,
+        "INSERT INTO tblComputersystem (Computername, Manufacturer, Model, TotalPhysicalMemory) VALUES (?, ?, ?, ?)");
+    Insert processor(database,
+                     "INSERT INTO tblProcessor (Computername, DeviceID, Name, MaxClockSpeed) VALUES (?, ?, ?, ?)");
     Insert software(database, "INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES (?, ?, ?)");
 
     long long softwareLeft = softwareRows;
@@ -268,7 +269,8 @@ void fillInventory(Database& database, long long computers, long long softwareRo
         // Spread the software rows evenly over the computers that remain.
         const long long titles = (softwareLeft + computersLeft - 1) / computersLeft;
         for (long long title = 0; title < titles; ++title) {
-            const auto& chosen = kSoftware[(std::size_t(index) * 7 + std::size_t(title) * 3 + pick(4)) % kSoftware.size()];
+            const auto& chosen =
+                kSoftware[(std::size_t(index) * 7 + std::size_t(title) * 3 + pick(4)) % kSoftware.size()];
             software(name, chosen.name, chosen.versions[pick(chosen.versions.size())]);
         }
         softwareLeft -= titles;
@@ -300,7 +302,9 @@ int main(int argc, char** argv)
     long long softwareRows = -1;
     for (int i = 2; i < argc; i += 2) {
         const std::string_view option = argv[i];
-        long long* target = option == "--computers" ? &computers : option == "--software-rows" ? &softwareRows : nullptr;
+        long long* target = option == "--computers"       ? &computers
+                            : option == "--software-rows" ? &softwareRows
+                                                          : nullptr;
         if (!target || i + 1 >= argc || !parseCount(argv[i + 1], *target))
             return usage();
     }

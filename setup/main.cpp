@@ -5,11 +5,11 @@
 #include "orvsetup.h"
 
 #include "core/os_edition.h"
+#include "core/version_resource.h"
+#include "core/web_sites.h"
 #include "odbc/odbc_session_factory.h"
 #include "sqlserver/mixedmode.h"
 #include "sqlserver/sqlprobes.h"
-#include "core/version_resource.h"
-#include "core/web_sites.h"
 #include "win/FileVersionInfo.h"
 #include "win/accounts.h"
 #include "win/iis_web_server.h"
@@ -46,14 +46,26 @@ INT integerResult(INT onFailure, Work work) noexcept
     }
 }
 
-std::string orEmpty(LPCSTR text) { return text ? text : ""; }
+std::string orEmpty(LPCSTR text)
+{
+    return text ? text : "";
+}
 
 // The SQL Server side works in UTF-8; the installer speaks the ANSI code page.
-std::string utf8FromAnsi(LPCSTR text) { return orv::win::wideToUtf8(orv::win::ansiToWide(orEmpty(text))); }
-std::string ansiFromUtf8(const std::string& text) { return orv::win::wideToAnsi(orv::win::utf8ToWide(text)).value(); }
+std::string utf8FromAnsi(LPCSTR text)
+{
+    return orv::win::wideToUtf8(orv::win::ansiToWide(orEmpty(text)));
+}
+std::string ansiFromUtf8(const std::string& text)
+{
+    return orv::win::wideToAnsi(orv::win::utf8ToWide(text)).value();
+}
 
 // A flag argument: only its low byte counts.
-bool flagSet(BOOL flag) { return (static_cast<unsigned>(flag) & 0xFFu) != 0; }
+bool flagSet(BOOL flag)
+{
+    return (static_cast<unsigned>(flag) & 0xFFu) != 0;
+}
 
 } // namespace
 
@@ -119,14 +131,16 @@ LPCSTR WINAPI ListAvailableSQLServers(void)
 
 BOOL WINAPI Grant_LogonAsAService(LPCSTR computerName, LPCSTR accountName)
 {
-    return integerResult(FALSE, [&] { return grantLogonAsAService(orEmpty(computerName), orEmpty(accountName)) ? TRUE : FALSE; });
+    return integerResult(
+        FALSE, [&] { return grantLogonAsAService(orEmpty(computerName), orEmpty(accountName)) ? TRUE : FALSE; });
 }
 
 BOOL WINAPI DatabaseExists(LPCSTR connectionString, LPCSTR databaseName)
 {
     return integerResult(FALSE, [&] {
         OdbcSessionFactory sessions;
-        return orv::setup::DatabaseExists(utf8FromAnsi(connectionString), utf8FromAnsi(databaseName), sessions) ? TRUE : FALSE;
+        return orv::setup::DatabaseExists(utf8FromAnsi(connectionString), utf8FromAnsi(databaseName), sessions) ? TRUE
+                                                                                                                : FALSE;
     });
 }
 
@@ -148,13 +162,15 @@ LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
     });
 }
 
-LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile, BOOL useConnectionStringWhole)
+LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile,
+                               BOOL useConnectionStringWhole)
 {
     thread_local std::string result;
     return stringResult(result, kUnknownFailure, [&] {
         OdbcSessionFactory sessions;
         return ansiFromUtf8(orv::setup::ExecuteSQLScript(utf8FromAnsi(connectionString), utf8FromAnsi(scriptOrPath),
-                                             flagSet(scriptIsFile), flagSet(useConnectionStringWhole), sessions));
+                                                         flagSet(scriptIsFile), flagSet(useConnectionStringWhole),
+                                                         sessions));
     });
 }
 
@@ -164,7 +180,8 @@ BOOL WINAPI MSSQL_SetMixedModeAuth(LPCSTR connectionString)
         OdbcSessionFactory sessions;
         MessageErrorBox errors;
         WindowsMixedModePlatform platform;
-        return orv::setup::MSSQL_SetMixedModeAuth(utf8FromAnsi(connectionString), sessions, errors, platform) ? TRUE : FALSE;
+        return orv::setup::MSSQL_SetMixedModeAuth(utf8FromAnsi(connectionString), sessions, errors, platform) ? TRUE
+                                                                                                              : FALSE;
     });
 }
 

@@ -1,24 +1,13 @@
 #include "database/connection_string.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 
 namespace orv::database {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 bool isBlank(char c)
 {
@@ -74,7 +63,7 @@ const ConnectionStringPair* find(const std::vector<ConnectionStringPair>& pairs,
 {
     for (const auto& pair : pairs) {
         for (const auto keyword : keywords) {
-            if (equalsIgnoringCase(pair.keyword, keyword))
+            if (equalsIgnoringAsciiCase(pair.keyword, keyword))
                 return &pair;
         }
     }
@@ -83,20 +72,21 @@ const ConnectionStringPair* find(const std::vector<ConnectionStringPair>& pairs,
 
 bool isSqlServerProvider(std::string_view provider)
 {
-    return startsWithIgnoringCase(provider, "SQLOLEDB") || startsWithIgnoringCase(provider, "SQLNCLI")
-        || startsWithIgnoringCase(provider, "MSOLEDBSQL");
+    return startsWithIgnoringAsciiCase(provider, "SQLOLEDB") || startsWithIgnoringAsciiCase(provider, "SQLNCLI")
+           || startsWithIgnoringAsciiCase(provider, "MSOLEDBSQL");
 }
 
 bool isTrue(std::string_view value)
 {
-    return equalsIgnoringCase(value, "SSPI") || equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "yes");
+    return equalsIgnoringAsciiCase(value, "SSPI") || equalsIgnoringAsciiCase(value, "true")
+           || equalsIgnoringAsciiCase(value, "yes");
 }
 
 std::optional<bool> booleanValue(std::string_view value)
 {
-    if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "yes"))
+    if (equalsIgnoringAsciiCase(value, "true") || equalsIgnoringAsciiCase(value, "yes"))
         return true;
-    if (equalsIgnoringCase(value, "false") || equalsIgnoringCase(value, "no"))
+    if (equalsIgnoringAsciiCase(value, "false") || equalsIgnoringAsciiCase(value, "no"))
         return false;
     return std::nullopt;
 }
@@ -107,11 +97,11 @@ enum class Encryption { Optional, Mandatory, Strict };
 
 std::optional<Encryption> encryptionValue(std::string_view value)
 {
-    if (equalsIgnoringCase(value, "optional"))
+    if (equalsIgnoringAsciiCase(value, "optional"))
         return Encryption::Optional;
-    if (equalsIgnoringCase(value, "mandatory"))
+    if (equalsIgnoringAsciiCase(value, "mandatory"))
         return Encryption::Mandatory;
-    if (equalsIgnoringCase(value, "strict"))
+    if (equalsIgnoringAsciiCase(value, "strict"))
         return Encryption::Strict;
     if (const auto on = booleanValue(value))
         return *on ? Encryption::Mandatory : Encryption::Optional;
@@ -125,18 +115,18 @@ struct EncryptionRequest {
 
 // The drivers differ in how they are told, and in what they do when told nothing.
 enum class DriverKind {
-    Driver18,  // ODBC Driver 18 and later: Encrypt=Optional|Mandatory|Strict, encrypts unless told
-    YesNo,     // earlier Microsoft drivers, the Native Clients, Windows' "SQL Server": Encrypt=Yes|No
-    FreeTds,   // Encryption=request|require; certificates are checked only against a CA file
+    Driver18, // ODBC Driver 18 and later: Encrypt=Optional|Mandatory|Strict, encrypts unless told
+    YesNo,    // earlier Microsoft drivers, the Native Clients, Windows' "SQL Server": Encrypt=Yes|No
+    FreeTds,  // Encryption=request|require; certificates are checked only against a CA file
 };
 
 DriverKind driverKind(std::string_view driver)
 {
     constexpr std::string_view kMicrosoft = "ODBC Driver ";
-    if (startsWithIgnoringCase(driver, "FreeTDS"))
+    if (startsWithIgnoringAsciiCase(driver, "FreeTDS"))
         return DriverKind::FreeTds;
     int version = 0;
-    if (startsWithIgnoringCase(driver, kMicrosoft)) {
+    if (startsWithIgnoringAsciiCase(driver, kMicrosoft)) {
         const auto* first = driver.data() + kMicrosoft.size();
         std::from_chars(first, driver.data() + driver.size(), version);
     }
@@ -155,7 +145,8 @@ std::vector<ConnectionStringPair> encryptionKeywords(DriverKind kind, const Encr
     switch (kind) {
     case DriverKind::Driver18: {
         static constexpr std::array kNames{"Optional", "Mandatory", "Strict"};
-        pairs.push_back({"Encrypt", kNames[static_cast<std::size_t>(request.encryption.value_or(Encryption::Optional))]});
+        pairs.push_back(
+            {"Encrypt", kNames[static_cast<std::size_t>(request.encryption.value_or(Encryption::Optional))]});
         trust();
         break;
     }
@@ -178,7 +169,8 @@ std::vector<ConnectionStringPair> encryptionKeywords(DriverKind kind, const Encr
 
 std::string oleDbValue(std::string_view value)
 {
-    const bool needsQuotes = value.find_first_of(";\"") != std::string_view::npos
+    const bool needsQuotes =
+        value.find_first_of(";\"") != std::string_view::npos
         || (!value.empty() && (value.front() == '\'' || isBlank(value.front()) || isBlank(value.back())));
     return needsQuotes ? enclosed(value, '"', '"') : std::string(value);
 }
@@ -186,8 +178,9 @@ std::string oleDbValue(std::string_view value)
 std::string odbcValue(std::string_view value)
 {
     const bool needsBraces = value.find_first_of(";{}=") != std::string_view::npos
-        || (!value.empty() && (std::isspace(static_cast<unsigned char>(value.front()))
-                               || std::isspace(static_cast<unsigned char>(value.back()))));
+                             || (!value.empty()
+                                 && (std::isspace(static_cast<unsigned char>(value.front()))
+                                     || std::isspace(static_cast<unsigned char>(value.back()))));
     return needsBraces ? enclosed(value, '{', '}') : std::string(value);
 }
 
@@ -245,29 +238,32 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
     };
     for (const auto& pair : *pairs) {
         const std::string_view keyword = pair.keyword;
-        if (equalsIgnoringCase(keyword, "Data Source") || equalsIgnoringCase(keyword, "Server"))
+        if (equalsIgnoringAsciiCase(keyword, "Data Source") || equalsIgnoringAsciiCase(keyword, "Server"))
             append("Server", pair.value);
-        else if (equalsIgnoringCase(keyword, "Initial Catalog") || equalsIgnoringCase(keyword, "Database"))
+        else if (equalsIgnoringAsciiCase(keyword, "Initial Catalog") || equalsIgnoringAsciiCase(keyword, "Database"))
             append("Database", pair.value);
-        else if (equalsIgnoringCase(keyword, "User ID") || equalsIgnoringCase(keyword, "UID"))
+        else if (equalsIgnoringAsciiCase(keyword, "User ID") || equalsIgnoringAsciiCase(keyword, "UID"))
             append("UID", pair.value);
-        else if (equalsIgnoringCase(keyword, "Password") || equalsIgnoringCase(keyword, "PWD"))
+        else if (equalsIgnoringAsciiCase(keyword, "Password") || equalsIgnoringAsciiCase(keyword, "PWD"))
             append("PWD", pair.value);
-        else if (equalsIgnoringCase(keyword, "Integrated Security") || equalsIgnoringCase(keyword, "Trusted_Connection")) {
+        else if (equalsIgnoringAsciiCase(keyword, "Integrated Security")
+                 || equalsIgnoringAsciiCase(keyword, "Trusted_Connection")) {
             if (isTrue(pair.value))
                 append("Trusted_Connection", "Yes");
-        } else if (equalsIgnoringCase(keyword, "Connect Timeout") || equalsIgnoringCase(keyword, "Connection Timeout")) {
+        } else if (equalsIgnoringAsciiCase(keyword, "Connect Timeout")
+                   || equalsIgnoringAsciiCase(keyword, "Connection Timeout")) {
             int seconds = 0;
             const auto* end = pair.value.data() + pair.value.size();
             if (std::from_chars(pair.value.data(), end, seconds).ptr == end && seconds >= 0)
                 odbc.loginTimeoutSeconds = seconds;
-        } else if (equalsIgnoringCase(keyword, "Use Encryption for Data") || equalsIgnoringCase(keyword, "Encrypt")) {
+        } else if (equalsIgnoringAsciiCase(keyword, "Use Encryption for Data")
+                   || equalsIgnoringAsciiCase(keyword, "Encrypt")) {
             // A value the driver cannot be told must not quietly weaken what was asked for.
             encryption.encryption = encryptionValue(pair.value);
             if (!encryption.encryption)
                 return std::nullopt;
-        } else if (equalsIgnoringCase(keyword, "Trust Server Certificate")
-                   || equalsIgnoringCase(keyword, "TrustServerCertificate")) {
+        } else if (equalsIgnoringAsciiCase(keyword, "Trust Server Certificate")
+                   || equalsIgnoringAsciiCase(keyword, "TrustServerCertificate")) {
             encryption.trustServerCertificate = booleanValue(pair.value);
             if (!encryption.trustServerCertificate)
                 return std::nullopt;
@@ -283,15 +279,20 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
 std::optional<std::string> preferredSqlServerDriver(const std::vector<std::string>& installed)
 {
     static constexpr std::array preference{
-        "ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server",
-        "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0",
-        "SQL Server Native Client 10.0",  "SQL Native Client",             "FreeTDS",
+        "ODBC Driver 18 for SQL Server",
+        "ODBC Driver 17 for SQL Server",
+        "ODBC Driver 13.1 for SQL Server",
+        "ODBC Driver 13 for SQL Server",
+        "ODBC Driver 11 for SQL Server",
+        "SQL Server Native Client 11.0",
+        "SQL Server Native Client 10.0",
+        "SQL Native Client",
+        "FreeTDS",
         "SQL Server",
     };
     for (const std::string_view wanted : preference) {
-        const auto match = std::ranges::find_if(installed, [wanted](const std::string& name) {
-            return equalsIgnoringCase(name, wanted);
-        });
+        const auto match = std::ranges::find_if(
+            installed, [wanted](const std::string& name) { return equalsIgnoringAsciiCase(name, wanted); });
         if (match != installed.end())
             return *match;
     }

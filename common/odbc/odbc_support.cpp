@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace orv::odbc {
 
@@ -36,7 +37,8 @@ std::vector<std::string> installedDrivers()
     SQLHENV environment = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
         return drivers;
-    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)),
+                  0);
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
         std::array<SQLWCHAR, 256> name{};
@@ -53,6 +55,59 @@ std::vector<std::string> installedDrivers()
     }
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
     return drivers;
+}
+
+OdbcOpening openingOf(std::string_view oleDbConnectionString)
+{
+    const auto driver = database::preferredSqlServerDriver(installedDrivers());
+    auto odbc = database::oleDbToOdbc(oleDbConnectionString, driver.value_or(std::string()));
+    if (!odbc)
+        return {{}, OdbcOpening::Failure::Unusable};
+    if (!driver && odbc->connectionString != oleDbConnectionString)
+        return {{}, OdbcOpening::Failure::NoSqlServerDriver};
+    return {std::move(*odbc), OdbcOpening::Failure::None};
+}
+
+SQLRETURN bindText(SQLHANDLE statement, std::span<const std::u16string> values, std::vector<SQLLEN>& lengths)
+{
+    lengths.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        lengths[i] = static_cast<SQLLEN>(values[i].size() * sizeof(SQLWCHAR));
+        // The driver only reads the value; ODBC's signature has no const.
+        auto* value = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(values[i].data()));
+        const SQLRETURN rc =
+            SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                             std::max<SQLULEN>(1, values[i].size()), 0, value, lengths[i], &lengths[i]);
+        if (!SQL_SUCCEEDED(rc))
+            return rc;
+    }
+    return SQL_SUCCESS;
+}
+
+std::optional<std::string> executeBatch(SQLHANDLE connection, std::u16string sql, SQLULEN timeoutSeconds,
+                                        std::span<const std::u16string> parameters)
+{
+    SQLHANDLE statement = SQL_NULL_HANDLE;
+    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
+        return diagnostics(SQL_HANDLE_DBC, connection);
+    const std::unique_ptr<void, void (*)(SQLHANDLE)> owned(
+        statement, [](SQLHANDLE handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
+    std::vector<SQLLEN> lengths;
+    SQLRETURN rc = SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0);
+    if (SQL_SUCCEEDED(rc))
+        rc = bindText(statement, parameters, lengths);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    // A first statement that changed no row reports SQL_NO_DATA; later ones may still fail.
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
+        do
+            rc = SQLMoreResults(statement);
+        while (SQL_SUCCEEDED(rc));
+    }
+    if (rc == SQL_NO_DATA)
+        return std::nullopt;
+    const std::string message = diagnostics(SQL_HANDLE_STMT, statement);
+    return message.empty() ? std::string("The statement failed without a message from the driver") : message;
 }
 
 } // namespace orv::odbc

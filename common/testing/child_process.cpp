@@ -102,8 +102,8 @@ ProgramRun runProgram(const std::string& path, const std::vector<std::string>& a
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     const auto started = Clock::now();
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info))
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        block.data(), nullptr, &startup, &info))
         throw std::runtime_error("cannot start " + path);
     const std::unique_ptr<void, HandleCloser> process(info.hProcess);
     CloseHandle(info.hThread);

@@ -20,8 +20,14 @@ namespace {
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
 constexpr int kSendFlags = 0;
-void closeSocket(Socket s) { closesocket(s); }
-int pollSockets(pollfd* fds, unsigned long count, int timeoutMs) { return WSAPoll(fds, count, timeoutMs); }
+void closeSocket(Socket s)
+{
+    closesocket(s);
+}
+int pollSockets(pollfd* fds, unsigned long count, int timeoutMs)
+{
+    return WSAPoll(fds, count, timeoutMs);
+}
 
 struct WinsockSession {
     WinsockSession()
@@ -32,18 +38,31 @@ struct WinsockSession {
     }
     ~WinsockSession() { WSACleanup(); }
 };
-void ensureWinsock() { static WinsockSession session; }
+void ensureWinsock()
+{
+    static WinsockSession session;
+}
 #else
 using Socket = int;
 constexpr Socket kNoSocket = -1;
 // A client that gave up must not end the test with SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
-void closeSocket(Socket s) { close(s); }
-int pollSockets(pollfd* fds, nfds_t count, int timeoutMs) { return poll(fds, count, timeoutMs); }
-void ensureWinsock() {}
+void closeSocket(Socket s)
+{
+    close(s);
+}
+int pollSockets(pollfd* fds, nfds_t count, int timeoutMs)
+{
+    return poll(fds, count, timeoutMs);
+}
+void ensureWinsock()
+{}
 #endif
 
-Socket toSocket(std::intptr_t handle) { return static_cast<Socket>(handle); }
+Socket toSocket(std::intptr_t handle)
+{
+    return static_cast<Socket>(handle);
+}
 
 // A socket bound to an ephemeral loopback port; listening when asked.
 Socket bindLoopback(bool listening, std::uint16_t& port)
@@ -56,8 +75,7 @@ Socket bindLoopback(bool listening, std::uint16_t& port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || (listening && listen(s, 16) != 0)
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || (listening && listen(s, 16) != 0)
         || getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         closeSocket(s);
         throw std::runtime_error("cannot listen on loopback");
@@ -78,10 +96,12 @@ bool waitReadable(Socket s, int timeoutMs)
 
 LoopbackHttpServer::LoopbackHttpServer(int status, std::string reason, std::string body, std::string extraHeaders)
     : LoopbackHttpServer(Reply{status, std::move(reason), std::move(body), std::move(extraHeaders)}, true)
-{
-}
+{}
 
-LoopbackHttpServer LoopbackHttpServer::silent() { return LoopbackHttpServer(Reply{}, false); }
+LoopbackHttpServer LoopbackHttpServer::silent()
+{
+    return LoopbackHttpServer(Reply{}, false);
+}
 
 LoopbackHttpServer LoopbackHttpServer::trickling(Trickle from, std::chrono::milliseconds interval)
 {
@@ -89,25 +109,25 @@ LoopbackHttpServer LoopbackHttpServer::trickling(Trickle from, std::chrono::mill
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Reply reply, bool answers, std::optional<Pace> pace)
-    : reply_(std::move(reply)), answers_(answers), pace_(pace),
-      listener_(static_cast<std::intptr_t>(bindLoopback(true, port_)))
+    : m_reply(std::move(reply)), m_answers(answers), m_pace(pace),
+      m_listener(static_cast<std::intptr_t>(bindLoopback(true, m_port)))
 {
-    thread_ = std::thread([this] { serve(); });
+    m_thread = std::thread([this] { serve(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    stopping_ = true;
-    thread_.join();
-    closeSocket(toSocket(listener_));
-    for (const auto connection : heldConnections_)
+    m_stopping = true;
+    m_thread.join();
+    closeSocket(toSocket(m_listener));
+    for (const auto connection : m_heldConnections)
         closeSocket(toSocket(connection));
 }
 
 std::vector<std::string> LoopbackHttpServer::requestLines() const
 {
-    std::lock_guard lock(mutex_);
-    return requestLines_;
+    std::lock_guard lock(m_mutex);
+    return m_requestLines;
 }
 
 std::uint16_t LoopbackHttpServer::closedPort()
@@ -119,10 +139,10 @@ std::uint16_t LoopbackHttpServer::closedPort()
 
 void LoopbackHttpServer::serve()
 {
-    while (!stopping_) {
-        if (!waitReadable(toSocket(listener_), 50))
+    while (!m_stopping) {
+        if (!waitReadable(toSocket(m_listener), 50))
             continue;
-        const Socket connection = accept(toSocket(listener_), nullptr, nullptr);
+        const Socket connection = accept(toSocket(m_listener), nullptr, nullptr);
         if (connection != kNoSocket)
             handle(static_cast<std::intptr_t>(connection));
     }
@@ -133,7 +153,7 @@ void LoopbackHttpServer::handle(std::intptr_t handle)
     const Socket connection = toSocket(handle);
     std::string request;
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
+    while (request.find("\r\n\r\n") == std::string::npos && !m_stopping) {
         if (!waitReadable(connection, 50))
             continue;
         const auto received = recv(connection, buffer, sizeof buffer, 0);
@@ -142,20 +162,20 @@ void LoopbackHttpServer::handle(std::intptr_t handle)
         request.append(buffer, static_cast<std::size_t>(received));
     }
     {
-        std::lock_guard lock(mutex_);
-        requestLines_.push_back(request.substr(0, request.find("\r\n")));
-        if (!answers_) {
-            heldConnections_.push_back(handle);
+        std::lock_guard lock(m_mutex);
+        m_requestLines.push_back(request.substr(0, request.find("\r\n")));
+        if (!m_answers) {
+            m_heldConnections.push_back(handle);
             return;
         }
     }
-    const std::string statusLine = "HTTP/1.1 " + std::to_string(reply_.status) + " " + reply_.reason + "\r\n";
-    const std::string head = statusLine + "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n"
-        + reply_.extraHeaders + "Connection: close\r\n\r\n";
-    const std::string response = head + reply_.body;
-    if (pace_) {
+    const std::string statusLine = "HTTP/1.1 " + std::to_string(m_reply.status) + " " + m_reply.reason + "\r\n";
+    const std::string head = statusLine + "Content-Length: " + std::to_string(m_reply.body.size()) + "\r\n"
+                             + m_reply.extraHeaders + "Connection: close\r\n\r\n";
+    const std::string response = head + m_reply.body;
+    if (m_pace) {
         const std::size_t partStarts[] = {0, statusLine.size(), head.size()};
-        trickle(handle, response, partStarts[static_cast<int>(pace_->from)]);
+        trickle(handle, response, partStarts[static_cast<int>(m_pace->from)]);
     } else {
         send(connection, response.data(), static_cast<int>(response.size()), kSendFlags);
     }
@@ -168,28 +188,27 @@ void LoopbackHttpServer::trickle(std::intptr_t handle, const std::string& respon
     if (from > 0 && send(connection, response.data(), static_cast<int>(from), kSendFlags) <= 0)
         return;
     for (std::size_t next = from; next < response.size(); ++next) {
-        const auto due = std::chrono::steady_clock::now() + pace_->interval;
-        while (!stopping_ && std::chrono::steady_clock::now() < due)
+        const auto due = std::chrono::steady_clock::now() + m_pace->interval;
+        while (!m_stopping && std::chrono::steady_clock::now() < due)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (stopping_ || send(connection, response.data() + next, 1, kSendFlags) <= 0)
+        if (m_stopping || send(connection, response.data() + next, 1, kSendFlags) <= 0)
             return;
     }
 }
 
 SlowServices::SlowServices(std::chrono::milliseconds interval)
-    : silent_(LoopbackHttpServer::silent()),
-      statusLine_(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::StatusLine, interval)),
-      headers_(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Headers, interval)),
-      body_(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Body, interval))
-{
-}
+    : m_silent(LoopbackHttpServer::silent()),
+      m_statusLine(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::StatusLine, interval)),
+      m_headers(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Headers, interval)),
+      m_body(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Body, interval))
+{}
 
 std::map<std::string, std::uint16_t> SlowServices::ports() const
 {
-    return {{"silent", silent_.port()},
-            {"status line", statusLine_.port()},
-            {"headers", headers_.port()},
-            {"body", body_.port()}};
+    return {{"silent", m_silent.port()},
+            {"status line", m_statusLine.port()},
+            {"headers", m_headers.port()},
+            {"body", m_body.port()}};
 }
 
 } // namespace orv::testing

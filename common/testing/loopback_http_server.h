@@ -32,7 +32,7 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return m_port; }
     std::vector<std::string> requestLines() const;
 
     // A loopback port on which nothing listens, so that connecting is refused.
@@ -55,16 +55,16 @@ private:
     void handle(std::intptr_t connection);
     void trickle(std::intptr_t connection, const std::string& response, std::size_t from);
 
-    Reply reply_;
-    bool answers_;
-    std::optional<Pace> pace_;
-    std::uint16_t port_ = 0; // set while listener_ is bound, so declared before it
-    std::intptr_t listener_;
-    std::atomic<bool> stopping_{false};
-    mutable std::mutex mutex_;
-    std::vector<std::string> requestLines_;
-    std::vector<std::intptr_t> heldConnections_;
-    std::thread thread_;
+    Reply m_reply;
+    bool m_answers;
+    std::optional<Pace> m_pace;
+    std::uint16_t m_port = 0; // set while m_listener is bound, so declared before it
+    std::intptr_t m_listener;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requestLines;
+    std::vector<std::intptr_t> m_heldConnections;
+    std::thread m_thread;
 };
 
 // A service at each kind of slowness a client must bound: one that never answers, and ones that
@@ -77,10 +77,10 @@ public:
     std::map<std::string, std::uint16_t> ports() const;
 
 private:
-    LoopbackHttpServer silent_;
-    LoopbackHttpServer statusLine_;
-    LoopbackHttpServer headers_;
-    LoopbackHttpServer body_;
+    LoopbackHttpServer m_silent;
+    LoopbackHttpServer m_statusLine;
+    LoopbackHttpServer m_headers;
+    LoopbackHttpServer m_body;
 };
 
 } // namespace orv::testing

@@ -24,16 +24,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Parse{"", Pairs{}},
                     Parse{"Provider=SQLOLEDB.1;Data Source=db01\\SQL2019;",
                           Pairs{{"Provider", "SQLOLEDB.1"}, {"Data Source", "db01\\SQL2019"}}},
-                    Parse{" User ID = sa ;;Password=\"a;b\"\"c\" ; ",
-                          Pairs{{"User ID", "sa"}, {"Password", "a;b\"c"}}},
+                    Parse{" User ID = sa ;;Password=\"a;b\"\"c\" ; ", Pairs{{"User ID", "sa"}, {"Password", "a;b\"c"}}},
                     Parse{"Password=' x''y '", Pairs{{"Password", " x'y "}}},
                     Parse{"Password=\"\"", Pairs{{"Password", ""}}},
-                    Parse{"Password=a\"b", Pairs{{"Password", "a\"b"}}},
-                    Parse{"Password=\"open", std::nullopt},
-                    Parse{"Password=\"a\"b", std::nullopt},
-                    Parse{"Provider", std::nullopt},
-                    Parse{"=value", std::nullopt},
-                    Parse{"a;b=c", std::nullopt}));
+                    Parse{"Password=a\"b", Pairs{{"Password", "a\"b"}}}, Parse{"Password=\"open", std::nullopt},
+                    Parse{"Password=\"a\"b", std::nullopt}, Parse{"Provider", std::nullopt},
+                    Parse{"=value", std::nullopt}, Parse{"a;b=c", std::nullopt}));
 
 TEST(OleDbValue, RoundTripsThroughTheParser)
 {
@@ -88,9 +84,9 @@ TEST_P(EncryptionKeywords, AreToldEachDriverInItsOwnWords)
     const std::string server = "Server=srv;";
     for (const char* driver : {"ODBC Driver 18 for SQL Server", "odbc driver 19 for sql server"})
         EXPECT_EQ(mapped(driver), std::string("Driver=") + driver + ";" + server + GetParam().driver18) << driver;
-    for (const char* driver : {"ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server",
-                               "ODBC Driver 11 for SQL Server", "SQL Server Native Client 11.0", "SQL Native Client",
-                               "SQL Server"})
+    for (const char* driver :
+         {"ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server", "ODBC Driver 11 for SQL Server",
+          "SQL Server Native Client 11.0", "SQL Native Client", "SQL Server"})
         EXPECT_EQ(mapped(driver), std::string("Driver=") + driver + ";" + server + GetParam().driver17) << driver;
     EXPECT_EQ(mapped("FreeTDS"), "Driver=FreeTDS;" + server + GetParam().freeTds);
 }
@@ -132,8 +128,8 @@ TEST(OdbcValue, BracesWhatBareTextWouldMisread)
 
 TEST(PreferredSqlServerDriver, TakesTheNewestMicrosoftDriverThenFreeTds)
 {
-    EXPECT_EQ(preferredSqlServerDriver({"SQLite3", "FreeTDS", "ODBC Driver 17 for SQL Server",
-                                        "ODBC Driver 18 for SQL Server"}),
+    EXPECT_EQ(preferredSqlServerDriver(
+                  {"SQLite3", "FreeTDS", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"}),
               "ODBC Driver 18 for SQL Server");
     EXPECT_EQ(preferredSqlServerDriver({"SQL Server", "SQL Server Native Client 11.0"}),
               "SQL Server Native Client 11.0");

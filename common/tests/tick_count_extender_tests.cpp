@@ -28,12 +28,15 @@ INSTANTIATE_TEST_SUITE_P(
         // No wrap: the count itself.
         std::vector<Reading>{{0, 0}, {1000, 1000}, {0xFFFFFFFFu, 0xFFFFFFFFu}},
         // Wraps, once and again.
-        std::vector<Reading>{{0xFFFFFF00u, 0xFFFFFF00u}, {0x10, 0x1'0000'0010u}, {0x7FFFFFFFu, 0x1'7FFF'FFFFu},
-                             {0xFFFFFFF0u, 0x1'FFFF'FFF0u}, {5, 0x2'0000'0005u}},
+        std::vector<Reading>{{0xFFFFFF00u, 0xFFFFFF00u},
+                             {0x10, 0x1'0000'0010u},
+                             {0x7FFFFFFFu, 0x1'7FFF'FFFFu},
+                             {0xFFFFFFF0u, 0x1'FFFF'FFF0u},
+                             {5, 0x2'0000'0005u}},
         // A count read a little before the last one (by a slower thread) is no wrap, and the
         // extension does not go back; a drop of half the range or more is a wrap.
-        std::vector<Reading>{{0x10, 0x10}, {0x0F, 0x10}, {0x10, 0x10}, {0x80000010u, 0x80000010u},
-                             {0x10, 0x1'0000'0010u}},
+        std::vector<Reading>{
+            {0x10, 0x10}, {0x0F, 0x10}, {0x10, 0x10}, {0x80000010u, 0x80000010u}, {0x10, 0x1'0000'0010u}},
         std::vector<Reading>{{0x80000000u, 0x80000000u}, {1, 0x80000000u}, {0, 0x1'0000'0000u}}));
 
 } // namespace

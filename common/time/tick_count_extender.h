@@ -12,7 +12,7 @@ class TickCountExtender {
 public:
     std::uint64_t extend(std::uint32_t count) noexcept
     {
-        std::uint64_t last = last_.load();
+        std::uint64_t last = m_last.load();
         for (;;) {
             const auto lastCount = static_cast<std::uint32_t>(last);
             // A count a little below the last one is no wrap: another thread read a later count
@@ -21,14 +21,14 @@ public:
                 return last;
             const std::uint64_t wraps = (last >> 32) + (count < lastCount ? 1 : 0);
             const std::uint64_t extended = wraps << 32 | count;
-            if (last_.compare_exchange_weak(last, extended))
+            if (m_last.compare_exchange_weak(last, extended))
                 return extended;
         }
     }
 
 private:
     static constexpr std::uint32_t kHalfRange = 0x80000000u;
-    std::atomic<std::uint64_t> last_{0};
+    std::atomic<std::uint64_t> m_last{0};
 };
 
 } // namespace orv

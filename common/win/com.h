@@ -11,17 +11,17 @@ namespace orv::win {
 // COM initialised on this thread as a single-threaded apartment for this object's lifetime.
 class ComApartment {
 public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment() : m_initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComApartment()
     {
-        if (initialised_)
+        if (m_initialised)
             CoUninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
 
 private:
-    bool initialised_;
+    bool m_initialised;
 };
 
 struct ComRelease {
@@ -45,20 +45,20 @@ ComRef<Interface> createInProcess(REFCLSID classId, REFIID interfaceId)
 class BString {
 public:
     BString() = default;
-    ~BString() { SysFreeString(value_); }
+    ~BString() { SysFreeString(m_value); }
     BString(const BString&) = delete;
     BString& operator=(const BString&) = delete;
 
     BSTR* out()
     {
-        SysFreeString(value_);
-        value_ = nullptr;
-        return &value_;
+        SysFreeString(m_value);
+        m_value = nullptr;
+        return &m_value;
     }
-    std::wstring text() const { return value_ ? std::wstring(value_, SysStringLen(value_)) : std::wstring(); }
+    std::wstring text() const { return m_value ? std::wstring(m_value, SysStringLen(m_value)) : std::wstring(); }
 
 private:
-    BSTR value_ = nullptr;
+    BSTR m_value = nullptr;
 };
 
 } // namespace orv::win

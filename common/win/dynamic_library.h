@@ -9,11 +9,11 @@ namespace orv::win {
 // that is missing is reported as null, never as an error.
 class DynamicLibrary {
 public:
-    explicit DynamicLibrary(const wchar_t* name) : module_(LoadLibraryW(name)) {}
+    explicit DynamicLibrary(const wchar_t* name) : m_module(LoadLibraryW(name)) {}
     ~DynamicLibrary()
     {
-        if (module_)
-            FreeLibrary(module_);
+        if (m_module)
+            FreeLibrary(m_module);
     }
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -21,13 +21,13 @@ public:
     template <typename Function>
     Function* function(const char* name) const
     {
-        if (!module_)
+        if (!m_module)
             return nullptr;
-        return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
     }
 
 private:
-    HMODULE module_;
+    HMODULE m_module;
 };
 
 } // namespace orv::win

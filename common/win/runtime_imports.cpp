@@ -16,7 +16,10 @@ using TickCount64Function = ULONGLONG(WINAPI*)();
 
 orv::TickCountExtender tickCountExtender;
 
-ULONGLONG WINAPI extendedTickCount() { return tickCountExtender.extend(GetTickCount()); }
+ULONGLONG WINAPI extendedTickCount()
+{
+    return tickCountExtender.extend(GetTickCount());
+}
 
 std::atomic<TickCount64Function> boundGetTickCount64{nullptr};
 

@@ -8,8 +8,7 @@ namespace orv::console {
 
 // The blue strip across the top of the login dialog and the main window, 57 pixels high, with
 // the program's name and the version label lblversion.
-class Banner : public QFrame
-{
+class Banner : public QFrame {
     Q_OBJECT
 
 public:

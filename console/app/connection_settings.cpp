@@ -1,6 +1,6 @@
 #include "app/connection_settings.h"
 
-#include "app/ini_text.h"
+#include "core/ini_text.h"
 #include "database/connection_string.h"
 #include "store/failure.h"
 
@@ -27,7 +27,8 @@ QString oleDbValue(const QString& value)
 
 Failure unableToWrite(const QString& path)
 {
-    return Failure(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    return Failure(
+        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 } // namespace
@@ -68,21 +69,20 @@ void SaveConnectionSettings(const QString& path, const ConnectionSettings& setti
     // Written beside the old file and renamed over it, so that a failed write leaves the old
     // settings whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents.data(), qint64(contents.size())) != qint64(contents.size())
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(contents.data(), qint64(contents.size())) != qint64(contents.size()) || !file.commit())
         throw unableToWrite(path);
 }
 
 QString BuildConnectionString(const ConnectionSettings& settings, const QString& password)
 {
-    QString connectionString = QStringLiteral("Provider=SQLOLEDB.1;")
-        + QStringLiteral("Initial Catalog=") + oleDbValue(settings.database) + u';'
-        + QStringLiteral("Data Source=") + oleDbValue(settings.server) + u';'
-        + QStringLiteral("Connect Timeout=30;");
+    QString connectionString = QStringLiteral("Provider=SQLOLEDB.1;") + QStringLiteral("Initial Catalog=")
+                               + oleDbValue(settings.database) + u';' + QStringLiteral("Data Source=")
+                               + oleDbValue(settings.server) + u';' + QStringLiteral("Connect Timeout=30;");
     if (settings.integrated)
         return connectionString + QStringLiteral("Integrated Security=SSPI;Persist Security Info=False;");
     return connectionString + QStringLiteral("Persist Security Info=True;") + QStringLiteral("Password=")
-        + oleDbValue(password) + u';' + QStringLiteral("User ID=") + oleDbValue(settings.username) + u';';
+           + oleDbValue(password) + u';' + QStringLiteral("User ID=") + oleDbValue(settings.username) + u';';
 }
 
 } // namespace orv::console

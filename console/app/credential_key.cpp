@@ -1,6 +1,6 @@
 #include "app/credential_key.h"
 
-#include "app/ini_text.h"
+#include "core/ini_text.h"
 
 #include <QFile>
 

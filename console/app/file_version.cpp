@@ -4,6 +4,8 @@
 #include <QByteArray>
 
 #include <windows.h>
+#else
+#include "program_version.h"
 #endif
 
 namespace orv::console {
@@ -31,7 +33,7 @@ QString FileVersionText()
 #else
 QString FileVersionText()
 {
-    return QStringLiteral(ORV_VERSION);
+    return QStringLiteral(ORV_FILE_VERSION);
 }
 #endif
 

@@ -1,27 +1,25 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 #include <QWidget>
 
-#include <functional>
-
-class QCheckBox;
 class QTabWidget;
 
 namespace orv::console {
 
+class ActiveScanningPage;
 class Banner;
 class ComputersPage;
-class DataGrid;
+class DomainCredentialsPage;
 class ScriptRunner;
+class Sheet;
 class Tdmmain;
 
 // The main window: a banner over the page control mainpage, a tree of tabbed pages with one
 // grid per list. A page reads its datasets the first time it is displayed and keeps them; only
 // the Refresh buttons of the four read-only lists read them again.
-class Tfrmmain : public QWidget
-{
+class Tfrmmain : public QWidget {
     Q_OBJECT
 
 public:
@@ -30,49 +28,20 @@ public:
 
     Banner* banner;
     QTabWidget* mainpage;
-    ComputersPage* computersPage; // the "Computers" page
-    ScriptRunner* scriptRunner; // the "Database scripts" page
-    // On "Active scanning": mirrors TsysConfig's activescanning, read on every display of the
-    // sheet and written on every click.
-    QCheckBox* cbactivescanning;
-
-    // A sheet (tab page) or grid of the window by its name; nullptr when there is none.
-    QWidget* sheet(QStringView name) const;
-    DataGrid* grid(QStringView name) const;
-
-    // Refresh of the read-only lists: re-runs the list's query and reports the press handled.
-    void computerviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
-    void softwareviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
-    void OSgridviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
-    void safelistviewNavigatorButtonsButtonClick(int buttonIndex, bool& handled);
-
-    // The ellipsis of pwdgrid: opens the credentials dialog for a row of rstdomainpasswords, or
-    // for Tfrmdomainpassword::NewRow (the grid's row for adding an entry), and writes its result
-    // into that row at once.
-    void cxGridDBTableView15PasswordPropertiesButtonClick(int row);
-
-Q_SIGNALS:
-    // Every time a sheet is displayed, after its datasets were opened: for pages that do more.
-    void sheetShown(QWidget* sheet);
+    ComputersPage* computersPage;             // "Computers"
+    ScriptRunner* scriptRunner;               // "Database scripts"
+    ActiveScanningPage* activeScanning;       // "Domains", "Active scanning"
+    DomainCredentialsPage* domainCredentials; // "Domains", "Domain credentials"
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Page;
-    QWidget* buildPage(const Page& page);
-    void FormCreate();
-    void sheetShow(QWidget* sheet);
-    bool openDataset(QStringView name);
-    void refreshList(int buttonIndex, bool& handled, QStringList closeOrder, QStringList openOrder);
-    void attempt(const std::function<void()>& action);
-    QWidget* activeScanningBand();
-    void pgactivescanningShow();
-    void cbactivescanningClick(bool checked);
+    void addPage(Sheet* page);
 
-    Tdmmain& m_dmmain;
     ShowMessage m_showMessage;
+    QList<Sheet*> m_pages;
     bool m_closeWhenRunEnds = false; // closing was asked for during a run
 };
 

@@ -1,13 +1,11 @@
 #include "app/untpassword.h"
 
 #include "app/banner.h"
-#include "app/busy_cursor.h"
 #include "app/connection_settings.h"
 #include "app/file_version.h"
-#include "app/password_box.h"
-#include "app/placed.h"
+#include "base/password_box.h"
+#include "base/placed.h"
 #include "store/ddmain.h"
-#include "store/failure.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,23 +15,21 @@
 namespace orv::console {
 
 TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage showMessage, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , banner(new Banner(this))
-    , lblserver(placed(new QLabel(QStringLiteral("Server:"), this), "lblserver", {16, 72, 80, 21}))
-    , server(placed(new QLineEdit(this), "server", {104, 72, 223, 21}))
-    , lbldatabase(placed(new QLabel(QStringLiteral("Database:"), this), "lbldatabase", {16, 98, 80, 21}))
-    , database(placed(new QLineEdit(this), "database", {104, 98, 223, 21}))
-    , useintegrated(placed(new QCheckBox(QStringLiteral("Use integrated authentication"), this), "useintegrated",
-                           {104, 124, 223, 21}))
-    , lblusername(placed(new QLabel(QStringLiteral("Username:"), this), "lblusername", {16, 150, 80, 21}))
-    , username(placed(new QLineEdit(this), "username", {104, 150, 223, 21}))
-    , lblpassword(placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 176, 80, 21}))
-    , password(placed(new QLineEdit(this), "password", {104, 176, 223, 21}))
-    , btnlogin(placed(new QPushButton(QStringLiteral("Log in"), this), "btnlogin", {171, 202, 75, 23}))
-    , btnclose(placed(new QPushButton(QStringLiteral("Cancel"), this), "btnclose", {252, 202, 75, 23}))
-    , m_dmmain(dmmain)
-    , m_settingsPath(std::move(settingsPath))
-    , m_showMessage(std::move(showMessage))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      banner(new Banner(this)),
+      lblserver(placed(new QLabel(QStringLiteral("Server:"), this), "lblserver", {16, 72, 80, 21})),
+      server(placed(new QLineEdit(this), "server", {104, 72, 223, 21})),
+      lbldatabase(placed(new QLabel(QStringLiteral("Database:"), this), "lbldatabase", {16, 98, 80, 21})),
+      database(placed(new QLineEdit(this), "database", {104, 98, 223, 21})),
+      useintegrated(placed(new QCheckBox(QStringLiteral("Use integrated authentication"), this), "useintegrated",
+                           {104, 124, 223, 21})),
+      lblusername(placed(new QLabel(QStringLiteral("Username:"), this), "lblusername", {16, 150, 80, 21})),
+      username(placed(new QLineEdit(this), "username", {104, 150, 223, 21})),
+      lblpassword(placed(new QLabel(QStringLiteral("Password:"), this), "lblpassword", {16, 176, 80, 21})),
+      password(placed(new QLineEdit(this), "password", {104, 176, 223, 21})),
+      btnlogin(placed(new QPushButton(QStringLiteral("Log in"), this), "btnlogin", {171, 202, 75, 23})),
+      btnclose(placed(new QPushButton(QStringLiteral("Cancel"), this), "btnclose", {252, 202, 75, 23})),
+      m_dmmain(dmmain), m_settingsPath(std::move(settingsPath)), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("PasswordDlg"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
@@ -77,20 +73,14 @@ void TPasswordDlg::btnloginClick()
 {
     if (m_dmmain.myconnection.isOpen())
         m_dmmain.myconnection.close();
-    BusyCursor busy;
     const ConnectionSettings settings{server->text(), database->text(), username->text(), useintegrated->isChecked()};
     m_dmmain.myconnection.setConnectionString(BuildConnectionString(settings, password->text()));
-    m_dmmain.myconnection.setCommandTimeout(1800);
-    try {
-        m_dmmain.myconnection.open();
-        SaveConnectionSettings(m_settingsPath, settings);
-    } catch (const Failure& failure) {
-        busy.restore();
-        m_showMessage(this, failure.message());
-        return;
-    }
-    busy.restore();
-    accept();
+    m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
+    if (attempt(this, m_showMessage, [&] {
+            m_dmmain.myconnection.open();
+            SaveConnectionSettings(m_settingsPath, settings);
+        }))
+        accept();
 }
 
 void TPasswordDlg::btncloseClick()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 #include <QDialog>
 
@@ -17,8 +17,7 @@ class Tdmmain;
 // The login dialog: fills itself from the settings file, opens the data module's connection with
 // what the user typed, and saves the settings once the connection is open. Accepted means the
 // connection is open; rejected means nothing was written and the connection is closed.
-class TPasswordDlg : public QDialog
-{
+class TPasswordDlg : public QDialog {
     Q_OBJECT
 
 public:

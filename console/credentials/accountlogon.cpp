@@ -1,4 +1,4 @@
-#include "accountlogon.h"
+#include "credentials/accountlogon.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -9,9 +9,11 @@
 #include <cstring>
 #endif
 
+namespace orv::console {
+
 #ifdef Q_OS_WIN
 
-bool VerifyAccountLogon(const QString &logonDomain, const QString &logonName, const QString &password)
+bool VerifyAccountLogon(const QString& logonDomain, const QString& logonName, const QString& password)
 {
     HANDLE token = nullptr;
     if (!LogonUserW(reinterpret_cast<LPCWSTR>(logonName.utf16()), reinterpret_cast<LPCWSTR>(logonDomain.utf16()),
@@ -27,17 +29,17 @@ bool VerifyAccountLogon(const QString &logonDomain, const QString &logonName, co
 
 namespace {
 
-constexpr const char *kPamService = "orvconsole";
+constexpr const char* kPamService = "orvconsole";
 
 // Answers every hidden prompt with the password; PAM frees the answers it is given.
-int answerWithPassword(int count, const pam_message **messages, pam_response **responses, void *password)
+int answerWithPassword(int count, const pam_message** messages, pam_response** responses, void* password)
 {
-    auto *answers = static_cast<pam_response *>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
+    auto* answers = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
     if (!answers)
         return PAM_BUF_ERR;
     for (int i = 0; i < count; ++i) {
         if (messages[i]->msg_style == PAM_PROMPT_ECHO_OFF)
-            answers[i].resp = strdup(static_cast<const char *>(password));
+            answers[i].resp = strdup(static_cast<const char*>(password));
     }
     *responses = answers;
     return PAM_SUCCESS;
@@ -45,13 +47,13 @@ int answerWithPassword(int count, const pam_message **messages, pam_response **r
 
 } // namespace
 
-bool VerifyAccountLogonWithPamConfig(const QString &logonDomain, const QString &logonName, const QString &password,
-                                     const char *pamConfigDirectory)
+bool VerifyAccountLogonWithPamConfig(const QString& logonDomain, const QString& logonName, const QString& password,
+                                     const char* pamConfigDirectory)
 {
     const QByteArray user = (logonDomain.isEmpty() ? logonName : logonDomain + '\\' + logonName).toUtf8();
     QByteArray secret = password.toUtf8();
     const pam_conv conversation{&answerWithPassword, secret.data()};
-    pam_handle_t *handle = nullptr;
+    pam_handle_t* handle = nullptr;
     if (pam_start_confdir(kPamService, user.constData(), &conversation, pamConfigDirectory, &handle) != PAM_SUCCESS)
         return false;
     int status = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
@@ -62,9 +64,11 @@ bool VerifyAccountLogonWithPamConfig(const QString &logonDomain, const QString &
     return status == PAM_SUCCESS;
 }
 
-bool VerifyAccountLogon(const QString &logonDomain, const QString &logonName, const QString &password)
+bool VerifyAccountLogon(const QString& logonDomain, const QString& logonName, const QString& password)
 {
     return VerifyAccountLogonWithPamConfig(logonDomain, logonName, password, nullptr);
 }
 
 #endif
+
+} // namespace orv::console

@@ -1,9 +1,9 @@
 #include "credentials/fmdomainpassword.h"
 
-#include "app/busy_cursor.h"
-#include "app/password_box.h"
-#include "app/placed.h"
-#include "app/trimmed.h"
+#include "base/busy_cursor.h"
+#include "base/password_box.h"
+#include "base/placed.h"
+#include "core/trimmed.h"
 #include "credentials/storedpassword.h"
 #include "store/dataset.h"
 
@@ -36,18 +36,17 @@ QLabel* note(const char* text, const char* name, QRect geometry, QWidget* parent
 
 Tfrmdomainpassword::Tfrmdomainpassword(const Dataset& rstdomainpasswords, int row, QString credentialKeyText,
                                        ShowMessage showMessage, AccountCheck accountCheck, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , txtdomain(placed(new QLineEdit(this), "txtdomain", {88, 16, 316, 21}))
-    , txtusername(placed(new QLineEdit(this), "txtusername", {88, 72, 316, 21}))
-    , txtpassword1(placed(new QLineEdit(this), "txtpassword1", {88, 128, 316, 21}))
-    , txtpassword2(placed(new QLineEdit(this), "txtpassword2", {88, 154, 316, 21}))
-    , chkdonotauthenticate(placed(new QCheckBox(QStringLiteral("Don't try to authenticate username\\password"), this),
-                                  "chkdonotauthenticate", {88, 182, 316, 21}))
-    , okbtn(placed(new QPushButton(QStringLiteral("OK"), this), "okbtn", {248, 214, 75, 25}))
-    , cancelbtn(placed(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn", {329, 214, 75, 25}))
-    , m_credentialKeyText(std::move(credentialKeyText))
-    , m_showMessage(std::move(showMessage))
-    , m_accountCheck(std::move(accountCheck))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      txtdomain(placed(new QLineEdit(this), "txtdomain", {88, 16, 316, 21})),
+      txtusername(placed(new QLineEdit(this), "txtusername", {88, 72, 316, 21})),
+      txtpassword1(placed(new QLineEdit(this), "txtpassword1", {88, 128, 316, 21})),
+      txtpassword2(placed(new QLineEdit(this), "txtpassword2", {88, 154, 316, 21})),
+      chkdonotauthenticate(placed(new QCheckBox(QStringLiteral("Don't try to authenticate username\\password"), this),
+                                  "chkdonotauthenticate", {88, 182, 316, 21})),
+      okbtn(placed(new QPushButton(QStringLiteral("OK"), this), "okbtn", {248, 214, 75, 25})),
+      cancelbtn(placed(new QPushButton(QStringLiteral("Cancel"), this), "cancelbtn", {329, 214, 75, 25})),
+      m_credentialKeyText(std::move(credentialKeyText)), m_showMessage(std::move(showMessage)),
+      m_accountCheck(std::move(accountCheck))
 {
     setObjectName(QStringLiteral("frmdomainpassword"));
     setWindowTitle(QStringLiteral("Enter password"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "credentials/accountlogon.h"
 
 #include <QDialog>
@@ -16,15 +16,13 @@ namespace orv::console {
 class Dataset;
 
 // How the dialog verifies an account with its password: VerifyAccountLogon, or a stand-in.
-using AccountCheck =
-    std::function<bool(const QString& logonDomain, const QString& logonName, const QString& password)>;
+using AccountCheck = std::function<bool(const QString& logonDomain, const QString& logonName, const QString& password)>;
 
 // "Enter password": the domain, the account to scan it with (domain\username) and the account's
 // password for one entry of tsysDomainPasswords. Accepted only with checked input and, unless told
 // not to, a verified account; the result is then in encryptedpassword, chosendomain and
 // chosenusername. The password itself never leaves the dialog.
-class Tfrmdomainpassword : public QDialog
-{
+class Tfrmdomainpassword : public QDialog {
     Q_OBJECT
 
 public:

@@ -1,10 +1,11 @@
-#include "storedpassword.h"
+#include "credentials/storedpassword.h"
 
-#include "uBase64.h"
-#include "uXTea.h"
+#include "credentials/uBase64.h"
+#include "credentials/uXTea.h"
 
 #include <QRandomGenerator>
 
+namespace orv::console {
 namespace {
 
 constexpr char kOddFlag = '1';
@@ -17,16 +18,16 @@ constexpr char kHighestSaltCode = 0x7D;
 QByteArray freshSalt()
 {
     // The system's cryptographic source: salts must not be predictable from one another.
-    QRandomGenerator *random = QRandomGenerator::system();
+    QRandomGenerator* random = QRandomGenerator::system();
     QByteArray salt(kSaltLength, Qt::Uninitialized);
-    for (char &code : salt)
+    for (char& code : salt)
         code = static_cast<char>(random->bounded(int(kLowestSaltCode), int(kHighestSaltCode) + 1));
     return salt;
 }
 
 } // namespace
 
-QString EncryptDomainPassword(const QString &password, const QString &credentialKeyText)
+QString EncryptDomainPassword(const QString& password, const QString& credentialKeyText)
 {
     const QByteArray salt = freshSalt();
     QByteArray stored;
@@ -36,13 +37,12 @@ QString EncryptDomainPassword(const QString &password, const QString &credential
     return Base64Encode(stored);
 }
 
-QString DecryptDomainPassword(const QString &storedText, const QString &credentialKeyText)
+QString DecryptDomainPassword(const QString& storedText, const QString& credentialKeyText)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(storedText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(storedText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || storedText.isEmpty())
         throw CredentialCipherError("The stored password is not valid Base64 text.");
-    const QByteArray &bytes = *decoded;
+    const QByteArray& bytes = *decoded;
     if (bytes.size() <= kHeadLength || (bytes.size() - kHeadLength) % 8 != 0)
         throw CredentialCipherError("The stored password has a damaged length.");
     const char flag = bytes.at(0);
@@ -55,3 +55,5 @@ QString DecryptDomainPassword(const QString &storedText, const QString &credenti
         password.chop(1);
     return password;
 }
+
+} // namespace orv::console

@@ -1,6 +1,10 @@
-#include "uBase64.h"
+#include "credentials/uBase64.h"
 
-QString Base64Encode(const QByteArray &bytes)
+namespace orv::console {
+
+QString Base64Encode(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toBase64());
 }
+
+} // namespace orv::console

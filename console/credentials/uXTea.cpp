@@ -1,4 +1,4 @@
-#include "uXTea.h"
+#include "credentials/uXTea.h"
 
 #include "text/windows1252.h"
 #ifdef Q_OS_WIN
@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+namespace orv::console {
 namespace {
 
 constexpr quint32 kDelta = 0x9E3779B9;
@@ -15,7 +16,7 @@ constexpr int kKeyBytes = 16;
 
 // The key text as the service reads it: single bytes of the ANSI code page, or of
 // Windows-1252 where the system has none.
-std::string ansiBytes(const QString &text)
+std::string ansiBytes(const QString& text)
 {
 #ifdef Q_OS_WIN
     return orv::win::wideToAnsi(text.toStdWString()).value_or(std::string());
@@ -24,11 +25,14 @@ std::string ansiBytes(const QString &text)
 #endif
 }
 
-quint32 mix(quint32 word) { return ((word << 4) ^ (word >> 5)) + word; }
+quint32 mix(quint32 word)
+{
+    return ((word << 4) ^ (word >> 5)) + word;
+}
 
 } // namespace
 
-XTea::Key XTea::KeyFromText(const QString &keyText)
+XTea::Key XTea::KeyFromText(const QString& keyText)
 {
     std::string bytes = ansiBytes(keyText);
     if (bytes.empty())
@@ -40,7 +44,7 @@ XTea::Key XTea::KeyFromText(const QString &keyText)
     return key;
 }
 
-void XTea::EncipherBlock(quint32 &y, quint32 &z, const Key &key)
+void XTea::EncipherBlock(quint32& y, quint32& z, const Key& key)
 {
     quint32 sum = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
@@ -50,7 +54,7 @@ void XTea::EncipherBlock(quint32 &y, quint32 &z, const Key &key)
     }
 }
 
-void XTea::DecipherBlock(quint32 &y, quint32 &z, const Key &key)
+void XTea::DecipherBlock(quint32& y, quint32& z, const Key& key)
 {
     quint32 sum = kDelta * kCycles;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
@@ -60,7 +64,7 @@ void XTea::DecipherBlock(quint32 &y, quint32 &z, const Key &key)
     }
 }
 
-QByteArray XTea::EncryptText(const QString &plainText, const QString &keyText)
+QByteArray XTea::EncryptText(const QString& plainText, const QString& keyText)
 {
     if (plainText.isEmpty())
         throw CredentialCipherError("Data must be at least 1 character in length.");
@@ -70,7 +74,7 @@ QByteArray XTea::EncryptText(const QString &plainText, const QString &keyText)
         even += QLatin1Char(' ');
 
     QByteArray cipherBytes(even.size() * 8, Qt::Uninitialized);
-    char *out = cipherBytes.data();
+    char* out = cipherBytes.data();
     for (const QChar unit : std::as_const(even)) {
         quint32 y = unit.cell();
         quint32 z = unit.row();
@@ -82,7 +86,7 @@ QByteArray XTea::EncryptText(const QString &plainText, const QString &keyText)
     return cipherBytes;
 }
 
-QString XTea::DecryptBytes(const QByteArray &cipherBytes, const QString &keyText)
+QString XTea::DecryptBytes(const QByteArray& cipherBytes, const QString& keyText)
 {
     if (cipherBytes.size() % 8 != 0)
         throw CredentialCipherError("Encrypted data must be a whole number of 8-byte blocks.");
@@ -97,3 +101,5 @@ QString XTea::DecryptBytes(const QByteArray &cipherBytes, const QString &keyText
     }
     return text;
 }
+
+} // namespace orv::console

@@ -1,12 +1,12 @@
 #include "grid/datagrid.h"
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
+#include "base/sheet.h"
 #include "grid/csv.h"
 #include "grid/filterbar.h"
 #include "grid/griddelegate.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
-#include "store/failure.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,8 +28,7 @@ namespace orv::console {
 // The table part of a grid. Typing on a cell always edits that cell: a key never searches for
 // another row, and a click on the current row opens its editor only once no double click can
 // follow, without swallowing keys typed meanwhile. Enter moves on like Tab.
-class GridView : public QTableView
-{
+class GridView : public QTableView {
 public:
     GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid)
     {
@@ -69,8 +68,8 @@ protected:
         }
         m_clickedEdit.stop();
         // A cell whose only way in is its button shows that button at the first click.
-        if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease && editTriggers() != NoEditTriggers
-            && m_grid.model().column(index.column()).editor.kind == ColumnEditor::Kind::Ellipsis)
+        if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease
+            && editTriggers() != NoEditTriggers && m_grid.model().kind(index.column()).byButton)
             trigger = AllEditTriggers;
         const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
         GridModel& model = m_grid.model();
@@ -97,7 +96,8 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         const bool next = hint == QAbstractItemDelegate::EditNextItem;
-        if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && endsRow(moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier))) {
+        if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
+            && endsRow(moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier))) {
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
             finishRow();
             return;
@@ -134,7 +134,8 @@ private:
     bool endsRow(const QModelIndex& next) const
     {
         const QModelIndex current = currentIndex();
-        return current.isValid() && (next == current || (m_grid.model().isNewItemRow(current.row()) && next.row() != current.row()));
+        return current.isValid()
+               && (next == current || (m_grid.model().isNewItemRow(current.row()) && next.row() != current.row()));
     }
 
     // Writes the row; the new-item row then stays current, at its first cell, for the next entry.
@@ -159,17 +160,18 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtons[] = {
-    {NavigatorButton::First, "|<", "First"},        {NavigatorButton::PriorPage, "<<", "Prior page"},
-    {NavigatorButton::Prior, "<", "Prior"},         {NavigatorButton::Next, ">", "Next"},
-    {NavigatorButton::NextPage, ">>", "Next page"}, {NavigatorButton::Last, ">|", "Last"},
-    {NavigatorButton::Insert, "Insert", "Insert"},  {NavigatorButton::Delete, "Delete", "Delete"},
+    {NavigatorButton::First, "|<", "First"},          {NavigatorButton::PriorPage, "<<", "Prior page"},
+    {NavigatorButton::Prior, "<", "Prior"},           {NavigatorButton::Next, ">", "Next"},
+    {NavigatorButton::NextPage, ">>", "Next page"},   {NavigatorButton::Last, ">|", "Last"},
+    {NavigatorButton::Insert, "Insert", "Insert"},    {NavigatorButton::Delete, "Delete", "Delete"},
     {NavigatorButton::Refresh, "Refresh", "Refresh"}, {NavigatorButton::Filter, "Filter", "Filter"},
 };
 
 bool isShown(NavigatorButton button, const GridDeclaration& declaration, const DataSource& dataSource)
 {
     const bool changesRows = button == NavigatorButton::Insert || button == NavigatorButton::Delete;
-    if (changesRows && (dataSource.isReadOnly() || dataSource.dataSet().isReadOnly() || dataSource.dataSet().source().rowsFixed))
+    if (changesRows
+        && (dataSource.isReadOnly() || dataSource.dataSet().isReadOnly() || dataSource.dataSet().source().rowsFixed))
         return false;
     return !declaration.hiddenButtons.contains(button);
 }
@@ -186,9 +188,10 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(declaration.multiSelect ? QAbstractItemView::ExtendedSelection
                                                      : QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(dataSource.isReadOnly() ? QAbstractItemView::NoEditTriggers
-                                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_view->setEditTriggers(dataSource.isReadOnly()
+                                ? QAbstractItemView::NoEditTriggers
+                                : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                      | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->setAlternatingRowColors(true);
     QPalette colours = m_view->palette();
     colours.setColor(QPalette::AlternateBase, QColor(240, 240, 240));
@@ -204,12 +207,18 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     QHeaderView* header = m_view->horizontalHeader();
     fitColumns();
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
+    // Sorting and filtering a long list take a moment, and the model tells before and after.
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_busy.emplace(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_busy.reset(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_busy.emplace(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_busy.reset(); });
     header->setTextElideMode(Qt::ElideRight);
     header->setSectionsMovable(declaration.columnsMovable);
     header->setHighlightSections(false);
     // Unsorted, a grid shows its rows in the order its dataset read them.
     if (declaration.initialSort)
-        header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first), declaration.initialSort->second);
+        header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first),
+                                 declaration.initialSort->second);
     else
         header->setSortIndicator(-1, Qt::AscendingOrder);
     if (declaration.sortable)
@@ -287,26 +296,26 @@ void DataGrid::fitColumns()
 {
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        const GridColumn& declared = m_model->column(column);
-        const ColumnEditor::Kind kind = declared.editor.kind;
-        if (kind == ColumnEditor::Kind::StatePicture) {
+        const int declared = m_model->column(column).width;
+        switch (m_model->kind(column).width) {
+        case ColumnKind::Width::Declared:
             header->setSectionResizeMode(column, QHeaderView::Fixed);
-            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared.width));
-            header->resizeSection(column, declared.width);
-            continue;
-        }
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        if (!isSharing(column))
+            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared));
+            header->resizeSection(column, declared);
+            break;
+        case ColumnKind::Width::Caption:
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
             header->resizeSection(column, std::max(70, captionWidth(column)));
+            break;
+        case ColumnKind::Width::Shared: header->setSectionResizeMode(column, QHeaderView::Interactive); break;
+        }
     }
     shareWidth();
 }
 
 bool DataGrid::isSharing(int column) const
 {
-    const ColumnEditor::Kind kind = m_model->column(column).editor.kind;
-    return kind != ColumnEditor::Kind::StatePicture && kind != ColumnEditor::Kind::CheckBox
-        && kind != ColumnEditor::Kind::WholeNumber && kind != ColumnEditor::Kind::Spin && kind != ColumnEditor::Kind::Currency;
+    return m_model->kind(column).width == ColumnKind::Width::Shared;
 }
 
 // The caption with room for the sort indicator.
@@ -322,7 +331,9 @@ int DataGrid::captionWidth(int column) const
 void DataGrid::shareWidth()
 {
     QHeaderView* header = m_view->horizontalHeader();
-    const auto share = [this](int column) { return m_model->column(column).width > 0 ? m_model->column(column).width : 100; };
+    const auto share = [this](int column) {
+        return m_model->column(column).width > 0 ? m_model->column(column).width : 100;
+    };
     int rest = m_view->viewport()->width();
     QList<int> sharing;
     for (int column = 0; column < m_model->columnCount(); ++column) {
@@ -359,7 +370,7 @@ void DataGrid::keepPicturesInPlace()
     QHeaderView* header = m_view->horizontalHeader();
     const auto isPicture = [this](int column) {
         return column >= 0 && column < m_model->columnCount()
-            && m_model->column(column).editor.kind == ColumnEditor::Kind::StatePicture;
+               && m_model->kind(column).shows == ColumnKind::Shows::Picture;
     };
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header, isPicture](int column, Qt::SortOrder) {
         if (isPicture(column))
@@ -377,19 +388,14 @@ void DataGrid::keepPicturesInPlace()
                 while (isPicture(column))
                     ++column;
                 if (column != current.column() && column < m_model->columnCount())
-                    m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+                    m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(column),
+                                                              QItemSelectionModel::NoUpdate);
             });
 }
 
 bool DataGrid::attempt(const std::function<void()>& action)
 {
-    try {
-        action();
-        return true;
-    } catch (const Failure& failure) {
-        m_showMessage(this, failure.message());
-        return false;
-    }
+    return orv::console::attempt(this, m_showMessage, action);
 }
 
 // Switching to another sheet or page leaves the row: what was typed is written, not left
@@ -409,12 +415,11 @@ bool DataGrid::post()
 
 void DataGrid::press(NavigatorButton button)
 {
-    bool handled = false;
-    Q_EMIT buttonClicked(int(button), handled);
-    if (handled)
+    if (m_buttonHandler && m_buttonHandler(button))
         return;
     const int row = m_view->currentIndex().row();
-    const int page = std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
+    const int page =
+        std::max(1, m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()));
     switch (button) {
     case NavigatorButton::First: return moveTo(0);
     case NavigatorButton::PriorPage: return moveTo(row - page);
@@ -425,10 +430,8 @@ void DataGrid::press(NavigatorButton button)
     case NavigatorButton::Insert: return insertRow();
     case NavigatorButton::Delete: return deleteSelectedRows();
     case NavigatorButton::Refresh:
-        if (post()) {
-            BusyCursor busy;
+        if (post())
             attempt([this] { m_dataSource.dataSet().refresh(); });
-        }
         return;
     case NavigatorButton::Filter:
         // A filter nobody sees would hide rows without a trace: hiding the bar clears it.
@@ -510,7 +513,8 @@ void DataGrid::showContextMenu(const QPoint& position)
     if (menu.exec(m_view->viewport()->mapToGlobal(position)) != exportAction)
         return;
     // A name typed without an extension gets .csv, and the dialog asks before replacing that file.
-    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(), QStringLiteral("CSV files (*.csv);;All files (*)"));
+    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(),
+                       QStringLiteral("CSV files (*.csv);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -548,6 +552,16 @@ bool DataGrid::exportCsv(const QString& path)
     busy.restore();
     m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     return false;
+}
+
+DataGrid::ButtonHandler refreshByReopening(QList<Dataset*> datasets, QWidget* parent, ShowMessage showMessage)
+{
+    return [datasets = std::move(datasets), parent, showMessage = std::move(showMessage)](NavigatorButton button) {
+        if (button != NavigatorButton::Refresh)
+            return false;
+        reopenDatasets(datasets, parent, showMessage);
+        return true;
+    };
 }
 
 } // namespace orv::console

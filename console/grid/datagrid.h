@@ -1,9 +1,12 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/busy_cursor.h"
+#include "base/messages.h"
 #include "grid/declaration.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QTableView;
 class QToolButton;
@@ -11,6 +14,7 @@ class QToolButton;
 namespace orv::console {
 
 class DataSource;
+class Dataset;
 class FilterBar;
 class GridDelegate;
 class GridModel;
@@ -30,11 +34,14 @@ class GridView;
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
 //
 // The context menu exports what the grid shows, after its filter and sort, to a CSV file.
-class DataGrid : public QWidget
-{
+class DataGrid : public QWidget {
     Q_OBJECT
 
 public:
+    // What a page does in place of the grid's own action for a navigator button; true when it
+    // has done it.
+    using ButtonHandler = std::function<bool(NavigatorButton button)>;
+
     DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage,
              QWidget* parent = nullptr);
 
@@ -47,10 +54,10 @@ public:
     bool post();
     // Writes the shown columns and rows to a CSV file; false when it could not (the message was shown).
     bool exportCsv(const QString& path);
+    // Asked first whenever a navigator button is pressed.
+    void setButtonHandler(ButtonHandler handler) { m_buttonHandler = std::move(handler); }
 
 Q_SIGNALS:
-    // Before the grid acts on a navigator button; a handler that sets handled stops it.
-    void buttonClicked(int buttonIndex, bool& handled);
     // A cell's ellipsis button was pressed. row is the dataset's row, in editing, with the cell's
     // text already in it; for the new-item row it is the new row just started with its defaults.
     // The handler may set values of the row and post it.
@@ -85,6 +92,12 @@ private:
     FilterBar* m_filterBar = nullptr;
     QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
     bool m_returning = false;
+    ButtonHandler m_buttonHandler;
+    std::optional<BusyCursor> m_busy; // while the model changes its rows' order or set
 };
+
+// A button handler for read-only lists: Refresh reads the datasets again, closing and opening
+// them (see reopenDatasets), where the grid's own would refresh its dataset alone.
+DataGrid::ButtonHandler refreshByReopening(QList<Dataset*> datasets, QWidget* parent, ShowMessage showMessage);
 
 } // namespace orv::console

@@ -31,7 +31,18 @@ enum class NavigatorButton {
 // StatePicture is never edited: a narrow column that shows a picture for the values 0 and 1 under
 // a header picture, and that is not sorted, filtered, moved, sized or made current.
 struct ColumnEditor {
-    enum class Kind { Automatic, Text, WholeNumber, Spin, Currency, CheckBox, FixedList, Lookup, Ellipsis, StatePicture };
+    enum class Kind {
+        Automatic,
+        Text,
+        WholeNumber,
+        Spin,
+        Currency,
+        CheckBox,
+        FixedList,
+        Lookup,
+        Ellipsis,
+        StatePicture
+    };
 
     Kind kind = Kind::Automatic;
     int minimum = 0; // Spin: the range the value is kept in
@@ -44,7 +55,10 @@ struct ColumnEditor {
     QString lookupTitle;
 
     static ColumnEditor spin(int minimum, int maximum) { return {Kind::Spin, minimum, maximum, {}, nullptr, {}, {}}; }
-    static ColumnEditor fixedList(QStringList items) { return {Kind::FixedList, 0, 0, std::move(items), nullptr, {}, {}}; }
+    static ColumnEditor fixedList(QStringList items)
+    {
+        return {Kind::FixedList, 0, 0, std::move(items), nullptr, {}, {}};
+    }
     static ColumnEditor lookup(Dataset& source, QString key, QString title)
     {
         return {Kind::Lookup, 0, 0, {}, &source, std::move(key), std::move(title)};
@@ -59,7 +73,7 @@ struct GridColumn {
     QString caption; // empty: the field's name
     ColumnEditor editor = {};
     bool readOnly = false; // shown but never edited, whatever the dataset allows
-    int width = 0; // in pixels, scaled so that such columns share what the others leave; 0: by kind
+    int width = 0;         // in pixels, scaled so that such columns share what the others leave; 0: by kind
     // A computed column has no field: its value is worked out for each dataset row, shown and
     // never stored. It follows the row's changes and every read or change of computedFrom, the
     // other list it draws on, if any.

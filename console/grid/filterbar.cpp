@@ -29,10 +29,10 @@ void FilterBar::rebuild()
     int height = 0;
     for (int column = 0; column < m_model.columnCount(); ++column) {
         QWidget* editor;
-        const ColumnEditor::Kind kind = m_model.column(column).editor.kind;
-        if (kind == ColumnEditor::Kind::StatePicture) {
-            editor = new QWidget(this); // pictures are not filtered: a blank over the column
-        } else if (kind == ColumnEditor::Kind::CheckBox) {
+        const ColumnKind::Filter filter = m_model.kind(column).filter;
+        if (filter == ColumnKind::Filter::None) {
+            editor = new QWidget(this); // a blank over the column
+        } else if (filter == ColumnKind::Filter::TrueOrFalse) {
             auto* combo = new QComboBox(this);
             combo->addItems({QString(), QStringLiteral("True"), QStringLiteral("False")});
             connect(combo, &QComboBox::currentTextChanged, this,
@@ -43,10 +43,10 @@ void FilterBar::rebuild()
             text->setPlaceholderText(QStringLiteral("Filter"));
             text->setClearButtonEnabled(true);
             connect(text, &QLineEdit::textChanged, this,
-                    [this, column](const QString& filter) { m_model.setFilter(column, filter); });
+                    [this, column](const QString& typed) { m_model.setFilter(column, typed); });
             editor = text;
         }
-        if (kind != ColumnEditor::Kind::StatePicture)
+        if (filter != ColumnKind::Filter::None)
             editor->setToolTip(QStringLiteral("Filter on %1").arg(m_model.column(column).caption));
         editor->show();
         height = std::max(height, editor->sizeHint().height());
@@ -79,7 +79,8 @@ void FilterBar::place()
     for (int column = 0; column < m_editors.size(); ++column) {
         QWidget* editor = m_editors[column];
         editor->setVisible(!m_header.isSectionHidden(column));
-        editor->setGeometry(offset + m_header.sectionViewportPosition(column), 0, m_header.sectionSize(column), height());
+        editor->setGeometry(offset + m_header.sectionViewportPosition(column), 0, m_header.sectionSize(column),
+                            height());
     }
 }
 

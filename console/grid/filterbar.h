@@ -10,8 +10,7 @@ class GridModel;
 
 // A row of filter editors over a grid's columns, each as wide as its column: a text for most,
 // "True" or "False" for check boxes, nothing over state pictures. Typing filters the grid at once.
-class FilterBar : public QWidget
-{
+class FilterBar : public QWidget {
     Q_OBJECT
 
 public:

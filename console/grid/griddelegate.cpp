@@ -31,8 +31,7 @@ const GridColumn& gridColumn(const QModelIndex& index)
 }
 
 // A text with a button beside it; the button hands the cell to a handler.
-class EllipsisEdit : public QWidget
-{
+class EllipsisEdit : public QWidget {
 public:
     explicit EllipsisEdit(QWidget* parent) : QWidget(parent), text(new QLineEdit(this)), button(new QToolButton(this))
     {
@@ -77,29 +76,22 @@ QString decimalPattern()
     return QStringLiteral("-?\\d{0,15}(%1\\d{0,4})?").arg(QRegularExpression::escape(QLocale().decimalPoint()));
 }
 
-void fillLookup(QComboBox* combo, const ColumnEditor& editor)
-{
-    const Dataset& source = *editor.lookupSource;
-    const int keyField = source.fieldIndex(editor.lookupKey);
-    const int titleField = source.fieldIndex(editor.lookupTitle);
-    for (int row = 0; keyField >= 0 && titleField >= 0 && row < source.rowCount(); ++row)
-        combo->addItem(source.value(row, titleField).toString(), source.value(row, keyField));
-}
-
 } // namespace
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (gridColumn(index).editor.kind == Kind::StatePicture) {
+    if (gridModel(index).kind(index.column()).shows == ColumnKind::Shows::Picture) {
         // Centred in its narrow column, where the style would put it at the left.
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.features &= ~QStyleOptionViewItem::HasDecoration;
         background.icon = QIcon();
         const QWidget* widget = option.widget;
-        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
         const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
-        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, picture.size(), option.rect), picture);
+        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, picture.size(), option.rect),
+                            picture);
     } else {
         QStyledItemDelegate::paint(painter, option, index);
     }
@@ -116,12 +108,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const GridColumn& column = gridColumn(index);
     QWidget* editor = nullptr;
     switch (column.editor.kind) {
-    case Kind::WholeNumber:
-        editor = numberEdit(parent, QStringLiteral("-?\\d{0,18}"));
-        break;
-    case Kind::Currency:
-        editor = numberEdit(parent, decimalPattern());
-        break;
+    case Kind::WholeNumber: editor = numberEdit(parent, QStringLiteral("-?\\d{0,18}")); break;
+    case Kind::Currency: editor = numberEdit(parent, decimalPattern()); break;
     case Kind::Spin: {
         auto* spin = new QSpinBox(parent);
         spin->setRange(column.editor.minimum, column.editor.maximum);
@@ -138,7 +126,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        fillLookup(combo, column.editor);
+        for (const auto& [title, key] : gridModel(index).lookup(index.column())->entries())
+            combo->addItem(title, key);
         editor = combo;
         break;
     }
@@ -191,17 +180,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         combo->setEditText(index.data(Qt::DisplayRole).toString());
         return;
     }
-    case Kind::Currency: {
-        const auto amount = Decimal::from(value, kMoneyDecimals);
-        static_cast<QLineEdit*>(editor)->setText(amount ? amount->toString(QLocale(), false) : value.toString());
-        return;
-    }
-    case Kind::Ellipsis:
-        static_cast<EllipsisEdit*>(editor)->text->setText(value.toString());
-        return;
-    default:
-        static_cast<QLineEdit*>(editor)->setText(value.toString());
-        return;
+    case Kind::Currency: static_cast<QLineEdit*>(editor)->setText(amountText(value, false)); return;
+    case Kind::Ellipsis: static_cast<EllipsisEdit*>(editor)->text->setText(value.toString()); return;
+    default: static_cast<QLineEdit*>(editor)->setText(value.toString()); return;
     }
 }
 
@@ -247,19 +228,18 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             return;
         value = static_cast<EllipsisEdit*>(editor)->text->text();
         break;
-    default:
-        value = static_cast<QLineEdit*>(editor)->text();
-        break;
+    default: value = static_cast<QLineEdit*>(editor)->text(); break;
     }
     // An untouched cell stays as it was, so that opening and leaving it does not start an edit;
     // an empty cell left empty is untouched too. Numbers are compared as amounts: a driver may
     // hand over the same amount as text or as a double.
     const QVariant stored = index.data(Qt::EditRole);
     const bool leftEmpty = stored.isNull() && value.typeId() == QMetaType::QString && value.toString().isEmpty();
-    const int decimals = kind == Kind::Currency ? kMoneyDecimals : 0;
-    const bool number = kind == Kind::Currency || kind == Kind::WholeNumber || kind == Kind::Spin;
-    const bool same = number && !value.isNull() && !stored.isNull() ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
-                                                                     : isSameValue(value, stored);
+    const ColumnKind& edited = gridModel(index).kind(index.column());
+    const int decimals = edited.shows == ColumnKind::Shows::Amount ? kMoneyDecimals : 0;
+    const bool same = edited.numeric && !value.isNull() && !stored.isNull()
+                          ? Decimal::from(value, decimals) == Decimal::from(stored, decimals)
+                          : isSameValue(value, stored);
     if (!same && !leftEmpty)
         model->setData(index, value, Qt::EditRole);
 }

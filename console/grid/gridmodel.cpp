@@ -1,12 +1,10 @@
 #include "grid/gridmodel.h"
 
-#include "app/busy_cursor.h"
-#include "grid/statepictures.h"
+#include "base/statepictures.h"
 #include "store/dataset.h"
-#include "store/decimal.h"
+#include "store/sort_key.h"
 
 #include <QColor>
-#include <QLocale>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -18,48 +16,7 @@ using Kind = ColumnEditor::Kind;
 
 const QString kNewItemPrompt = QStringLiteral("Click here to add a new row");
 
-bool isNumeric(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-// What a cell sorts by: nulls first, then numbers by value, then texts without regard to case,
-// as the database orders them. Texts are folded once here rather than at every comparison.
-struct SortKey {
-    int rank; // 0 null, 1 number, 2 text
-    double number = 0;
-    QString text; // case-folded
-
-    static SortKey of(const QVariant& value, bool numeric)
-    {
-        if (value.isNull())
-            return {0, 0, {}};
-        if (numeric || isNumeric(value))
-            return {1, value.toDouble(), {}};
-        return {2, 0, value.toString().toCaseFolded()};
-    }
-
-    int compare(const SortKey& other) const
-    {
-        if (rank != other.rank)
-            return rank < other.rank ? -1 : 1;
-        if (rank == 1)
-            return number < other.number ? -1 : (other.number < number ? 1 : 0);
-        return text.compare(other.text);
-    }
-};
 
 GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet), m_declaration(declaration),
@@ -100,7 +57,8 @@ GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObje
     }
     for (Dataset* source : std::as_const(otherSources)) {
         const auto forget = [this] {
-            m_lookupTitles.clear();
+            for (auto& lookup : m_lookups)
+                lookup.forget();
             if (rowCount() > 0 && columnCount() > 0)
                 Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         };
@@ -123,20 +81,18 @@ void GridModel::bindColumns()
         }
     }
     m_fields.clear();
-    for (auto& column : m_columns) {
+    m_lookups.clear();
+    for (int index = 0; index < m_columns.size(); ++index) {
+        GridColumn& column = m_columns[index];
         m_fields << m_dataSet.fieldIndex(column.field);
-        if (column.caption.isEmpty() && column.editor.kind != Kind::StatePicture)
-            column.caption = column.field;
-        if (column.editor.kind != Kind::Automatic)
-            continue;
-        const ColumnDefinition* definition = m_dataSet.source().column(column.field);
-        switch (definition ? definition->type : ColumnType::DatabaseDefined) {
-        case ColumnType::Boolean: column.editor.kind = Kind::CheckBox; break;
-        case ColumnType::Number:
-        case ColumnType::Integer: column.editor.kind = Kind::WholeNumber; break;
-        case ColumnType::Money: column.editor.kind = Kind::Currency; break;
-        default: column.editor.kind = Kind::Text; break;
+        if (column.editor.kind == Kind::Automatic) {
+            const ColumnDefinition* definition = m_dataSet.source().column(column.field);
+            column.editor.kind = automaticKind(definition ? definition->type : ColumnType::DatabaseDefined);
         }
+        if (column.caption.isEmpty() && kind(index).shows != ColumnKind::Shows::Picture)
+            column.caption = column.field;
+        if (column.editor.kind == Kind::Lookup)
+            m_lookups.insert(index, LookupList(column.editor));
     }
 }
 
@@ -153,43 +109,59 @@ void GridModel::rebuild()
 {
     m_newItem = -1;
     m_unplaced = -1;
+    m_ranks.clear();
+    m_rankedColumn = -1;
     applyFilters();
     applySort();
+}
+
+// A column of stored texts shows them as they are: the filter is decided once per distinct text.
+std::function<bool(int row)> GridModel::rowFilter(int column, const QString& text) const
+{
+    const ColumnKind& filtered = kind(column);
+    const FlatRows::Texts* texts =
+        m_columns[column].compute || m_fields[column] < 0 ? nullptr : m_dataSet.texts(m_fields[column]);
+    if (texts && filtered.shows == ColumnKind::Shows::Text && filtered.filter == ColumnKind::Filter::Contains) {
+        std::vector<bool> matches(texts->distinctCount());
+        for (std::uint32_t code = 0; code < texts->distinctCount(); ++code)
+            matches[code] = texts->text(code).contains(text, Qt::CaseInsensitive);
+        return [texts, matches = std::move(matches)](int row) {
+            const std::uint32_t code = texts->codes[std::size_t(row)];
+            return code != FlatRows::kNull && matches[code];
+        };
+    }
+    if (filtered.filter == ColumnKind::Filter::TrueOrFalse)
+        return
+            [this, column, text](int row) { return displayText(row, column).compare(text, Qt::CaseInsensitive) == 0; };
+    return [this, column, text](int row) { return displayText(row, column).contains(text, Qt::CaseInsensitive); };
 }
 
 void GridModel::applyFilters()
 {
     m_rows.clear();
     m_rows.reserve(m_dataSet.rowCount());
-    QList<std::pair<int, QString>> filters;
+    std::vector<std::function<bool(int row)>> filters;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
-        filters.append({it.key(), it.value()});
+        filters.push_back(rowFilter(it.key(), it.value()));
     for (int row = 0; row < m_dataSet.rowCount(); ++row) {
-        if (row == m_newItem)
-            continue;
-        const bool shown = std::all_of(filters.cbegin(), filters.cend(), [&](const auto& filter) {
-            const QString text = displayText(row, filter.first);
-            return isCheckBox(filter.first) ? text.compare(filter.second, Qt::CaseInsensitive) == 0
-                                            : text.contains(filter.second, Qt::CaseInsensitive);
-        });
-        if (shown)
+        if (row != m_newItem
+            && std::all_of(filters.cbegin(), filters.cend(), [row](const auto& shows) { return shows(row); }))
             m_rows.push_back(row);
     }
 }
 
 bool GridModel::isSorted() const
 {
-    return m_sortColumn >= 0 && m_sortColumn < columnCount() && (m_fields[m_sortColumn] >= 0 || m_columns[m_sortColumn].compute);
+    return m_sortColumn >= 0 && m_sortColumn < columnCount()
+           && (m_fields[m_sortColumn] >= 0 || m_columns[m_sortColumn].compute);
 }
 
 SortKey GridModel::sortKey(int dataSetRow) const
 {
-    const Kind kind = m_columns[m_sortColumn].editor.kind;
     const QVariant value = cellValue(dataSetRow, m_sortColumn);
-    if (kind == Kind::Lookup)
-        return SortKey::of(lookupTitle(m_sortColumn, value), false);
-    const bool numeric = kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency || kind == Kind::CheckBox;
-    return SortKey::of(value, numeric);
+    if (const LookupList* list = lookup(m_sortColumn))
+        return SortKey::of(list->title(value), false);
+    return SortKey::of(value, kind(m_sortColumn).numeric);
 }
 
 bool GridModel::sortsBefore(const SortKey& left, const SortKey& right) const
@@ -202,10 +174,31 @@ void GridModel::applySort()
 {
     if (!isSorted())
         return;
+    const auto ascending = m_sortOrder == Qt::AscendingOrder;
+    if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty()) {
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) {
+            return ascending ? ranks[std::size_t(left)] < ranks[std::size_t(right)]
+                             : ranks[std::size_t(right)] < ranks[std::size_t(left)];
+        });
+        return;
+    }
     std::vector<SortKey> keys(m_dataSet.rowCount());
     for (const int row : m_rows)
         keys[row] = sortKey(row);
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
+}
+
+// The sort column's values ranked by the dataset where it keeps them flat, once per column and read.
+const std::vector<std::uint32_t>& GridModel::sortRanks()
+{
+    const GridColumn& sorted = m_columns[m_sortColumn];
+    if (m_rankedColumn != m_sortColumn && !sorted.compute && !lookup(m_sortColumn)) {
+        m_ranks = m_dataSet.sortRanks(m_fields[m_sortColumn], kind(m_sortColumn).numeric);
+        m_rankedColumn = m_sortColumn;
+    }
+    static const std::vector<std::uint32_t> kNone;
+    return m_rankedColumn == m_sortColumn ? m_ranks : kNone;
 }
 
 int GridModel::sortedPlace(int dataSetRow) const
@@ -243,7 +236,6 @@ void GridModel::sort(int column, Qt::SortOrder order)
 {
     if (!isSortable(column))
         return;
-    BusyCursor busy;
     // The rows shown keep the current cell and the selection on the same dataset rows.
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -266,7 +258,6 @@ void GridModel::setFilter(int column, const QString& text)
 {
     if (m_filters.value(column) == text)
         return;
-    BusyCursor busy;
     beginResetModel();
     if (text.isEmpty())
         m_filters.remove(column);
@@ -311,13 +302,18 @@ void GridModel::insertAt(int at)
 
 bool GridModel::isSortable(int column) const
 {
-    return m_declaration.sortable && column >= 0 && column < columnCount()
-        && m_columns[column].editor.kind != Kind::StatePicture;
+    return m_declaration.sortable && column >= 0 && column < columnCount() && kind(column).sortable();
 }
 
 bool GridModel::isCheckBox(int column) const
 {
-    return m_columns[column].editor.kind == Kind::CheckBox;
+    return kind(column).shows == ColumnKind::Shows::CheckBox;
+}
+
+const LookupList* GridModel::lookup(int column) const
+{
+    const auto found = m_lookups.constFind(column);
+    return found == m_lookups.cend() ? nullptr : &*found;
 }
 
 QVariant GridModel::value(int row, int column) const
@@ -333,36 +329,17 @@ QVariant GridModel::cellValue(int dataSetRow, int column) const
     return m_fields[column] < 0 ? QVariant() : m_dataSet.value(dataSetRow, m_fields[column]);
 }
 
-QString GridModel::lookupTitle(int column, const QVariant& key) const
-{
-    if (key.isNull())
-        return {};
-    const ColumnEditor& editor = m_columns[column].editor;
-    auto titles = m_lookupTitles.find(column);
-    if (titles == m_lookupTitles.end()) {
-        titles = m_lookupTitles.insert(column, {});
-        const Dataset& source = *editor.lookupSource;
-        const int keyField = source.fieldIndex(editor.lookupKey);
-        const int titleField = source.fieldIndex(editor.lookupTitle);
-        for (int row = 0; keyField >= 0 && titleField >= 0 && row < source.rowCount(); ++row)
-            titles->insert(source.value(row, keyField).toString().toLower(), source.value(row, titleField).toString());
-    }
-    // A key the catalogue does not know is shown as it is stored rather than hidden.
-    return titles->value(key.toString().toLower(), key.toString());
-}
-
 QString GridModel::displayText(int row, int column) const
 {
     const QVariant cell = cellValue(row, column);
-    switch (m_columns[column].editor.kind) {
-    case Kind::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Lookup: return lookupTitle(column, cell);
-    case Kind::Currency: {
-        const auto amount = Decimal::from(cell, kMoneyDecimals);
-        return amount ? amount->toString(QLocale(), true) : cell.toString();
+    switch (kind(column).shows) {
+    case ColumnKind::Shows::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ColumnKind::Shows::Title: return lookup(column)->title(cell);
+    case ColumnKind::Shows::Amount: return amountText(cell, true);
+    case ColumnKind::Shows::Text:
+    case ColumnKind::Shows::Picture: return cell.toString();
     }
-    default: return cell.toString();
-    }
+    return cell.toString();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -381,33 +358,27 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     const int column = index.column();
-    const Kind kind = m_columns[column].editor.kind;
+    const ColumnKind& shown = kind(column);
     const bool prompt = isNewItemRow(row) && m_newItem < 0;
     switch (role) {
     case Qt::DisplayRole:
         if (prompt)
             return column == 0 ? kNewItemPrompt : QVariant();
-        if (kind == Kind::CheckBox || kind == Kind::StatePicture)
+        if (shown.shows == ColumnKind::Shows::CheckBox || shown.shows == ColumnKind::Shows::Picture)
             return {};
         return displayText(dataSetRow(row), column);
     case Qt::DecorationRole:
-        if (kind != Kind::StatePicture || prompt)
+        if (shown.shows != ColumnKind::Shows::Picture || prompt)
             return {};
         return statePicture(value(row, column));
-    case Qt::EditRole:
-        return value(row, column);
+    case Qt::EditRole: return value(row, column);
     case Qt::CheckStateRole:
-        if (kind != Kind::CheckBox || prompt)
+        if (shown.shows != ColumnKind::Shows::CheckBox || prompt)
             return {};
         return value(row, column).toBool() ? Qt::Checked : Qt::Unchecked;
-    case Qt::ForegroundRole:
-        return prompt ? QVariant(QColor(Qt::gray)) : QVariant();
-    case Qt::TextAlignmentRole:
-        if (!prompt && (kind == Kind::WholeNumber || kind == Kind::Spin || kind == Kind::Currency))
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    default:
-        return {};
+    case Qt::ForegroundRole: return prompt ? QVariant(QColor(Qt::gray)) : QVariant();
+    case Qt::TextAlignmentRole: return prompt ? QVariant() : QVariant(int(shown.alignment));
+    default: return {};
     }
 }
 
@@ -434,7 +405,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role == Qt::DecorationRole && orientation == Qt::Horizontal && section < columnCount()
-        && m_columns[section].editor.kind == Kind::StatePicture)
+        && kind(section).shows == ColumnKind::Shows::Picture)
         return stateHeaderPicture();
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -454,7 +425,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
         return result;
     const int field = m_fields[index.column()];
     // An ellipsis cell opens for its button also where typing is locked; its text stays read-only.
-    const bool byButton = m_columns[index.column()].editor.kind == ColumnEditor::Kind::Ellipsis;
+    const bool byButton = kind(index.column()).byButton;
     if (field < 0 || m_columns[index.column()].readOnly
         || !(byButton ? m_dataSet.isFieldWritten(field) : m_dataSet.isFieldEditable(field)))
         return result;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "grid/column_kinds.h"
 #include "grid/declaration.h"
+#include "grid/lookup_list.h"
 #include "store/dataset.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orv::console {
@@ -17,8 +21,7 @@ struct SortKey;
 // Sorting and filtering work on the snapshot in memory. A new row takes its place in the sort
 // once it is written; a row edited meanwhile keeps its place until the next sort, filter or
 // read, so that it does not jump away from the user.
-class GridModel : public QAbstractTableModel
-{
+class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
@@ -26,6 +29,9 @@ public:
 
     Dataset& dataSet() const { return m_dataSet; }
     const GridColumn& column(int column) const { return m_columns[column]; }
+    const ColumnKind& kind(int column) const { return columnKind(m_columns[column].editor.kind); }
+    // The list a lookup column draws on; nullptr for other columns.
+    const LookupList* lookup(int column) const;
     int field(int column) const { return m_fields[column]; }
     int columnOfField(QStringView field) const;
 
@@ -64,8 +70,10 @@ Q_SIGNALS:
 private:
     void bindColumns();
     void rebuild();
+    std::function<bool(int row)> rowFilter(int column, const QString& text) const;
     void applyFilters();
     void applySort();
+    const std::vector<std::uint32_t>& sortRanks();
     bool isSorted() const;
     SortKey sortKey(int dataSetRow) const;
     bool sortsBefore(const SortKey& left, const SortKey& right) const;
@@ -76,7 +84,6 @@ private:
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
     QVariant cellValue(int dataSetRow, int column) const;
-    QString lookupTitle(int column, const QVariant& key) const;
     int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
 
     void dataSetRowsAboutToBeInserted(int first);
@@ -99,8 +106,9 @@ private:
     QHash<int, QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    // Per lookup column: lower-cased key to title, built when first needed.
-    mutable QHash<int, QHash<QString, QString>> m_lookupTitles;
+    std::vector<std::uint32_t> m_ranks; // of m_rankedColumn's values, where the dataset keeps them flat
+    int m_rankedColumn = -1;
+    QHash<int, LookupList> m_lookups; // by column
 };
 
 } // namespace orv::console

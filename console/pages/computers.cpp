@@ -1,9 +1,9 @@
 #include "pages/computers.h"
 
+#include "base/panels.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "pages/long_run.h"
-#include "pages/tool_strip.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 #include "store/dataset.h"
@@ -27,7 +27,9 @@ namespace {
 
 GridColumn sized(const char* field, const char* caption, int width, ColumnEditor editor = {})
 {
-    return {.field = QString::fromLatin1(field), .caption = QString::fromLatin1(caption), .editor = std::move(editor),
+    return {.field = QString::fromLatin1(field),
+            .caption = QString::fromLatin1(caption),
+            .editor = std::move(editor),
             .width = width};
 }
 
@@ -52,10 +54,11 @@ GridDeclaration computerList()
 
 ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
                              QWidget* parent)
-    : QWidget(parent), btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
+    : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
+      btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new QSpinBox), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
-      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers),
-      m_delcommand(delcommand), m_confirm(std::move(confirm)), m_showMessage(std::move(showMessage))
+      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
+      m_confirm(std::move(confirm))
 {
     lblprogress = m_run->lblprogress;
     btnstop = m_run->btnstop;
@@ -71,13 +74,13 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     txttimeout->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     txttimeout->setFocusPolicy(Qt::ClickFocus);
     gdrcomp->setObjectName(QStringLiteral("computerview"));
+    gdrcomp->setButtonHandler(refreshByReopening({&dscomputers.dataSet()}, this, showMessage));
     memocomputers->setObjectName(QStringLiteral("memocomputers"));
     memocomputers->setReadOnly(true);
     memocomputers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memocomputers->setFixedHeight(89);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = content();
     layout->setSpacing(0);
     layout->addWidget(toolStrip(
         {btndeletecomputers, new QLabel(QStringLiteral("Timeout (min.)")), txttimeout, btnstop, lblprogress}));
@@ -106,7 +109,7 @@ void ComputersPage::btndeletecomputersClick()
             gdrcomp->setUpdatesEnabled(true);
         }
         if (failure)
-            m_showMessage(window(), *failure);
+            showMessage()(window(), *failure);
     }
     btndeletecomputers->setEnabled(true);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/sheet.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
@@ -21,9 +20,9 @@ class LongRun;
 
 // The "Computers" page: the inventory's computers, and their removal for good, one statement per
 // computer under the page's time limit, each announced in the log before it runs. Every
-// statement stands alone: the computers deleted before a failure stay deleted.
-class ComputersPage : public QWidget
-{
+// statement stands alone: the computers deleted before a failure stay deleted. Refresh reads the
+// list again.
+class ComputersPage : public Sheet {
     Q_OBJECT
 
 public:
@@ -34,7 +33,7 @@ public:
     QSpinBox* txttimeout; // minutes per deletion
     DataGrid* gdrcomp;    // named computerview, after its view
     QPlainTextEdit* memocomputers;
-    QLabel* lblprogress; // "computer n of N: NAME" during a run
+    QLabel* lblprogress;  // "computer n of N: NAME" during a run
     QPushButton* btnstop; // ends a run before its next deletion
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then
@@ -54,7 +53,6 @@ private:
     DataSource& m_dscomputers;
     Command& m_delcommand;
     Confirm m_confirm;
-    ShowMessage m_showMessage;
 };
 
 } // namespace orv::console

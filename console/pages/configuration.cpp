@@ -17,14 +17,14 @@ GridDeclaration sortedBy(GridDeclaration grid, const char* field)
 
 } // namespace
 
-const QList<BandLine> kParametersBand{
+const QList<NoteLine> kParametersBand{
     {"Service parameters:", true},
     {"To make these changes active you need to restart your orvalis service."},
     {"Listenport: port where the orvalis service is listening for orvtrigger connections (default  9524)"},
     {"Concurrent threads: amount of simultaneous computers scans performed by the service"},
 };
 
-const QList<BandLine> kDoNotScanBand{
+const QList<NoteLine> kDoNotScanBand{
     {"Computers included in this list will never be scanned."},
     {"You do not need to restart your service, changes will take up to 15 minutes to be active."},
 };
@@ -33,7 +33,8 @@ const QList<BandLine> kDoNotScanBand{
 GridDeclaration parameters()
 {
     GridDeclaration grid;
-    grid.columns = {column("Listenport", "", kWholeNumber), column("ConcurrentThreads", "Concurrent Threads", kWholeNumber)};
+    grid.columns = {column("Listenport", "", kWholeNumber),
+                    column("ConcurrentThreads", "Concurrent Threads", kWholeNumber)};
     grid.hiddenButtons = {NavigatorButton::First,  NavigatorButton::PriorPage, NavigatorButton::Prior,
                           NavigatorButton::Next,   NavigatorButton::NextPage,  NavigatorButton::Last,
                           NavigatorButton::Insert, NavigatorButton::Delete,    NavigatorButton::Filter};
@@ -45,9 +46,10 @@ GridDeclaration parameters()
 
 GridDeclaration customActions()
 {
-    return sortedBy(editableList({column("Description"), column("Action"), column("Icon"), column("sortorder", "Sortorder"),
-                                  column("enabled", "Enabled"), column("confirmation", "Confirmation")}),
-                    "sortorder");
+    return sortedBy(
+        editableList({column("Description"), column("Action"), column("Icon"), column("sortorder", "Sortorder"),
+                      column("enabled", "Enabled"), column("confirmation", "Confirmation")}),
+        "sortorder");
 }
 
 GridDeclaration scannedFiles()
@@ -57,9 +59,9 @@ GridDeclaration scannedFiles()
 
 GridDeclaration scannedRegistryKeys()
 {
-    const auto rootKeys = ColumnEditor::fixedList({QStringLiteral("HKEY_CLASSES_ROOT"), QStringLiteral("HKEY_CURRENT_CONFIG"),
-                                                   QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("HKEY_LOCAL_MACHINE"),
-                                                   QStringLiteral("HKEY_USERS")});
+    const auto rootKeys = ColumnEditor::fixedList(
+        {QStringLiteral("HKEY_CLASSES_ROOT"), QStringLiteral("HKEY_CURRENT_CONFIG"),
+         QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("HKEY_LOCAL_MACHINE"), QStringLiteral("HKEY_USERS")});
     return editableList({column("Rootkey", "", rootKeys), column("RegPath"), column("Regvalue"), column("Enabled")});
 }
 
@@ -95,7 +97,8 @@ GridDeclaration doNotScan()
 
 GridDeclaration scheduledScanning()
 {
-    return editableList({column("Computername"), column("Domain"), column("ScaneveryXdays", "Scan every X days", kWholeNumber)});
+    return editableList(
+        {column("Computername"), column("Domain"), column("ScaneveryXdays", "Scan every X days", kWholeNumber)});
 }
 
 } // namespace orv::console::pages

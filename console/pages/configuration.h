@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/panels.h"
 #include "grid/declaration.h"
-#include "pages/band.h"
 
 namespace orv::console::pages {
 
@@ -18,7 +18,7 @@ GridDeclaration itemWaitTime();
 GridDeclaration doNotScan();
 GridDeclaration scheduledScanning();
 
-extern const QList<BandLine> kParametersBand;
-extern const QList<BandLine> kDoNotScanBand;
+extern const QList<NoteLine> kParametersBand;
+extern const QList<NoteLine> kDoNotScanBand;
 
 } // namespace orv::console::pages

@@ -28,8 +28,12 @@ GridColumn readOnly(GridColumn column)
 GridColumn computed(const char* caption, ColumnEditor editor, std::function<QVariant(int row)> compute,
                     Dataset* from = nullptr)
 {
-    return {.field = {}, .caption = QString::fromLatin1(caption), .editor = std::move(editor), .readOnly = true,
-            .compute = std::move(compute), .computedFrom = from};
+    return {.field = {},
+            .caption = QString::fromLatin1(caption),
+            .editor = std::move(editor),
+            .readOnly = true,
+            .compute = std::move(compute),
+            .computedFrom = from};
 }
 
 // What was found in the network: sorted and filtered, never changed.
@@ -66,10 +70,10 @@ QString itemKey(const QStringList& values)
 }
 
 // The inventory list's Total per item, built when first asked for after each read of the list.
-class InventoryCounts : public QObject
-{
+class InventoryCounts : public QObject {
 public:
-    InventoryCounts(Dataset& inventory, QStringList keyFields) : m_inventory(inventory), m_keyFields(std::move(keyFields))
+    InventoryCounts(Dataset& inventory, QStringList keyFields)
+        : m_inventory(inventory), m_keyFields(std::move(keyFields))
     {
         connect(&inventory, &QAbstractItemModel::modelReset, this, [this] { m_totals.reset(); });
     }
@@ -130,14 +134,15 @@ QList<GridColumn> compliance(Dataset& tracked, Dataset& inventory, const Copies&
         const auto cost = licences && price ? licences->times(*price) : std::nullopt;
         return cost ? cost->toVariant() : QVariant();
     };
-    return {computed("Installed", kWholeNumber, installed, &inventory),
-            computed("Covered", {}, covered, &inventory), computed("Total cost", kCurrency, totalCost)};
+    return {computed("Installed", kWholeNumber, installed, &inventory), computed("Covered", {}, covered, &inventory),
+            computed("Total cost", kCurrency, totalCost)};
 }
 
-PickAndAddDeclaration withCompliance(PickList inventory, PickList tracked, const Copies& copies)
+PickAndAddDeclaration withCompliance(const char* name, const char* caption, PickList inventory, PickList tracked,
+                                     const Copies& copies)
 {
     tracked.grid.columns << compliance(tracked.dataSource->dataSet(), inventory.dataSource->dataSet(), copies);
-    return {std::move(inventory), std::move(tracked), copies};
+    return {name, caption, std::move(inventory), std::move(tracked), copies};
 }
 
 } // namespace
@@ -146,35 +151,48 @@ PickAndAddDeclaration softwareLicenses(Tdmmain& dmmain)
 {
     const Copies copies{{QStringLiteral("softwareName"), QStringLiteral("softwareName")},
                         {QStringLiteral("softwareVersion"), QStringLiteral("softwareVersion")}};
-    PickList inventory{dmmain.dataSource(u"DSsoftwareselection"), "softwareview", "Software found in your network:",
+    PickList inventory{dmmain.DSsoftwareselection,
+                       "softwareview",
+                       "Software found in your network:",
                        inventoryList({column("softwareName", "Software"), column("softwareVersion", "Version"),
-                                      column("Total", "", kWholeNumber)})};
-    PickList tracked{dmmain.dataSource(u"dssoftwarelicenses"), "dssoftwarelicenses",
-                     "Software for which you want to keep track of the licenses:",
-                     trackedList({readOnly(column("softwareName", "Software")), readOnly(column("softwareVersion", "Version")),
-                                  column("Nrlicenses", "# Purchased"), column("Priceperlicense", "# Price", kCurrency)})};
-    return withCompliance(std::move(inventory), std::move(tracked), copies);
+                                      column("Total", "", kWholeNumber)}),
+                       {dmmain.rstGUI30software}};
+    PickList tracked{
+        dmmain.dssoftwarelicenses, "dssoftwarelicenses", "Software for which you want to keep track of the licenses:",
+        trackedList({readOnly(column("softwareName", "Software")), readOnly(column("softwareVersion", "Version")),
+                     column("Nrlicenses", "# Purchased"), column("Priceperlicense", "# Price", kCurrency)})};
+    return withCompliance("pgsoftwarelicenses", "Software licenses", std::move(inventory), std::move(tracked), copies);
 }
 
 PickAndAddDeclaration operatingSystemLicenses(Tdmmain& dmmain)
 {
     const Copies copies{{QStringLiteral("Operating System"), QStringLiteral("OS")}};
-    PickList inventory{dmmain.dataSource(u"DSOSselection"), "OSgridview", "Operating systems found in your network:",
-                       inventoryList({column("Operating System"), column("Total", "", kWholeNumber)})};
-    PickList tracked{dmmain.dataSource(u"dsoslicenses"), "dsoslicenses",
+    PickList inventory{dmmain.DSOSselection,
+                       "OSgridview",
+                       "Operating systems found in your network:",
+                       inventoryList({column("Operating System"), column("Total", "", kWholeNumber)}),
+                       {dmmain.rstgui30OS}};
+    PickList tracked{dmmain.dsoslicenses, "dsoslicenses",
                      "Operating systems for which you want to keep track of the licenses:",
                      trackedList({readOnly(column("OS", "Operating System")), column("Nrlicenses", "# Purchased"),
                                   column("Priceperlicense", "# Price", kCurrency)})};
-    return withCompliance(std::move(inventory), std::move(tracked), copies);
+    return withCompliance("pgoslicenses", "Operating system licenses", std::move(inventory), std::move(tracked),
+                          copies);
 }
 
 PickAndAddDeclaration allowedSoftware(Tdmmain& dmmain)
 {
-    return {{dmmain.dataSource(u"DSnotApproved"), "safelistview", "Software found in your network:",
-             inventoryList({column("softwareName", "Software"), column("Total", "", kWholeNumber)})},
-            {dmmain.dataSource(u"dssafesoftware"), "dssafesoftware", "Approved software:",
-             trackedList({readOnly(column("Software"))})},
-            {{QStringLiteral("softwareName"), QStringLiteral("Software")}}};
+    // The list is a copy of the view's rows: Refresh reads the view again before copying it.
+    return {
+        "pgallowedsoftware",
+        "Allowed software",
+        {dmmain.DSnotApproved,
+         "safelistview",
+         "Software found in your network:",
+         inventoryList({column("softwareName", "Software"), column("Total", "", kWholeNumber)}),
+         {dmmain.rstnotapproved, dmmain.clientnotapproved}},
+        {dmmain.dssafesoftware, "dssafesoftware", "Approved software:", trackedList({readOnly(column("Software"))})},
+        {{QStringLiteral("softwareName"), QStringLiteral("Software")}}};
 }
 
 } // namespace orv::console::pages

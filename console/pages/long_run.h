@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -18,8 +18,7 @@ namespace orv::console {
 // A run of statements that a person can follow and stop: the progress text and the Stop button
 // for a page's tool strip, and the pauses between statements in which the window repaints. While
 // a run lasts, only Stop takes input, so that nothing else can change the run under way.
-class LongRun : public QObject
-{
+class LongRun : public QObject {
     Q_OBJECT
 
 public:
@@ -30,8 +29,7 @@ public:
 
     // One run, for the lifetime of this object: the page's own controls are disabled, the busy
     // pointer shows (a normal one over Stop) and only Stop takes input.
-    class Running
-    {
+    class Running {
     public:
         Running(LongRun& run, const QList<QWidget*>& held);
         ~Running();

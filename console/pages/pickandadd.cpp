@@ -1,6 +1,6 @@
 #include "pages/pickandadd.h"
 
-#include "app/busy_cursor.h"
+#include "base/busy_cursor.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
@@ -37,10 +37,12 @@ QWidget* listPane(const char* header, QWidget* grid)
     return pane;
 }
 
-DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage)
+DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage, QWidget* page)
 {
     auto* grid = new DataGrid(*list.dataSource, list.grid, showMessage);
     grid->setObjectName(QString::fromLatin1(list.gridName));
+    if (!list.rereadOnRefresh.isEmpty())
+        grid->setButtonHandler(refreshByReopening(list.rereadOnRefresh, page, showMessage));
     return grid;
 }
 
@@ -48,8 +50,11 @@ DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage)
 
 PickAndAdd::PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
                        QWidget* parent)
-    : QWidget(parent), inventory(makeGrid(declaration.inventory, showMessage)),
-      tracked(makeGrid(declaration.tracked, showMessage)), addButton(new QPushButton(QStringLiteral("add >>"))),
+    : Sheet(declaration.name, declaration.caption,
+            {&declaration.inventory.dataSource->dataSet(), &declaration.tracked.dataSource->dataSet()}, showMessage,
+            parent),
+      inventory(makeGrid(declaration.inventory, showMessage, this)),
+      tracked(makeGrid(declaration.tracked, showMessage, this)), addButton(new QPushButton(QStringLiteral("add >>"))),
       m_copies(declaration.copies), m_confirm(std::move(confirm))
 {
     connect(addButton, &QPushButton::clicked, this, &PickAndAdd::addSelected);
@@ -70,9 +75,7 @@ PickAndAdd::PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm
     rightLayout->addWidget(listPane(declaration.tracked.header, tracked), 1);
     splitter->addWidget(right);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    content()->addWidget(splitter);
 }
 
 void PickAndAdd::addSelected()
@@ -88,7 +91,8 @@ void PickAndAdd::addSelected()
             try {
                 target.insert();
                 for (int i = 0; i < values.size(); ++i)
-                    target.setValue(m_copies[i].second, values[i].isNull() ? QVariant() : QVariant(values[i].toString()));
+                    target.setValue(m_copies[i].second,
+                                    values[i].isNull() ? QVariant() : QVariant(values[i].toString()));
                 target.post();
             } catch (const Failure&) {
                 target.cancel();

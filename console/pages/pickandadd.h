@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/messages.h"
+#include "base/messages.h"
+#include "base/sheet.h"
 #include "grid/declaration.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <utility>
 
@@ -14,6 +14,7 @@ class QPushButton;
 namespace orv::console {
 
 class DataGrid;
+class Dataset;
 class DataSource;
 
 // One list of a pick-and-add sheet: a grid under its header.
@@ -22,10 +23,14 @@ struct PickList {
     const char* gridName; // the grid's object name
     const char* header;
     GridDeclaration grid;
+    // What its Refresh reads again (see refreshByReopening); empty: the grid's own Refresh.
+    QList<Dataset*> rereadOnRefresh = {};
 };
 
 // What a pick-and-add sheet lists and where "add >>" puts it.
 struct PickAndAddDeclaration {
+    const char* name; // the sheet's
+    const char* caption;
     PickList inventory; // what was found in the network, read-only
     PickList tracked;   // the table the items are added to
     // Per added item: the inventory list's field and the tracked table's field it is copied into.
@@ -34,8 +39,8 @@ struct PickAndAddDeclaration {
 
 // A sheet that takes items from a read-only inventory list on the left into a tracked table on
 // the right: a splitter between the two lists, and an "add >>" button beside the tracked one.
-class PickAndAdd : public QWidget
-{
+// Displayed, it opens both lists.
+class PickAndAdd : public Sheet {
     Q_OBJECT
 
 public:

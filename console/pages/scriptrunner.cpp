@@ -1,11 +1,11 @@
 #include "pages/scriptrunner.h"
 
-#include "app/trimmed.h"
+#include "base/panels.h"
+#include "core/script_text.h"
 #include "pages/long_run.h"
-#include "pages/tool_strip.h"
 #include "store/command.h"
+#include "store/connection.h"
 #include "store/failure.h"
-#include "text/windows1252.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -13,64 +13,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 #include <climits>
 
 namespace orv::console {
-namespace {
-
-constexpr int kFinalBatchSeconds = 1800;
-
-QString decodeWithout(const QByteArray& bytes)
-{
-#ifdef Q_OS_WIN
-    return QStringDecoder(QStringDecoder::System).decode(bytes);
-#else
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromStdString(windows1252ToUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
-#endif
-}
-
-} // namespace
-
-QString decodeScriptFile(const QByteArray& bytes)
-{
-    if (const auto encoding = QStringConverter::encodingForData(bytes); encoding
-        && (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
-        QStringDecoder decoder(*encoding);
-        return decoder.decode(bytes);
-    }
-    return decodeWithout(bytes);
-}
-
-QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
-{
-    QList<ScriptBatch> batches;
-    QString batch;
-    for (const QString& line : lines) {
-        if (line.startsWith(u'\''))
-            continue;
-        if (trimmedOfControls(line).compare(u"GO", Qt::CaseInsensitive) == 0) {
-            batches.append({std::exchange(batch, QString()), true});
-            continue;
-        }
-        batch += line;
-        batch += u'\n';
-    }
-    if (!trimmedOfControls(batch).isEmpty())
-        batches.append({batch, false});
-    return batches;
-}
 
 ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
-    : QWidget(parent), JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
+    : Sheet("tbscripts", "Database scripts", {}, {}, parent),
+      JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
       txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_run(new LongRun(this)),
       m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
@@ -91,12 +43,10 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     txtscriptoutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtscriptoutput->setFixedHeight(237);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = content();
     layout->setSpacing(0);
-    layout->addWidget(
-        toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")), txttimeoutscript, btnstop,
-                   lblprogress}));
+    layout->addWidget(toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")),
+                                 txttimeoutscript, btnstop, lblprogress}));
     layout->addWidget(txtscript, 1);
     layout->addWidget(txtscriptoutput);
 
@@ -152,7 +102,8 @@ void ScriptRunner::JvXPButton2Click()
                 m_run->catchUp();
             }
             if (m_run->stopped()) {
-                outcome.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
+                outcome.append(
+                    QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
                 break;
             }
             outcome.append(runBatch(batches[done]));
@@ -165,7 +116,7 @@ void ScriptRunner::JvXPButton2Click()
 QString ScriptRunner::runBatch(const ScriptBatch& batch)
 {
     m_sqlscript.setCommandText(batch.text);
-    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kFinalBatchSeconds);
+    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kDefaultCommandSeconds);
     try {
         m_sqlscript.executeBatch();
         return QStringLiteral("Command completed successfully");

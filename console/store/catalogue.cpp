@@ -87,10 +87,10 @@ SourceDefinition query(const char16_t* name, QList<ColumnDefinition> columns, co
 QList<SourceDefinition> makeCatalogue()
 {
     QList<SourceDefinition> sources{
-        fixedRows(table("TsysConfig",
-                        {column("Config"), column("Listenport"), column("ConcurrentThreads"),
-                         column("activescanning", Boolean)},
-                        "Config")),
+        fixedRows(table(
+            "TsysConfig",
+            {column("Config"), column("Listenport"), column("ConcurrentThreads"), column("activescanning", Boolean)},
+            "Config")),
         fixedRows(table("TsysWaittime", {locked(column("CFGname")), column("Waitdays")}, "CFGname")),
         table("TsysDonotscan", {column("Computername")}, "Computername"),
         table("TsysScanSchedule", {column("Computername"), column("Domain"), column("ScaneveryXdays")}, "Computername"),
@@ -98,7 +98,8 @@ QList<SourceDefinition> makeCatalogue()
               {column("Description", Text, 300), column("Action", Text, 2000), column("Icon", Text, 50),
                column("sortorder", Number, 18), column("enabled", Boolean), column("confirmation", Boolean)},
               "Action"),
-        table("TsysFiles", {hidden(identity("VersionID", 18)), column("Searchfile", Text, 1000), column("Enabled", Boolean)},
+        table("TsysFiles",
+              {hidden(identity("VersionID", 18)), column("Searchfile", Text, 1000), column("Enabled", Boolean)},
               "VersionID"),
         table("TsysRegistry",
               {hidden(identity("RegID", 18)), column("Rootkey", Text, 50), column("RegPath", Text, 1000),
@@ -134,36 +135,38 @@ QList<SourceDefinition> makeCatalogue()
               {identity("OSLicenseidID", 10), locked(column("OS", Text, 850)), column("Nrlicenses", Number, 18),
                column("Priceperlicense", Money)},
               "OSLicenseidID"),
-        query(catalogue::kComputerList,
-              {column("Computername", Text, 300), computed("thedescription", Text, 500), column("OS", Text, 500),
-               computed("Notscanned", Integer, 0), computed("Processor", Text, 67), computed("Memory", Text, 33),
-               column("Lastseen", DateTime), column("Domain", Text, 300)},
-              "Computername",
-              "SELECT     TOP 100 PERCENT dbo.tblComputers.Computername, ISNULL(dbo.tblOperatingsystem.Description, '') AS thedescription, \r\n"
-              "                      dbo.tblOperatingsystem.Caption AS OS, CASE ISNULL(dbo.tblOperatingsystem.Description, 'NOT SCANNED') \r\n"
-              "                      WHEN 'NOT SCANNED' THEN 1 ELSE 0 END AS Notscanned, CAST(dbo.web30ProcessorCapacity.NrOfProcessors AS varchar) \r\n"
-              "                      + ' * ' + CAST(dbo.web30ProcessorCapacity.MaxClockSpeed AS varchar) + ' Mhz' AS Processor, \r\n"
-              "                      CAST(CAST(CAST(dbo.tblComputersystem.TotalPhysicalMemory AS bigint) / 1024 / 1024 AS NUMERIC) AS varchar) + ' KB' AS Memory, \r\n"
-              "                      dbo.tblComputers.Lastseen, dbo.tblComputers.Domain\r\n"
-              "FROM         dbo.tblComputers LEFT OUTER JOIN\r\n"
-              "                      dbo.web30ProcessorCapacity ON dbo.tblComputers.Computername = dbo.web30ProcessorCapacity.Computername LEFT OUTER JOIN\r\n"
-              "                      dbo.tblComputersystem ON dbo.tblComputers.Computername = dbo.tblComputersystem.Computername LEFT OUTER JOIN\r\n"
-              "                      dbo.tblOperatingsystem ON dbo.tblComputers.Computername = dbo.tblOperatingsystem.Computername\r\n"
-              "ORDER BY dbo.tblComputers.Computername",
-              "SELECT tblComputers.Computername, IFNULL(tblOperatingsystem.Description, '') AS thedescription,\n"
-              "       tblOperatingsystem.Caption AS OS,\n"
-              "       CASE WHEN tblOperatingsystem.Description IS NULL\n"
-              "                 OR RTRIM(tblOperatingsystem.Description) = 'NOT SCANNED' COLLATE NOCASE THEN 1 ELSE 0 END AS Notscanned,\n"
-              "       CAST(web30ProcessorCapacity.NrOfProcessors AS TEXT) || ' * '\n"
-              "           || CAST(web30ProcessorCapacity.MaxClockSpeed AS TEXT) || ' Mhz' AS Processor,\n"
-              "       CAST(CAST(tblComputersystem.TotalPhysicalMemory AS INTEGER) / 1024 / 1024 AS TEXT) || ' KB' AS Memory,\n"
-              "       tblComputers.Lastseen, tblComputers.Domain\n"
-              "FROM tblComputers\n"
-              "LEFT OUTER JOIN web30ProcessorCapacity ON tblComputers.Computername = web30ProcessorCapacity.Computername\n"
-              "LEFT OUTER JOIN tblComputersystem ON tblComputers.Computername = tblComputersystem.Computername\n"
-              "LEFT OUTER JOIN tblOperatingsystem ON tblComputers.Computername = tblOperatingsystem.Computername\n"
-              "ORDER BY tblComputers.Computername COLLATE NOCASE"),
-        query(catalogue::kSoftwareFound, {column("softwareName"), column("softwareVersion"), column("Total")}, "softwareName",
+        query(
+            catalogue::kComputerList,
+            {column("Computername", Text, 300), computed("thedescription", Text, 500), column("OS", Text, 500),
+             computed("Notscanned", Integer, 0), computed("Processor", Text, 67), computed("Memory", Text, 33),
+             column("Lastseen", DateTime), column("Domain", Text, 300)},
+            "Computername",
+            "SELECT     TOP 100 PERCENT dbo.tblComputers.Computername, ISNULL(dbo.tblOperatingsystem.Description, '') AS thedescription, \r\n"
+            "                      dbo.tblOperatingsystem.Caption AS OS, CASE ISNULL(dbo.tblOperatingsystem.Description, 'NOT SCANNED') \r\n"
+            "                      WHEN 'NOT SCANNED' THEN 1 ELSE 0 END AS Notscanned, CAST(dbo.web30ProcessorCapacity.NrOfProcessors AS varchar) \r\n"
+            "                      + ' * ' + CAST(dbo.web30ProcessorCapacity.MaxClockSpeed AS varchar) + ' Mhz' AS Processor, \r\n"
+            "                      CAST(CAST(CAST(dbo.tblComputersystem.TotalPhysicalMemory AS bigint) / 1024 / 1024 AS NUMERIC) AS varchar) + ' KB' AS Memory, \r\n"
+            "                      dbo.tblComputers.Lastseen, dbo.tblComputers.Domain\r\n"
+            "FROM         dbo.tblComputers LEFT OUTER JOIN\r\n"
+            "                      dbo.web30ProcessorCapacity ON dbo.tblComputers.Computername = dbo.web30ProcessorCapacity.Computername LEFT OUTER JOIN\r\n"
+            "                      dbo.tblComputersystem ON dbo.tblComputers.Computername = dbo.tblComputersystem.Computername LEFT OUTER JOIN\r\n"
+            "                      dbo.tblOperatingsystem ON dbo.tblComputers.Computername = dbo.tblOperatingsystem.Computername\r\n"
+            "ORDER BY dbo.tblComputers.Computername",
+            "SELECT tblComputers.Computername, IFNULL(tblOperatingsystem.Description, '') AS thedescription,\n"
+            "       tblOperatingsystem.Caption AS OS,\n"
+            "       CASE WHEN tblOperatingsystem.Description IS NULL\n"
+            "                 OR RTRIM(tblOperatingsystem.Description) = 'NOT SCANNED' COLLATE NOCASE THEN 1 ELSE 0 END AS Notscanned,\n"
+            "       CAST(web30ProcessorCapacity.NrOfProcessors AS TEXT) || ' * '\n"
+            "           || CAST(web30ProcessorCapacity.MaxClockSpeed AS TEXT) || ' Mhz' AS Processor,\n"
+            "       CAST(CAST(tblComputersystem.TotalPhysicalMemory AS INTEGER) / 1024 / 1024 AS TEXT) || ' KB' AS Memory,\n"
+            "       tblComputers.Lastseen, tblComputers.Domain\n"
+            "FROM tblComputers\n"
+            "LEFT OUTER JOIN web30ProcessorCapacity ON tblComputers.Computername = web30ProcessorCapacity.Computername\n"
+            "LEFT OUTER JOIN tblComputersystem ON tblComputers.Computername = tblComputersystem.Computername\n"
+            "LEFT OUTER JOIN tblOperatingsystem ON tblComputers.Computername = tblOperatingsystem.Computername\n"
+            "ORDER BY tblComputers.Computername COLLATE NOCASE"),
+        query(catalogue::kSoftwareFound, {column("softwareName"), column("softwareVersion"), column("Total")},
+              "softwareName",
               "SELECT DISTINCT TOP 100 PERCENT softwareName, softwareVersion, COUNT(ComputerName) AS Total\r\n"
               "FROM         dbo.tblSoftware\r\n"
               "GROUP BY softwareName, softwareVersion\r\n"

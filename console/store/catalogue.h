@@ -14,10 +14,10 @@ inline constexpr int kMoneyDecimals = 4;
 struct ColumnDefinition {
     QString name;
     ColumnType type = ColumnType::DatabaseDefined;
-    int size = 0;          // characters of a text, digits of a number
-    bool readOnly = false; // never written; in a table, the identity the database assigns
-    bool required = false; // a row without a value is refused before anything is written
-    bool hidden = false;   // not shown in the grid
+    int size = 0;              // characters of a text, digits of a number
+    bool readOnly = false;     // never written; in a table, the identity the database assigns
+    bool required = false;     // a row without a value is refused before anything is written
+    bool hidden = false;       // not shown in the grid
     bool lockedInGrid = false; // shown but not editable in the grid
 
     // The characters a text column holds; 0 where there is no such limit.

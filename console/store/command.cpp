@@ -10,8 +10,7 @@ namespace orv::console {
 
 Command::Command(Connection& connection, QObject* parent)
     : QObject(parent), m_connection(connection), m_timeout(connection.commandTimeout())
-{
-}
+{}
 
 int Command::execute(const QVariantList& parameters)
 {

@@ -11,8 +11,7 @@ namespace orv::console {
 class Connection;
 
 // A statement composed at run time and run through the connection, with its own time limit.
-class Command : public QObject
-{
+class Command : public QObject {
     Q_OBJECT
 
 public:

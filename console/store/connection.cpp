@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlResult>
 
 #include <sqlite3.h>
@@ -20,12 +21,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
 #include <chrono>
-#include <optional>
-#include <string>
-#include <vector>
+#include <memory>
 
 namespace orv::console {
 namespace {
@@ -52,8 +51,7 @@ Dialect odbcDialect(const QSqlDatabase& database)
 }
 
 // Interrupts the SQLite statements of one connection once the deadline passes.
-class SqliteDeadline
-{
+class SqliteDeadline {
 public:
     SqliteDeadline(sqlite3* database, int seconds)
         : m_database(database), m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
@@ -105,11 +103,9 @@ QString oneLine(QString text)
 }
 
 Connection::Connection(QString baseFolder, QObject* parent)
-    : QObject(parent)
-    , m_baseFolder(std::move(baseFolder))
-    , m_name(QStringLiteral("orvconsole-%1").arg(nextConnectionNumber++))
-{
-}
+    : QObject(parent), m_baseFolder(std::move(baseFolder)),
+      m_name(QStringLiteral("orvconsole-%1").arg(nextConnectionNumber++))
+{}
 
 Connection::~Connection()
 {
@@ -135,13 +131,12 @@ void Connection::open()
     if (server.compare(u"(embedded)", Qt::CaseInsensitive) == 0)
         return openEmbedded(catalog);
 
-    const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
-    const auto odbc = database::oleDbToOdbc(oleDb, driver.value_or(std::string()));
-    if (!odbc)
+    const auto [odbc, failure] = odbc::openingOf(oleDb);
+    if (failure == odbc::OdbcOpening::Failure::Unusable)
         throw Failure(QStringLiteral("The connection string names no SQL Server provider."));
-    if (!driver && odbc->connectionString != oleDb)
+    if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw Failure(QStringLiteral("No ODBC driver for SQL Server is installed."));
-    openOdbc(QString::fromStdString(odbc->connectionString), odbc->loginTimeoutSeconds.value_or(0));
+    openOdbc(QString::fromStdString(odbc.connectionString), odbc.loginTimeoutSeconds.value_or(0));
 }
 
 void Connection::openEmbedded(const QString& path)
@@ -149,7 +144,8 @@ void Connection::openEmbedded(const QString& path)
     const QFileInfo file(QDir(m_baseFolder), path);
     // Opening would create an empty database in its place, which is never what was meant.
     if (path.isEmpty() || !file.isFile())
-        throw Failure(QStringLiteral("The database file %1 does not exist.").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+        throw Failure(QStringLiteral("The database file %1 does not exist.")
+                          .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
     openWith(QStringLiteral("QSQLITE"), file.absoluteFilePath(), QString());
     m_dialect = Dialect::Sqlite;
     // SQLite opens any file and takes an empty one for an empty database: only its tables tell an
@@ -168,7 +164,8 @@ void Connection::openEmbedded(const QString& path)
 void Connection::openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds)
 {
     openWith(QStringLiteral("QODBC"), odbcConnectionString,
-             loginTimeoutSeconds > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds) : QString());
+             loginTimeoutSeconds > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds)
+                                     : QString());
     m_dialect = odbcDialect(database());
 }
 
@@ -226,6 +223,59 @@ void Connection::execute(QSqlQuery& query, int timeoutSeconds) const
     throw Failure(errorText(query.lastError()));
 }
 
+FlatRows Connection::readAll(const QString& text, QStringList& columnNames) const
+{
+    const auto database = this->database();
+    if (database.driverName() != u"QSQLITE") {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.exec(text))
+            throw Failure(errorText(query.lastError()));
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            columnNames << record.fieldName(i);
+        FlatRows::Builder rows(record.count());
+        while (query.next()) {
+            for (int i = 0; i < record.count(); ++i)
+                rows.append(query.value(i));
+        }
+        if (query.lastError().isValid())
+            throw Failure(errorText(query.lastError()));
+        return rows.finish();
+    }
+
+    auto* const handle = handleIn<sqlite3*>(database.driver()->handle());
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &prepared, nullptr) != SQLITE_OK)
+        throw Failure(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, &sqlite3_finalize);
+    const int count = sqlite3_column_count(prepared);
+    for (int i = 0; i < count; ++i)
+        columnNames << QString::fromUtf8(sqlite3_column_name(prepared, i));
+    FlatRows::Builder rows(count);
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(prepared, i)) {
+            case SQLITE_NULL: rows.appendNull(); break;
+            case SQLITE_INTEGER: rows.appendInteger(sqlite3_column_int64(prepared, i)); break;
+            case SQLITE_FLOAT: rows.append(sqlite3_column_double(prepared, i)); break;
+            case SQLITE_BLOB:
+                rows.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(prepared, i)),
+                                       sqlite3_column_bytes(prepared, i)));
+                break;
+            default:
+                rows.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)),
+                                sqlite3_column_bytes(prepared, i));
+            }
+        }
+    }
+    if (status != SQLITE_DONE)
+        throw Failure(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return rows.finish();
+}
+
 void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
 {
     const auto database = this->database();
@@ -243,20 +293,9 @@ void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
     }
 
     const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
-    SQLHANDLE statement = SQL_NULL_HANDLE;
-    if (!connection || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement)))
-        throw Failure(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_DBC, connection)));
-    const std::unique_ptr<void, void (*)(SQLHANDLE)> ownedStatement(
-        statement, [](SQLHANDLE handle) { SQLFreeHandle(SQL_HANDLE_STMT, handle); });
-    if (timeoutSeconds > 0)
-        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
-    std::u16string text = batch.toStdU16String();
-    SQLRETURN status = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
-    // Errors of later statements arrive with their results; rows are not wanted.
-    while (SQL_SUCCEEDED(status))
-        status = SQLMoreResults(statement);
-    if (status != SQL_NO_DATA)
-        throw Failure(oneLine(QString::fromStdString(odbc::diagnostics(SQL_HANDLE_STMT, statement))));
+    if (const auto failure =
+            odbc::executeBatch(connection, batch.toStdU16String(), SQLULEN(std::max(0, timeoutSeconds))))
+        throw Failure(oneLine(QString::fromStdString(*failure)));
 }
 
 } // namespace orv::console

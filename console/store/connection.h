@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "store/flat_rows.h"
 #include "store/statements.h"
 
 class QSqlError;
@@ -11,12 +12,14 @@ class QSqlQuery;
 
 namespace orv::console {
 
+// The time a command may take unless it is given its own: half an hour.
+inline constexpr int kDefaultCommandSeconds = 1800;
+
 // The console's one database connection. It takes the SQL Server OLE DB provider's connection
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is
 // "(embedded)", opens the SQLite file the catalog names. A string that names an ODBC driver or
 // data source itself (Driver=, DSN=) is handed to ODBC as it is.
-class Connection : public QObject
-{
+class Connection : public QObject {
     Q_OBJECT
 
 public:
@@ -44,6 +47,10 @@ public:
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
     // returns, under the same time limit. Throws Failure.
     void executeBatch(const QString& batch, int timeoutSeconds) const;
+    // Runs a query and reads its whole result, the names of its columns into columnNames: on the
+    // embedded engine straight from SQLite, with the values the driver would give; elsewhere
+    // through the driver. Throws Failure.
+    FlatRows readAll(const QString& query, QStringList& columnNames) const;
 
 private:
     void openEmbedded(const QString& path);
@@ -53,7 +60,7 @@ private:
     QString m_baseFolder;
     QString m_name;
     QString m_connectionString;
-    int m_commandTimeout = 1800;
+    int m_commandTimeout = kDefaultCommandSeconds;
     Dialect m_dialect = Dialect::SqlServer;
 };
 

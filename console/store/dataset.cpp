@@ -28,13 +28,11 @@ const QString kSeveralRows = QStringLiteral(
 
 Dataset::Dataset(Connection& connection, const SourceDefinition& source, QObject* parent)
     : QAbstractTableModel(parent), m_connection(&connection), m_source(source)
-{
-}
+{}
 
 Dataset::Dataset(DatasetProvider& provider, QObject* parent)
     : QAbstractTableModel(parent), m_provider(&provider), m_source(provider.dataSet().source())
-{
-}
+{}
 
 bool Dataset::isReadOnly() const
 {
@@ -57,6 +55,7 @@ void Dataset::close()
     beginResetModel();
     m_fields.clear();
     m_rows.clear();
+    m_flat.reset();
     m_buffer.clear();
     m_editingRow = -1;
     m_state = State::Inactive;
@@ -76,6 +75,8 @@ void Dataset::read()
 {
     if (!m_connection->isOpen())
         throw Failure(QStringLiteral("The database connection is not open."));
+    if (isReadOnly())
+        return readFlat();
     const QString text = statements().select(m_source);
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
@@ -109,6 +110,23 @@ void Dataset::read()
     endResetModel();
 }
 
+void Dataset::readFlat()
+{
+    QStringList names;
+    auto rows = std::make_shared<const FlatRows>(m_connection->readAll(statements().select(m_source), names));
+    QList<Field> fields;
+    for (const QString& name : std::as_const(names)) {
+        const ColumnDefinition* definition = m_source.column(name);
+        fields.append({name, false, definition && definition->readOnly, definition});
+    }
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_flat = std::move(rows);
+    m_buffer.clear();
+    m_editingRow = -1;
+    endResetModel();
+}
+
 void Dataset::copyProvided()
 {
     Dataset& provided = m_provider->dataSet();
@@ -120,6 +138,7 @@ void Dataset::copyProvided()
         field.written = false;
     }
     m_rows = provided.m_rows;
+    m_flat = provided.m_flat;
     m_buffer.clear();
     m_editingRow = -1;
     endResetModel();
@@ -144,7 +163,19 @@ int Dataset::fieldOrThrow(QStringView name) const
 
 QVariant Dataset::value(int row, int field) const
 {
+    if (m_flat)
+        return m_flat->value(row, field);
     return row == m_editingRow ? m_buffer[field] : m_rows[row][field];
+}
+
+std::vector<std::uint32_t> Dataset::sortRanks(int field, bool numeric) const
+{
+    return m_flat ? m_flat->ranks(field, numeric) : std::vector<std::uint32_t>();
+}
+
+const FlatRows::Texts* Dataset::texts(int field) const
+{
+    return m_flat ? m_flat->texts(field) : nullptr;
 }
 
 QVariant Dataset::value(int row, QStringView name) const
@@ -306,7 +337,8 @@ void Dataset::writeInsert()
         else if (m_fields[i].identity && identity < 0)
             identity = i;
     }
-    const Statement statement = statements().insert(m_source.name, values, identity < 0 ? QString() : m_fields[identity].name);
+    const Statement statement =
+        statements().insert(m_source.name, values, identity < 0 ? QString() : m_fields[identity].name);
     QSqlQuery query(m_connection->database());
     if (!query.prepare(statement.text))
         throw Failure(errorText(query.lastError()));
@@ -388,7 +420,9 @@ void Dataset::writeExactlyOneRow(const Statement& statement)
 
 int Dataset::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_flat ? m_flat->rowCount() : int(m_rows.size());
 }
 
 int Dataset::columnCount(const QModelIndex& parent) const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "store/catalogue.h"
+#include "store/flat_rows.h"
 #include "store/statements.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 
 namespace orv::console {
@@ -25,9 +27,8 @@ inline bool isSameValue(const QVariant& left, const QVariant& right)
 // static snapshot) and shown to grids as a table model. One row at a time is edited or inserted;
 // posting writes it to its table at once, one row per statement. Failures throw Failure and
 // leave the row as it was: still in editing after a refused post, still there after a refused
-// delete.
-class Dataset : public QAbstractTableModel
-{
+// delete. A read-only dataset keeps its rows flat (FlatRows), which its copies share.
+class Dataset : public QAbstractTableModel {
     Q_OBJECT
 
 public:
@@ -61,6 +62,10 @@ public:
     // The value as the grid shows it: for the row in editing, its edited value.
     QVariant value(int row, int field) const;
     QVariant value(int row, QStringView name) const;
+    // For sorting and filtering without a value per cell: see FlatRows::ranks and
+    // FlatRows::texts. Empty, and nullptr, where the rows are not flat.
+    std::vector<std::uint32_t> sortRanks(int field, bool numeric) const;
+    const FlatRows::Texts* texts(int field) const;
 
     // Starts a new row at the end, with the new-row defaults; returns its number.
     int insert();
@@ -93,6 +98,7 @@ private:
     using Row = QList<QVariant>;
 
     void read();
+    void readFlat();
     void copyProvided();
     void requireWritable() const;
     // Required fields have a value and texts fit their columns.
@@ -114,15 +120,15 @@ private:
     Defaults m_defaults;
     State m_state = State::Inactive;
     QList<Field> m_fields;
-    QList<Row> m_rows;
+    QList<Row> m_rows;                      // a writable dataset's
+    std::shared_ptr<const FlatRows> m_flat; // a read-only dataset's
     int m_editingRow = -1;
     Row m_buffer;           // the row in editing, as edited
     bool m_changed = false; // a value of the row in editing was set
 };
 
 // Hands one dataset's rows to the client-side copies made of it.
-class DatasetProvider : public QObject
-{
+class DatasetProvider : public QObject {
     Q_OBJECT
 
 public:
@@ -134,13 +140,13 @@ private:
 };
 
 // What a grid binds to: a dataset, and whether the grid may start editing through it.
-class DataSource : public QObject
-{
+class DataSource : public QObject {
     Q_OBJECT
 
 public:
     DataSource(Dataset& dataSet, bool readOnly, QObject* parent = nullptr)
-        : QObject(parent), m_dataSet(dataSet), m_readOnly(readOnly) {}
+        : QObject(parent), m_dataSet(dataSet), m_readOnly(readOnly)
+    {}
     Dataset& dataSet() const { return m_dataSet; }
     bool isReadOnly() const { return m_readOnly; }
 

@@ -11,8 +11,7 @@ namespace orv::console {
 // The data module: the console's one connection and every dataset, data source and command the
 // pages work through. Created first at start-up with everything closed; pages never reach the
 // database any other way.
-class Tdmmain : public QObject
-{
+class Tdmmain : public QObject {
     Q_OBJECT
 
 public:
@@ -20,9 +19,6 @@ public:
     explicit Tdmmain(const QString& settingsFolder, QObject* parent = nullptr);
     ~Tdmmain() override;
 
-    // Looked up by name without regard to case; nullptr when there is none of that name.
-    Dataset* dataset(QStringView name) const;
-    DataSource* dataSource(QStringView name) const;
     QList<Dataset*> datasets() const;
 
     Connection myconnection;
@@ -57,12 +53,41 @@ public:
     Dataset* clientnotapproved;
     Dataset* rstdonotscan;
 
+    // What the grids bind to, one per list a grid shows.
+    DataSource* dscomputers;
+    DataSource* dsrstwaittime;
+    DataSource* DSactions;
+    DataSource* dsfiles;
+    DataSource* dsregistry;
+    DataSource* dsadmins;
+    DataSource* dsschedule;
+    DataSource* dsoslicenses;
+    DataSource* dssoftwarelicenses;
+    DataSource* DSsoftwareselection;
+    DataSource* DSOSselection;
+    DataSource* dsallreports;
+    DataSource* dsdigitaldashboard;
+    DataSource* dssoftwarereports;
+    DataSource* dshardwarereports;
+    DataSource* dsserverreports;
+    DataSource* dsgeneralreports;
+    DataSource* dsapprovedguids;
+    DataSource* dsserials;
+    DataSource* dsdomainpasswords;
+    DataSource* dsactivescanou;
+    DataSource* dsconfig;
+    DataSource* Dsactivescandomains;
+    DataSource* dsassetlinks;
+    DataSource* dssafesoftware;
+    DataSource* DSnotApproved;
+    DataSource* DSDonotscan;
+
     Command delcommand;
     Command sqlscript;
 
 private:
-    Dataset* makeDataset(const char* name, QStringView source, const char* dataSourceName, bool readOnly = false,
-                         Dataset::Defaults defaults = {});
+    Dataset* makeDataset(const char* name, QStringView source, Dataset::Defaults defaults = {});
+    DataSource* makeDataSource(const char* name, Dataset* dataSet, bool readOnly = false);
 };
 
 } // namespace orv::console

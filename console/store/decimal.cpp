@@ -43,8 +43,7 @@ std::optional<Decimal> Decimal::from(const QVariant& value, int scale)
             return std::nullopt;
         return Decimal(qint64(units), scale);
     }
-    default:
-        return parse(value.toString().trimmed(), u'.', scale);
+    default: return parse(value.toString().trimmed(), u'.', scale);
     }
 }
 
@@ -68,7 +67,8 @@ std::optional<Decimal> Decimal::parse(QString text, QChar point, int scale)
         return std::nullopt;
     qint64 units = 0;
     for (const QChar digit : whole + fraction.leftJustified(scale, u'0')) {
-        if (!digit.isDigit() || qMulOverflow(units, qint64(10), &units) || qAddOverflow(units, qint64(digit.digitValue()), &units))
+        if (!digit.isDigit() || qMulOverflow(units, qint64(10), &units)
+            || qAddOverflow(units, qint64(digit.digitValue()), &units))
             return std::nullopt;
     }
     return Decimal(negative ? -units : units, scale);

@@ -11,8 +11,7 @@ namespace orv::console {
 // An exact decimal of a money or numeric column, as a whole number of units of 10^-scale, so
 // that a price of 0.1234 stays 0.1234 through display, editing, comparison, writing and sums.
 // SQL Server's money fits: its range is that of a 64-bit count of ten-thousandths.
-class Decimal
-{
+class Decimal {
 public:
     // What a driver hands over (a number, or text with '.' as its decimal point when the
     // connection keeps high precision) or what the console stored; nothing for NULL, for text

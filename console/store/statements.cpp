@@ -29,8 +29,7 @@ QString condition(const QList<ColumnValue>& terms, QVariantList& values)
 // SQL Server reads the new identity back in the same batch. SCOPE_IDENTITY() is the value this
 // insert made, whatever triggers insert elsewhere; OUTPUT INSERTED would be refused on a table
 // with a trigger and is unknown to SQL Server 2000.
-class SqlServerStatements : public StatementBuilder
-{
+class SqlServerStatements : public StatementBuilder {
 public:
     QString select(const SourceDefinition& source) const override
     {
@@ -50,8 +49,7 @@ public:
 
 // SQLite's identities are row ids, read back right after the insert on the same connection: its
 // ODBC driver returns no rows for an insert, not even with RETURNING.
-class SqliteStatements : public StatementBuilder
-{
+class SqliteStatements : public StatementBuilder {
 public:
     QString select(const SourceDefinition& source) const override
     {
@@ -87,7 +85,8 @@ QString StatementBuilder::select(const SourceDefinition& source) const
     QStringList names;
     for (const auto& column : source.columns)
         names << quoted(column.name);
-    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(source.name);
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+           + quoted(source.name);
 }
 
 Statement StatementBuilder::plainInsert(const QString& table, const QList<ColumnValue>& values)
@@ -106,7 +105,7 @@ Statement StatementBuilder::plainInsert(const QString& table, const QList<Column
     } else {
         const QStringList marks(names.size(), QStringLiteral("?"));
         statement.text += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + marks.join(QStringLiteral(", ")) + u')';
+                          + marks.join(QStringLiteral(", ")) + u')';
     }
     return statement;
 }
@@ -120,15 +119,16 @@ Statement StatementBuilder::update(const QString& table, const QList<ColumnValue
         sets << quoted(column) + QStringLiteral(" = ?");
         statement.values << bindable(value);
     }
-    statement.text = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-        + QStringLiteral(" WHERE ") + condition(terms, statement.values);
+    statement.text = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ")
+                     + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition(terms, statement.values);
     return statement;
 }
 
 Statement StatementBuilder::remove(const QString& table, const QList<ColumnValue>& terms) const
 {
     Statement statement;
-    statement.text = QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + condition(terms, statement.values);
+    statement.text =
+        QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + condition(terms, statement.values);
     return statement;
 }
 

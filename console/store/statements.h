@@ -27,8 +27,7 @@ struct ColumnValue {
 // Composes what the console sends to read and write its tables, for one dialect: the whole
 // read of a table or query, and the insert, update and delete of one row. Pure text: values go
 // in as placeholders, identifiers in brackets.
-class StatementBuilder
-{
+class StatementBuilder {
 public:
     virtual ~StatementBuilder() = default;
 
@@ -44,7 +43,8 @@ public:
     virtual Statement insert(const QString& table, const QList<ColumnValue>& values, const QString& identity) const = 0;
     // The query that reads back the identity of the last insert; empty where insert() does.
     virtual QString identityReadBack() const = 0;
-    Statement update(const QString& table, const QList<ColumnValue>& assignments, const QList<ColumnValue>& condition) const;
+    Statement update(const QString& table, const QList<ColumnValue>& assignments,
+                     const QList<ColumnValue>& condition) const;
     Statement remove(const QString& table, const QList<ColumnValue>& condition) const;
 
 protected:

@@ -24,8 +24,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <QWindow>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,7 @@ using testing::Engine;
 constexpr char kQuestion[] = "Are you sure you want to permanently delete the selected computers?";
 
 // The page alone over a small inventory, its list read, answering its question as told.
-class Computers : public ::testing::Test
-{
+class Computers : public ::testing::Test {
 protected:
     explicit Computers(Engine engine = Engine::Embedded)
     {
@@ -95,7 +94,7 @@ protected:
     QStringList questions;
     QStringList messages;
     int reads = 0;
-    ComputersPage page{*module.dataSource(u"dscomputers"), module.delcommand,
+    ComputersPage page{*module.dscomputers, module.delcommand,
                        [this](QWidget*, const QString& question) {
                            questions << question;
                            return answer;
@@ -103,8 +102,7 @@ protected:
                        [this](QWidget*, const QString& text) { messages << text; }};
 };
 
-class ComputersOnEitherEngine : public Computers, public ::testing::WithParamInterface<Engine>
-{
+class ComputersOnEitherEngine : public Computers, public ::testing::WithParamInterface<Engine> {
 protected:
     ComputersOnEitherEngine() : Computers(GetParam()) {}
 };
@@ -121,8 +119,8 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
     page.btndeletecomputers->click();
 
     EXPECT_EQ(questions, QStringList{kQuestion});
-    EXPECT_EQ(logged(), (QStringList{"Deleting computer : PC2", "Deleting computer : O'Brien-PC",
-                                     "Deleting computer : LAB1"}));
+    EXPECT_EQ(logged(),
+              (QStringList{"Deleting computer : PC2", "Deleting computer : O'Brien-PC", "Deleting computer : LAB1"}));
     EXPECT_EQ(remaining(), "PC1");
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(grid().rowCount(), 1);
@@ -134,14 +132,14 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
 
     const QLocale locale = QLocale::system();
     const QString line = page.memocomputers->toPlainText().section(u'\n', 0, 0);
-    EXPECT_TRUE(line.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat) + u' ')) << line.toStdString();
+    EXPECT_TRUE(line.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat) + u' '))
+        << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComputersOnEitherEngine, ::testing::Values(Engine::Embedded, Engine::Odbc));
 
 // The last line of the log as it was last painted.
-class PaintedLog : public QObject
-{
+class PaintedLog : public QObject {
 public:
     explicit PaintedLog(QPlainTextEdit& log) : m_log(log) { log.viewport()->installEventFilter(this); }
 

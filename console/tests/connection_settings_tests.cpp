@@ -30,8 +30,7 @@ void writeFile(const QString& path, const QByteArray& contents)
     file.write(contents);
 }
 
-class SettingsFile : public ::testing::Test
-{
+class SettingsFile : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("orv.ini"));
@@ -53,16 +52,14 @@ TEST_P(LoadingSettings, ReadsSectionOrvalis)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadingSettings,
-    ::testing::Values(Loaded{nullptr, {}},
-                    Loaded{"", {}},
-                    Loaded{"[Orvalis]\r\nServer=db01\\SQL2019\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=1\r\n",
-                           {"db01\\SQL2019", "Orvalis", "sa", true}},
-                    Loaded{"[Orvalis]\nIntegrated=true\n", {}},
-                    Loaded{"[Orvalis]\nIntegrated=0\n", {}},
-                    Loaded{"[Orvalis]\nIntegrated= 1 \n", {"", "", "", true}},
-                    Loaded{"[orvalis]\nSERVER = srv \ndatabase=\"  padded \"\n", {"srv", "  padded ", "", false}},
-                    Loaded{"[Other]\nServer=elsewhere\n[Orvalis]\n; Server=commented\nServer=here\nServer=later\n",
-                           {"here", "", "", false}}));
+    ::testing::Values(Loaded{nullptr, {}}, Loaded{"", {}},
+                      Loaded{"[Orvalis]\r\nServer=db01\\SQL2019\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=1\r\n",
+                             {"db01\\SQL2019", "Orvalis", "sa", true}},
+                      Loaded{"[Orvalis]\nIntegrated=true\n", {}}, Loaded{"[Orvalis]\nIntegrated=0\n", {}},
+                      Loaded{"[Orvalis]\nIntegrated= 1 \n", {"", "", "", true}},
+                      Loaded{"[orvalis]\nSERVER = srv \ndatabase=\"  padded \"\n", {"srv", "  padded ", "", false}},
+                      Loaded{"[Other]\nServer=elsewhere\n[Orvalis]\n; Server=commented\nServer=here\nServer=later\n",
+                             {"here", "", "", false}}));
 
 TEST_F(SettingsFile, IntegratedLoginOnAFreshFileStoresNoUsername)
 {
@@ -137,27 +134,33 @@ TEST_P(ComposingConnectionString, PiecesInOrderAndTheirOdbcForm)
 INSTANTIATE_TEST_SUITE_P(
     Table, ComposingConnectionString,
     ::testing::Values(
-        Composed{{"srv", "Orvalis", "sa", true}, "secret",
+        Composed{{"srv", "Orvalis", "sa", true},
+                 "secret",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Integrated Security=SSPI;Persist Security Info=False;",
                  "Driver=FreeTDS;Database=Orvalis;Server=srv;Trusted_Connection=Yes;"},
-        Composed{{"db01\\SQL2019", "Orvalis", "sa", false}, "pw",
+        Composed{{"db01\\SQL2019", "Orvalis", "sa", false},
+                 "pw",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=db01\\SQL2019;Connect Timeout=30;"
                  "Persist Security Info=True;Password=pw;User ID=sa;",
                  "Driver=FreeTDS;Database=Orvalis;Server=db01\\SQL2019;PWD=pw;UID=sa;"},
-        Composed{{"srv", "Orvalis", "sa", false}, "a;b",
+        Composed{{"srv", "Orvalis", "sa", false},
+                 "a;b",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Persist Security Info=True;Password=\"a;b\";User ID=sa;",
                  "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD={a;b};UID=sa;"},
-        Composed{{"srv", "Orvalis", "o\"brien", false}, "'quoted",
+        Composed{{"srv", "Orvalis", "o\"brien", false},
+                 "'quoted",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Persist Security Info=True;Password=\"'quoted\";User ID=\"o\"\"brien\";",
                  "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD='quoted;UID=o\"brien;"},
-        Composed{{" srv", "Orvalis ", "sa", false}, "",
+        Composed{{" srv", "Orvalis ", "sa", false},
+                 "",
                  "Provider=SQLOLEDB.1;Initial Catalog=\"Orvalis \";Data Source=\" srv\";Connect Timeout=30;"
                  "Persist Security Info=True;Password=;User ID=sa;",
                  "Driver=FreeTDS;Database={Orvalis };Server={ srv};PWD=;UID=sa;"},
-        Composed{{"", "", "", false}, "pw}",
+        Composed{{"", "", "", false},
+                 "pw}",
                  "Provider=SQLOLEDB.1;Initial Catalog=;Data Source=;Connect Timeout=30;"
                  "Persist Security Info=True;Password=pw};User ID=;",
                  "Driver=FreeTDS;Database=;Server=;PWD={pw}}};UID=;"}));
@@ -168,7 +171,8 @@ TEST_F(SettingsFile, CredentialKeyTextComesFromTheEnvironmentElseFromTheFile)
     EXPECT_EQ(CredentialKeyText(path), QString()) << "no file";
     writeFile(path, "[Orvalis]\r\nServer=db1\r\n");
     EXPECT_EQ(CredentialKeyText(path), QString()) << "no key";
-    writeFile(path, "[Other]\r\nCredentialKeyText=elsewhere\r\n[orvalis]\r\ncredentialkeytext = \" from the file \"\r\n");
+    writeFile(path,
+              "[Other]\r\nCredentialKeyText=elsewhere\r\n[orvalis]\r\ncredentialkeytext = \" from the file \"\r\n");
     EXPECT_EQ(CredentialKeyText(path), u" from the file ");
     {
         testing::ScopedEnvironmentVariable empty("ORV_CREDENTIAL_KEY", "");

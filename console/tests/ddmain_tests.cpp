@@ -18,8 +18,7 @@ namespace {
 using testing::Engine;
 using testing::Inventory;
 
-class DataModule : public ::testing::TestWithParam<Engine>
-{
+class DataModule : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
@@ -64,9 +63,11 @@ struct NewRow {
 TEST_P(DataModule, NewRowsStartWithTheirDefaults)
 {
     const QVariant kEmpty;
-    const NewRow reportList{"", {{"Sortorder", 1000}, {"Priority", 3}, {"Showcolor", false}, {"Showpercentage", false}}};
+    const NewRow reportList{"",
+                            {{"Sortorder", 1000}, {"Priority", 3}, {"Showcolor", false}, {"Showpercentage", false}}};
     const std::vector<NewRow> table{
-        {"rstactions", {{"sortorder", 1000}, {"Icon", QStringLiteral("action.gif")}, {"enabled", true}, {"confirmation", true}}},
+        {"rstactions",
+         {{"sortorder", 1000}, {"Icon", QStringLiteral("action.gif")}, {"enabled", true}, {"confirmation", true}}},
         {"rstfiles", {{"Enabled", true}}},
         {"rstregistry", {{"Enabled", true}}},
         {"rstdigitaldashboard", reportList.values},
@@ -81,7 +82,7 @@ TEST_P(DataModule, NewRowsStartWithTheirDefaults)
     };
     for (const auto& [name, values] : table) {
         SCOPED_TRACE(name);
-        auto* dataSet = module.dataset(QString::fromLatin1(name));
+        auto* dataSet = module.findChild<Dataset*>(QString::fromLatin1(name));
         dataSet->open();
         const int row = dataSet->insert();
         for (int field = 0; field < dataSet->fieldCount(); ++field) {
@@ -136,7 +137,8 @@ TEST_P(DataModule, MoneyKeepsEveryDigit)
     }
     licences->refresh();
     for (int row = 0; row < licences->rowCount(); ++row) {
-        EXPECT_EQ(licences->value(row, u"Priceperlicense").toString(), licences->value(row, u"softwareName").toString());
+        EXPECT_EQ(licences->value(row, u"Priceperlicense").toString(),
+                  licences->value(row, u"softwareName").toString());
         EXPECT_EQ(licences->value(row, u"Nrlicenses").toString(), u"1");
     }
 }
@@ -195,7 +197,10 @@ TEST_P(DataModule, NotApprovedCopyHoldsTheViewAndCannotBeChanged)
     EXPECT_EQ(module.clientnotapproved->value(0, u"softwareName"), QStringLiteral("Editor"));
     EXPECT_EQ(module.clientnotapproved->value(0, u"Total").toInt(), 2);
     EXPECT_FALSE(failureOf([&] { module.clientnotapproved->insert(); }).isEmpty());
-    EXPECT_FALSE(failureOf([&] { module.rstcomputers->open(); module.rstcomputers->edit(0); }).isEmpty());
+    EXPECT_FALSE(failureOf([&] {
+                     module.rstcomputers->open();
+                     module.rstcomputers->edit(0);
+                 }).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataModule, ::testing::Values(Engine::Embedded, Engine::Odbc),
@@ -213,8 +218,9 @@ TEST(EmbeddedEngine, MissingFileIsAnErrorAndIsNotCreated)
         module.myconnection.open();
         FAIL() << "opened";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("The database file %1 does not exist.")
-                                         .arg(QDir::toNativeSeparators(inventory.folder() + QStringLiteral("/absent.db"))));
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("The database file %1 does not exist.")
+                      .arg(QDir::toNativeSeparators(inventory.folder() + QStringLiteral("/absent.db"))));
     }
     EXPECT_FALSE(module.myconnection.isOpen());
     EXPECT_FALSE(QFile::exists(inventory.folder() + QStringLiteral("/absent.db")));
@@ -224,9 +230,9 @@ TEST(EmbeddedEngine, RelativePathResolvesAgainstTheSettingsFolder)
 {
     const Inventory inventory("INSERT INTO TsysConfig (Config) VALUES ('ORV');");
     Tdmmain module(inventory.folder());
-    module.myconnection.setConnectionString(
-        BuildConnectionString({QStringLiteral("(EMBEDDED)"), QStringLiteral("inventory.db"), QStringLiteral("sa"), false},
-                              QStringLiteral("ignored")));
+    module.myconnection.setConnectionString(BuildConnectionString(
+        {QStringLiteral("(EMBEDDED)"), QStringLiteral("inventory.db"), QStringLiteral("sa"), false},
+        QStringLiteral("ignored")));
     module.myconnection.open();
     module.rstconfig->open();
     EXPECT_EQ(module.rstconfig->value(0, u"Listenport").toInt(), 9524);
@@ -255,9 +261,10 @@ TEST(EmbeddedEngine, CommandStopsOnceItsTimeIsUp)
 // Drivers hand over an error as several records, one a line: a log line or output line holds all.
 TEST(ErrorText, JoinsTheRecordsOfAnErrorOnOneLine)
 {
-    const QSqlError error(QStringLiteral("driver"),
-                          QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n"),
-                          QSqlError::StatementError);
+    const QSqlError error(
+        QStringLiteral("driver"),
+        QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n"),
+        QSqlError::StatementError);
     EXPECT_EQ(errorText(error), u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
     EXPECT_EQ(errorText(QSqlError(QStringLiteral("only the driver's\nwords"), {})), u"only the driver's words");
 }

@@ -1,12 +1,15 @@
 #include "inventory.h"
 #include "qt_printing.h"
 #include "scoped_environment.h"
+#include "window_parts.h"
 
 #include "app/fmmain.h"
+#include "credentials/domain_credentials.h"
 #include "credentials/fmdomainpassword.h"
 #include "credentials/storedpassword.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "pages/active_scanning.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
@@ -15,8 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -29,12 +32,11 @@ namespace {
 constexpr char kKeyText[] = "pages credential key";
 
 // The main window on an inventory with one credential entry, showing the "Domains" tab.
-class DomainPages : public ::testing::Test
-{
+class DomainPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
         window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
         window->show();
@@ -44,7 +46,7 @@ protected:
     // Selects a sheet's tab in its own page control, as a click on it does.
     void select(const char* name)
     {
-        QWidget* page = window->sheet(QString::fromLatin1(name));
+        QWidget* page = testing::sheetNamed(*window, QString::fromLatin1(name));
         ASSERT_TRUE(page) << name;
         auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
         tabs->setCurrentWidget(page);
@@ -60,7 +62,7 @@ protected:
             if (dialog->isVisible())
                 dialog->reject();
         });
-        window->cxGridDBTableView15PasswordPropertiesButtonClick(row);
+        window->domainCredentials->cxGridDBTableView15PasswordPropertiesButtonClick(row);
     }
 
     static void enter(Tfrmdomainpassword& dialog, const QString& domain, const QString& user, const QString& password)
@@ -91,7 +93,7 @@ protected:
 TEST_F(DomainPages, CredentialCellsTakeNoTypingAndShowTheStoredText)
 {
     select("pgdomaincredentials");
-    QTableView* view = window->grid(u"pwdgrid")->view();
+    QTableView* view = testing::gridNamed(*window, u"pwdgrid")->view();
     const QAbstractItemModel* model = view->model();
     ASSERT_EQ(model->columnCount(), 3);
     // Row 0 is the new-item row. Each cell opens only for its ellipsis button: its text is read-only.
@@ -139,7 +141,7 @@ TEST_F(DomainPages, OpenedOnAnEntryReplacesAllThreeColumnsOfThatEntry)
 TEST_F(DomainPages, RowInsertedWithTheGridIsTheOneWritten)
 {
     select("pgdomaincredentials");
-    window->grid(u"pwdgrid")->button(NavigatorButton::Insert)->click();
+    testing::gridNamed(*window, u"pwdgrid")->button(NavigatorButton::Insert)->click();
     const int inserted = module.rstdomainpasswords->editingRow();
     ASSERT_EQ(inserted, 1);
     openCredentials(inserted, [](Tfrmdomainpassword& dialog) {
@@ -172,7 +174,7 @@ TEST_F(DomainPages, CancelOrARefusedWriteLeavesTheTableAsItWas)
 TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
 {
     select("pgdomaincredentials");
-    DataGrid* pwdgrid = window->grid(u"pwdgrid");
+    DataGrid* pwdgrid = testing::gridNamed(*window, u"pwdgrid");
     pwdgrid->view()->setCurrentIndex(pwdgrid->view()->model()->index(1, 0)); // under the new-item row
     pwdgrid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"0");
@@ -180,11 +182,11 @@ TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
 
 TEST_F(DomainPages, ActiveScanningSwitchIsStoredAtOnceOnEveryClick)
 {
-    ASSERT_TRUE(window->cbactivescanning->isVisible());
-    EXPECT_FALSE(window->cbactivescanning->isChecked());
-    window->cbactivescanning->click();
+    ASSERT_TRUE(window->activeScanning->cbactivescanning->isVisible());
+    EXPECT_FALSE(window->activeScanning->cbactivescanning->isChecked());
+    window->activeScanning->cbactivescanning->click();
     EXPECT_EQ(inventory.scalar("SELECT activescanning FROM TsysConfig"), u"1");
-    window->cbactivescanning->click();
+    window->activeScanning->cbactivescanning->click();
     EXPECT_EQ(inventory.scalar("SELECT activescanning FROM TsysConfig"), u"0");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
@@ -195,12 +197,12 @@ TEST_F(DomainPages, ActiveScanningSwitchShowsWhatIsStoredOnEveryDisplay)
     inventory.execute("UPDATE TsysConfig SET activescanning = 1;");
     select("pgproductkeys");
     select("pgactivescanning");
-    EXPECT_TRUE(window->cbactivescanning->isChecked());
+    EXPECT_TRUE(window->activeScanning->cbactivescanning->isChecked());
 
     inventory.execute("UPDATE TsysConfig SET activescanning = 0;");
     select("tbcomputers");
     select("tbdomains");
-    EXPECT_FALSE(window->cbactivescanning->isChecked());
+    EXPECT_FALSE(window->activeScanning->cbactivescanning->isChecked());
 
     // A database that allows no value: shown unticked.
     inventory.execute("UPDATE TsysConfig SET activescanning = 1;");
@@ -209,14 +211,14 @@ TEST_F(DomainPages, ActiveScanningSwitchShowsWhatIsStoredOnEveryDisplay)
                       "CREATE TABLE TsysConfig (Config VARCHAR(3), activescanning BIT);"
                       "INSERT INTO TsysConfig VALUES ('ORV', NULL);");
     select("pgactivescanning");
-    EXPECT_FALSE(window->cbactivescanning->isChecked());
+    EXPECT_FALSE(window->activeScanning->cbactivescanning->isChecked());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(DomainPages, ActiveScanningSwitchThatCannotBeWrittenShowsTheDatabaseError)
 {
     inventory.execute("DROP TABLE TsysConfig;");
-    window->cbactivescanning->click();
+    window->activeScanning->cbactivescanning->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"Tsysconfig", Qt::CaseInsensitive)) << messages[0].toStdString();
 }
@@ -224,7 +226,7 @@ TEST_F(DomainPages, ActiveScanningSwitchThatCannotBeWrittenShowsTheDatabaseError
 TEST_F(DomainPages, DomainWithoutNetbiosNameIsNotWritten)
 {
     select("pgdomainscanning");
-    DataGrid* domains = window->grid(u"Dsactivescandomains");
+    DataGrid* domains = testing::gridNamed(*window, u"Dsactivescandomains");
     domains->button(NavigatorButton::Insert)->click();
     QAbstractItemModel* model = domains->view()->model();
     const int inserted = domains->model().gridRow(module.rstactivescandomains->editingRow());

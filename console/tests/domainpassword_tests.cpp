@@ -5,13 +5,13 @@
 #include "credentials/storedpassword.h"
 #include "store/ddmain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,12 +38,11 @@ void PrintTo(const Logon& logon, std::ostream* out)
 
 // The dialog on an inventory with one entry, with a stand-in account database that knows two
 // accounts, recording every message and every logon attempt.
-class DomainPasswordDialog : public ::testing::Test
-{
+class DomainPasswordDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
         module.rstdomainpasswords->open();
     }
@@ -190,8 +189,8 @@ TEST_F(DomainPasswordDialog, NotesShowTheirWholeText)
         const auto* note = dialog->findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_TRUE(note) << name;
         const QRect room = note->contentsRect();
-        const QRect needed = note->fontMetrics().boundingRect(room, int(note->alignment()) | Qt::TextWordWrap * note->wordWrap(),
-                                                              note->text());
+        const QRect needed = note->fontMetrics().boundingRect(
+            room, int(note->alignment()) | Qt::TextWordWrap * note->wordWrap(), note->text());
         EXPECT_LE(needed.width(), room.width()) << name;
         EXPECT_LE(needed.height(), room.height()) << name;
     }
@@ -232,19 +231,19 @@ const QString kPassword45 = QString(43, u'p') + QStringLiteral(u"\U0001F511"); /
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedInput,
-    ::testing::Values(
-        Refused{"NoDomain", " \t\r\n", "", "", "x", false, "Please enter a domain name"},
-        Refused{"NoUser", "ACME", " \t", "", "x", false, "Please enter a user name"},
-        Refused{"UserWithoutBackslash", "ACME", "scanner", "", "x", false,
-                "Please enter a username in the format domain\\username"},
-        Refused{"BlankPassword", "ACME", "ACME\\scanner", "", "x", true, "Your password cannot be blank"},
-        Refused{"PasswordsDiffer", "ACME", "ACME\\scanner", "Secret", "secret", true, "Your passwords do not match"},
-        Refused{"PasswordTooLongToStore", "ACME", "ACME\\scanner", kPassword45, kPassword45, false,
-                "Your password is too long to be stored: it can have at most 44 characters"},
-        Refused{"WrongPassword", "ACME", "ACME\\scanner", "pass word", "pass word", false,
-                "Cannot verify logon, wrong username or password"},
-        Refused{"TrailingBackslashGivesNoAccount", "ACME", "ACME\\", "secret", "secret", false,
-                "Cannot verify logon, wrong username or password"}),
+    ::testing::Values(Refused{"NoDomain", " \t\r\n", "", "", "x", false, "Please enter a domain name"},
+                      Refused{"NoUser", "ACME", " \t", "", "x", false, "Please enter a user name"},
+                      Refused{"UserWithoutBackslash", "ACME", "scanner", "", "x", false,
+                              "Please enter a username in the format domain\\username"},
+                      Refused{"BlankPassword", "ACME", "ACME\\scanner", "", "x", true, "Your password cannot be blank"},
+                      Refused{"PasswordsDiffer", "ACME", "ACME\\scanner", "Secret", "secret", true,
+                              "Your passwords do not match"},
+                      Refused{"PasswordTooLongToStore", "ACME", "ACME\\scanner", kPassword45, kPassword45, false,
+                              "Your password is too long to be stored: it can have at most 44 characters"},
+                      Refused{"WrongPassword", "ACME", "ACME\\scanner", "pass word", "pass word", false,
+                              "Cannot verify logon, wrong username or password"},
+                      Refused{"TrailingBackslashGivesNoAccount", "ACME", "ACME\\", "secret", "secret", false,
+                              "Cannot verify logon, wrong username or password"}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
 struct Accepted {
@@ -284,13 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Accepted{"BlanksAndControlsTrimmedButNotFromThePassword", " \tACME\x1f ", "\x01 ACME\\scanner \r\n",
                  " pass word ", false, "ACME", "ACME\\scanner", Logon{"ACME", "scanner", " pass word "}},
-        Accepted{"SplitAtTheFirstBackslash", "ACME", "ACME\\ops\\scanner", "secret", false, "ACME", "ACME\\ops\\scanner",
-                 Logon{"ACME", "ops\\scanner", "secret"}},
+        Accepted{"SplitAtTheFirstBackslash", "ACME", "ACME\\ops\\scanner", "secret", false, "ACME",
+                 "ACME\\ops\\scanner", Logon{"ACME", "ops\\scanner", "secret"}},
         Accepted{"AccountOfAnotherDomain", "BRANCH", "ACME\\ops\\scanner", "secret", false, "BRANCH",
                  "ACME\\ops\\scanner", Logon{"ACME", "ops\\scanner", "secret"}},
         Accepted{"TrailingBackslashUnchecked", "ACME", "ACME\\", "secret", true, "ACME", "ACME\\", std::nullopt},
-        Accepted{"LongestStorablePassword", "ACME", "\\scanner", kPassword44, true, "ACME", "\\scanner",
-                 std::nullopt}),
+        Accepted{"LongestStorablePassword", "ACME", "\\scanner", kPassword44, true, "ACME", "\\scanner", std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
 TEST_F(DomainPasswordDialog, StoredTextFitsThePasswordColumn)

@@ -1,11 +1,14 @@
 #include "inventory.h"
 #include "qt_printing.h"
 #include "statement_hook.h"
+#include "window_parts.h"
 
 #include "app/file_version.h"
 #include "app/fmmain.h"
 #include "grid/datagrid.h"
+#include "grid/gridmodel.h"
 #include "pages/scriptrunner.h"
+#include "program_version.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,12 +30,11 @@ namespace orv::console {
 namespace {
 
 // The main window on a small inventory, recording every dataset read and every message shown.
-class MainWindow : public ::testing::Test
-{
+class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
         for (auto* dataSet : module.datasets())
             QObject::connect(dataSet, &Dataset::opened, [this, dataSet] { reads << dataSet->objectName(); });
@@ -40,7 +43,7 @@ protected:
     // Selects a sheet's tab in its own page control, as a click on it does.
     void select(const char* name)
     {
-        QWidget* page = window->sheet(QString::fromLatin1(name));
+        QWidget* page = testing::sheetNamed(*window, QString::fromLatin1(name));
         ASSERT_TRUE(page) << name;
         auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
         tabs->setCurrentWidget(page);
@@ -73,8 +76,8 @@ TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
         tabs << window->mainpage->tabText(i);
         EXPECT_FALSE(window->mainpage->tabIcon(i).isNull()) << i;
     }
-    EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options", "Database scripts",
-                                 "Domains"}));
+    EXPECT_EQ(tabs, (QStringList{"Computers", "Reports", "Licenses", "Configuration", "Scan options",
+                                 "Database scripts", "Domains"}));
 }
 
 TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
@@ -114,7 +117,7 @@ TEST_F(MainWindow, ReportsAFailureInAnErrorBox)
 TEST_F(MainWindow, ClosingDuringAScriptRunStopsItFirst)
 {
     show();
-    QWidget* scripts = window->sheet(u"tbscripts");
+    QWidget* scripts = testing::sheetNamed(*window, u"tbscripts");
     window->mainpage->setCurrentWidget(scripts);
     ScriptRunner& page = *window->scriptRunner;
     QTabBar* tabs = window->mainpage->tabBar();
@@ -173,20 +176,22 @@ TEST_F(MainWindow, RefreshRereadsOnlyItsOwnList)
     select("pgallowedsoftware");
     takeReads();
 
-    window->grid(u"safelistview")->button(NavigatorButton::Refresh)->click();
+    testing::gridNamed(*window, u"safelistview")->button(NavigatorButton::Refresh)->click();
     EXPECT_EQ(takeReads(), (QStringList{"rstnotapproved", "clientnotapproved"}));
     EXPECT_TRUE(module.rstGUI30software->isOpen());
 
     inventory.execute("INSERT INTO tblComputers (Computername) VALUES ('PC2');");
     select("tbcomputers");
     EXPECT_EQ(module.rstcomputers->rowCount(), 1);
-    window->grid(u"computerview")->button(NavigatorButton::Refresh)->click();
+    testing::gridNamed(*window, u"computerview")->button(NavigatorButton::Refresh)->click();
     EXPECT_EQ(takeReads(), QStringList{"rstcomputers"});
     EXPECT_EQ(module.rstcomputers->rowCount(), 2);
 
-    bool handled = false;
-    window->computerviewNavigatorButtonsButtonClick(int(NavigatorButton::Next), handled);
-    EXPECT_FALSE(handled);
+    // The other buttons do what they always do.
+    DataGrid* computers = testing::gridNamed(*window, u"computerview");
+    computers->view()->setCurrentIndex(computers->model().index(0, 1));
+    computers->button(NavigatorButton::Next)->click();
+    EXPECT_EQ(computers->view()->currentIndex().row(), 1);
 }
 
 TEST_F(MainWindow, DatasetThatFailsToOpenShowsTheErrorAndIsTriedAgain)
@@ -207,7 +212,7 @@ TEST_F(MainWindow, DatasetThatFailsToOpenShowsTheErrorAndIsTriedAgain)
 // program's version resource, where Explorer shows it too.
 TEST(ProgramVersion, IsTheBuildsVersion)
 {
-    EXPECT_EQ(FileVersionText(), QStringLiteral(ORV_VERSION));
+    EXPECT_EQ(FileVersionText(), QStringLiteral(ORV_FILE_VERSION));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -31,8 +32,7 @@ struct InputCase {
     QStringList added;
 };
 
-class GridInput : public Sheets, public ::testing::WithParamInterface<std::tuple<InputCase, Engine>>
-{
+class GridInput : public Sheets, public ::testing::WithParamInterface<std::tuple<InputCase, Engine>> {
 protected:
     GridInput() : Sheets(std::get<1>(GetParam())) {}
 
@@ -56,8 +56,10 @@ public:
     void showSheet(const char* sheet)
     {
         QList<QTabWidget*> tabs;
-        for (QWidget* page = window->sheet(QString::fromLatin1(sheet)); page && page != window->mainpage; page = page->parentWidget()) {
-            if (auto* owner = qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
+        for (QWidget* page = testing::sheetNamed(*window, QString::fromLatin1(sheet)); page && page != window->mainpage;
+             page = page->parentWidget()) {
+            if (auto* owner =
+                    qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr)) {
                 QTabBar* bar = owner->tabBar();
                 QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(owner->indexOf(page)).center());
             }
@@ -65,6 +67,7 @@ public:
     }
 };
 
+// clang-format off
 const InputCase kCases[] = {
     {"TypingAtOnceAfterAClickOnLicencesEditsThatRow", "pgsoftwarelicenses", "dssoftwarelicenses",
      "SELECT softwareName, softwareVersion, Nrlicenses, Priceperlicense FROM tblLicenses ORDER BY 1",
@@ -235,6 +238,7 @@ const InputCase kCases[] = {
      {},
      {}},
 };
+// clang-format on
 
 TEST_P(GridInput, ChangesExactlyTheRowsTyped)
 {
@@ -257,10 +261,12 @@ TEST_P(GridInput, ChangesExactlyTheRowsTyped)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, GridInput, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Engine::Embedded, Engine::Odbc)),
+INSTANTIATE_TEST_SUITE_P(Sheets, GridInput,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Engine::Embedded, Engine::Odbc)),
                          [](const auto& param) {
                              return std::string(std::get<0>(param.param).name)
-                                 + (std::get<1>(param.param) == Engine::Embedded ? "_Embedded" : "_Odbc");
+                                    + (std::get<1>(param.param) == Engine::Embedded ? "_Embedded" : "_Odbc");
                          });
 
 } // namespace

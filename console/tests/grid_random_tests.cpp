@@ -73,8 +73,7 @@ QString normalised(QString text)
     return number ? QString::number(value) : text;
 }
 
-class RandomInput : public Sheets, public ::testing::WithParamInterface<Engine>
-{
+class RandomInput : public Sheets, public ::testing::WithParamInterface<Engine> {
 protected:
     RandomInput() : Sheets(GetParam()) { inventory.execute(kMoreRows); }
 
@@ -96,9 +95,10 @@ protected:
             QStringList values;
             for (int field = 0; field < dataSet.fieldCount(); ++field) {
                 const QVariant value = dataSet.value(source, field);
-                values << (value.isNull() ? QStringLiteral("-")
-                                          : normalised(value.typeId() == QMetaType::Bool ? QString::number(value.toInt())
-                                                                                          : value.toString()));
+                values << (value.isNull()
+                               ? QStringLiteral("-")
+                               : normalised(value.typeId() == QMetaType::Bool ? QString::number(value.toInt())
+                                                                              : value.toString()));
             }
             rows << values.join(u'|');
         }
@@ -113,7 +113,8 @@ protected:
         for (int field = 0; field < dataSet.fieldCount(); ++field)
             fields << u'[' + dataSet.fieldName(field) + u']';
         QStringList rows;
-        for (const auto& row : inventory.rows(QStringLiteral("SELECT %1 FROM [%2]").arg(fields.join(u','), dataSet.source().name))) {
+        for (const auto& row :
+             inventory.rows(QStringLiteral("SELECT %1 FROM [%2]").arg(fields.join(u','), dataSet.source().name))) {
             QStringList values;
             for (const auto& value : row.split(u'|'))
                 values << normalised(value);
@@ -130,8 +131,11 @@ protected:
         // The row in editing still holds its values as read in the database.
         const int unwritten = dataSet.state() == Dataset::State::Edit ? 1 : 0;
         for (const auto& row : std::as_const(shown))
-            ASSERT_TRUE(stored.removeOne(row)) << "shown but not stored: " << row.toStdString() << " stored " << stored.join(u';').toStdString();
-        ASSERT_EQ(stored.size(), unwritten) << "stored but not shown: " << stored.join(u'\n').toStdString() << " editing " << dataSet.editingRow() << " shown " << shown.join(u';').toStdString();
+            ASSERT_TRUE(stored.removeOne(row))
+                << "shown but not stored: " << row.toStdString() << " stored " << stored.join(u';').toStdString();
+        ASSERT_EQ(stored.size(), unwritten)
+            << "stored but not shown: " << stored.join(u'\n').toStdString() << " editing " << dataSet.editingRow()
+            << " shown " << shown.join(u';').toStdString();
     }
 
     void switchAwayAndBack(const char* sheet, const char* gridName)
@@ -144,26 +148,31 @@ protected:
 
     void randomStep(std::mt19937& random, const EditableSheet& sheet, DataGrid* grid)
     {
-        const auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, std::max(0, count - 1))(random); };
+        const auto pick = [&random](int count) {
+            return std::uniform_int_distribution<int>(0, std::max(0, count - 1))(random);
+        };
         QTableView* view = grid->view();
         QWidget* focus = QApplication::focusWidget();
         if (!focus || !grid->isAncestorOf(focus))
             focus = view;
         const int kind = pick(100);
         if (kind < 25 && grid->model().rowCount() > 0) {
-            const QModelIndex index = grid->model().index(pick(grid->model().rowCount()), pick(grid->model().columnCount()));
+            const QModelIndex index =
+                grid->model().index(pick(grid->model().rowCount()), pick(grid->model().columnCount()));
             view->scrollTo(index);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
         } else if (kind < 50) {
             static const QString typed = QStringLiteral("ab19 -x");
             for (int count = 1 + pick(3); count > 0; --count)
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, typed[pick(typed.size())].toLatin1());
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view,
+                                typed[pick(typed.size())].toLatin1());
         } else if (kind < 88) {
             static const Qt::Key keys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
                                            Qt::Key_Down, Qt::Key_Left,    Qt::Key_Right, Qt::Key_F2,     Qt::Key_Space};
             QTest::keyClick(focus, keys[pick(std::size(keys))]);
         } else if (kind < 97) {
-            static const NavigatorButton buttons[] = {NavigatorButton::Insert, NavigatorButton::Delete, NavigatorButton::Refresh};
+            static const NavigatorButton buttons[] = {NavigatorButton::Insert, NavigatorButton::Delete,
+                                                      NavigatorButton::Refresh};
             if (QToolButton* button = grid->button(buttons[pick(std::size(buttons))]))
                 QTest::mouseClick(button, Qt::LeftButton);
         } else if (kind < 99) {

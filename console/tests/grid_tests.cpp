@@ -8,8 +8,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -44,7 +44,8 @@ TEST_F(Sheets, CsvExportHoldsExactlyTheFilteredAndSortedRows)
     ASSERT_TRUE(grid->exportCsv(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF" "Computer name (netbios name)\r\nPC2\r\nPC1\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "Computer name (netbios name)\r\nPC2\r\nPC1\r\n"));
 
     // Closing the filter shows every row again rather than hiding some without a trace.
     grid->button(NavigatorButton::Filter)->click();
@@ -79,7 +80,8 @@ TEST_F(Sheets, ExportFromTheContextMenuGivesATypedNameItsExtension)
     QFile file(name + QStringLiteral(".csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // The state picture's column is named, so that its values mean something in a spreadsheet.
-    EXPECT_TRUE(file.readLine().startsWith("\xEF\xBB\xBF" "Notscanned,Computer,Description,OS,"));
+    EXPECT_TRUE(file.readLine().startsWith("\xEF\xBB\xBF"
+                                           "Notscanned,Computer,Description,OS,"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
@@ -99,9 +101,11 @@ TEST_F(Sheets, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
     module.rstdonotscan->open();
     GridDeclaration declaration;
     declaration.multiSelect = true;
-    DataGrid grid(*module.dataSource(u"DSDonotscan"), declaration, [this](QWidget*, const QString& text) { messages << text; });
-    grid.view()->selectionModel()->select(grid.model().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    grid.view()->selectionModel()->select(grid.model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    DataGrid grid(*module.DSDonotscan, declaration, [this](QWidget*, const QString& text) { messages << text; });
+    grid.view()->selectionModel()->select(grid.model().index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid.view()->selectionModel()->select(grid.model().index(2, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString kept = grid.model().index(1, 0).data().toString();
     grid.button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), kept);
@@ -111,23 +115,25 @@ TEST_F(Sheets, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
 TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
 {
     EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),
-              QByteArray("\xEF\xBB\xBF" "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n"));
+              QByteArray("\xEF\xBB\xBF"
+                         "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n"));
     // What a spreadsheet would run as a formula shows as text; numbers stay numbers.
     EXPECT_EQ(csvText({{"=1+2", "+cmd|' /C calc'!A0", "@SUM(A1)", "-", "=a,b", "\tx", "-5", "+3.5", "a=b"}}),
-              QByteArray("\xEF\xBB\xBF" "'=1+2,'+cmd|' /C calc'!A0,'@SUM(A1),'-,\"'=a,b\",'\tx,-5,+3.5,a=b\r\n"));
+              QByteArray("\xEF\xBB\xBF"
+                         "'=1+2,'+cmd|' /C calc'!A0,'@SUM(A1),'-,\"'=a,b\",'\tx,-5,+3.5,a=b\r\n"));
 }
 
 TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
 {
-    inventory.execute("INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
+    inventory.execute(
+        "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
     module.rstdomainpasswords->open();
     GridDeclaration declaration;
     declaration.columns = {{QStringLiteral("Domain"), {}, {}, false},
                            {QStringLiteral("Username"), {}, {}, false},
                            {QStringLiteral("Password"), {}, ColumnEditor::ellipsis(), false}};
     declaration.newItemRow = true;
-    DataGrid grid(*module.dataSource(u"dsdomainpasswords"), declaration,
-                  [this](QWidget*, const QString& text) { messages << text; });
+    DataGrid grid(*module.dsdomainpasswords, declaration, [this](QWidget*, const QString& text) { messages << text; });
     grid.show();
 
     QList<std::pair<QString, int>> pressed;
@@ -151,7 +157,8 @@ TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
     QTest::keyClicks(editor->focusProxy(), QStringLiteral("typed first"));
     editor->findChild<QToolButton*>()->click();
 
-    EXPECT_EQ(pressed, (QList<std::pair<QString, int>>{{"Password", newRow}, {"Password", grid.model().dataSetRow(corp)}}));
+    EXPECT_EQ(pressed,
+              (QList<std::pair<QString, int>>{{"Password", newRow}, {"Password", grid.model().dataSetRow(corp)}}));
     EXPECT_EQ(inventory.scalar("SELECT group_concat(Domain || ' ' || Username || ' ' || Password, '; ') FROM "
                                "tsysDomainPasswords"),
               u"CORP CORP\\admin stored text; LAB LAB\\svc stored text");
@@ -178,7 +185,8 @@ TEST_F(Sheets, PastedTextLongerThanItsColumnIsRefusedWholeNotCut)
 
 TEST_F(Sheets, OneClickOnACredentialCellShowsItsButton)
 {
-    inventory.execute("INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
+    inventory.execute(
+        "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
     DataGrid* grid = show("pgdomaincredentials", "pwdgrid");
     for (const int row : {1, 0}) {
         click(grid, row, "Username (domain\\username)");

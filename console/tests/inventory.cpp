@@ -1,5 +1,6 @@
 #include "inventory.h"
 
+#include "app/connection_settings.h"
 #include "sqlite_schema.h"
 
 #include "app/connection_settings.h"
@@ -70,7 +71,8 @@ QString Inventory::scalar(const char* query) const
     sqlite3_open(m_path.toUtf8().constData(), &database);
     sqlite3_stmt* statement = nullptr;
     QString value;
-    if (sqlite3_prepare_v2(database, query, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(database, query, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
         value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     sqlite3_close(database);

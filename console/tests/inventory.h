@@ -12,15 +12,14 @@ enum class Engine { Embedded, Odbc };
 
 // An empty inventory database made from the schema, in a folder of its own, plus whatever
 // statements a test adds.
-class Inventory
-{
+class Inventory {
 public:
     explicit Inventory(const char* statements = "");
 
     const QString& path() const { return m_path; }
     QString folder() const { return m_folder.path(); }
     // What the console connects with to reach this file on the engine.
-    QString connectionString(Engine engine) const;
+    QString connectionString(Engine engine = Engine::Embedded) const;
     // Runs statements on the file through a connection of the test's own.
     void execute(const char* statements) const;
     // The first column of the first row, as text.

@@ -1,5 +1,6 @@
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
 #include "grid/filterbar.h"
 #include "pages/pickandadd.h"
@@ -32,15 +33,14 @@ constexpr char kNetwork[] =
     "CREATE UNIQUE INDEX tblLicenses_item ON tblLicenses (softwareName, softwareVersion);"
     "CREATE UNIQUE INDEX tblOsLicenses_item ON tblOsLicenses (OS);";
 
-class Licences : public Sheets
-{
+class Licences : public Sheets {
 protected:
     Licences() { inventory.execute(kNetwork); }
 
     PickAndAdd* pickAndAdd(const char* sheet, const char* inventoryGrid)
     {
         show(sheet, inventoryGrid);
-        return window->sheet(QString::fromLatin1(sheet))->findChild<PickAndAdd*>();
+        return qobject_cast<PickAndAdd*>(testing::sheetNamed(*window, QString::fromLatin1(sheet)));
     }
 
     // Presses "add >>" and answers the question it asks; returns the question.
@@ -72,7 +72,9 @@ protected:
     // Installed, Covered and the cost of each tracked row, as the grid has them.
     static QStringList complianceOf(const DataGrid* grid)
     {
-        const auto text = [grid](int row, const char* caption) { return cell(grid, row, caption).data(Qt::EditRole).toString(); };
+        const auto text = [grid](int row, const char* caption) {
+            return cell(grid, row, caption).data(Qt::EditRole).toString();
+        };
         QStringList rows;
         for (int row = 0; row < grid->model().rowCount(); ++row)
             rows << QStringList{text(row, "Installed"), text(row, "Covered"), text(row, "Total cost")}.join(u' ');
@@ -112,7 +114,9 @@ void PrintTo(const Instance& instance, std::ostream* out)
 }
 
 const Instance kInstances[] = {
-    {"pgsoftwarelicenses", "softwareview", "dssoftwarelicenses",
+    {"pgsoftwarelicenses",
+     "softwareview",
+     "dssoftwarelicenses",
      {"Software found in your network:", "Software for which you want to keep track of the licenses:"},
      {"Software", "Version", "Total"},
      {"Software", "Version", "# Purchased", "# Price", "Installed", "Covered", "Total cost"},
@@ -124,8 +128,11 @@ const Instance kInstances[] = {
      "Zip 9 1 500|Office 16.0 1 500",
      "office",
      "Office 16.0 1 500|Office 15.0 1 500"},
-    {"pgoslicenses", "OSgridview", "dsoslicenses",
-     {"Operating systems found in your network:", "Operating systems for which you want to keep track of the licenses:"},
+    {"pgoslicenses",
+     "OSgridview",
+     "dsoslicenses",
+     {"Operating systems found in your network:",
+      "Operating systems for which you want to keep track of the licenses:"},
      {"Operating System", "Total"},
      {"Operating System", "# Purchased", "# Price", "Installed", "Covered", "Total cost"},
      {"Operating System"},
@@ -136,7 +143,9 @@ const Instance kInstances[] = {
      "Windows 7 1 500|Windows 10 Pro 1 500",
      "PRO",
      "Windows 10 Pro 1 500|Windows 11 Pro 1 500"},
-    {"pgallowedsoftware", "safelistview", "dssafesoftware",
+    {"pgallowedsoftware",
+     "safelistview",
+     "dssafesoftware",
      {"Software found in your network:", "Approved software:"},
      {"Software", "Total"},
      {"Software"},
@@ -149,15 +158,14 @@ const Instance kInstances[] = {
      "Office|Viewer"},
 };
 
-class EachPickAndAdd : public Licences, public ::testing::WithParamInterface<Instance>
-{
+class EachPickAndAdd : public Licences, public ::testing::WithParamInterface<Instance> {
 protected:
     void SetUp() override
     {
         page = pickAndAdd(GetParam().sheet, GetParam().inventoryGrid);
         ASSERT_TRUE(page);
-        ASSERT_EQ(page->inventory, window->grid(QString::fromLatin1(GetParam().inventoryGrid)));
-        ASSERT_EQ(page->tracked, window->grid(QString::fromLatin1(GetParam().trackedGrid)));
+        ASSERT_EQ(page->inventory, testing::gridNamed(*window, QString::fromLatin1(GetParam().inventoryGrid)));
+        ASSERT_EQ(page->tracked, testing::gridNamed(*window, QString::fromLatin1(GetParam().trackedGrid)));
     }
 
     QString added() const { return inventory.scalar(GetParam().added); }

@@ -31,8 +31,7 @@ QByteArray readFile(const QString& path)
 }
 
 // Start-up with the user's part played from inside the modal dialog's own event loop.
-class Login : public ::testing::Test
-{
+class Login : public ::testing::Test {
 protected:
     std::unique_ptr<Tfrmmain> logOnAs(std::function<void(TPasswordDlg&)> user)
     {
@@ -151,7 +150,8 @@ TEST_F(Login, IntegratedSettingsLogOnWithEnterAndKeepTheUsername)
         QApplication::sendEvent(dialog.server, &enter);
     });
     ASSERT_TRUE(window);
-    EXPECT_EQ(readFile(settingsPath), "[Orvalis]\nServer=(embedded)\nDatabase=inventory.db\nUsername=admin\nIntegrated=1\n");
+    EXPECT_EQ(readFile(settingsPath),
+              "[Orvalis]\nServer=(embedded)\nDatabase=inventory.db\nUsername=admin\nIntegrated=1\n");
     EXPECT_FALSE(readFile(settingsPath).contains("never-stored"));
 }
 
@@ -163,7 +163,8 @@ TEST_F(Login, UnwritableSettingsKeepTheDialogOpen)
         dialog.database->setText(inventory.path());
         dialog.useintegrated->setChecked(true);
         dialog.btnlogin->click();
-        EXPECT_EQ(messages, QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(settingsPath)});
+        EXPECT_EQ(messages,
+                  QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(settingsPath)});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.database->text(), inventory.path());
         dialog.btnclose->click();

@@ -36,16 +36,18 @@ TEST(Decimal, KeepsEveryDigitOfItsScale)
     };
     for (const auto& [value, shown] : cases) {
         const auto amount = Decimal::from(value, kMoneyDecimals);
-        EXPECT_EQ(amount ? amount->toString(c, false) : QString(), QString::fromLatin1(shown)) << value.toString().toStdString();
+        EXPECT_EQ(amount ? amount->toString(c, false) : QString(), QString::fromLatin1(shown))
+            << value.toString().toStdString();
     }
     const QLocale german(QLocale::German);
-    EXPECT_EQ(Decimal::fromTyped(QStringLiteral("1850,5"), german, kMoneyDecimals)->toString(german, true), u"1.850,5000");
-    EXPECT_EQ(Decimal::from(5, 0)->times(*Decimal::from(0.1234, kMoneyDecimals))->toVariant(), QStringLiteral("0.6170"));
+    EXPECT_EQ(Decimal::fromTyped(QStringLiteral("1850,5"), german, kMoneyDecimals)->toString(german, true),
+              u"1.850,5000");
+    EXPECT_EQ(Decimal::from(5, 0)->times(*Decimal::from(0.1234, kMoneyDecimals))->toVariant(),
+              QStringLiteral("0.6170"));
     EXPECT_FALSE(Decimal::from(QStringLiteral("999999999999999999"), 0)->times(*Decimal::from(100, kMoneyDecimals)));
 }
 
-class Numbers : public Sheets, public ::testing::WithParamInterface<Engine>
-{
+class Numbers : public Sheets, public ::testing::WithParamInterface<Engine> {
 protected:
     Numbers() : Sheets(GetParam())
     {
@@ -59,7 +61,8 @@ TEST_P(Numbers, APriceShowsEveryDigitAndTheCostAddsUp)
 {
     DataGrid* grid = show("pgsoftwarelicenses", "dssoftwarelicenses");
     const int office = rowOf(grid, "Software", "Office");
-    EXPECT_EQ(cell(grid, office, "# Price").data().toString(), QLocale().toString(0) + QLocale().decimalPoint() + QStringLiteral("1234"));
+    EXPECT_EQ(cell(grid, office, "# Price").data().toString(),
+              QLocale().toString(0) + QLocale().decimalPoint() + QStringLiteral("1234"));
     EXPECT_EQ(cell(grid, office, "Total cost").data(Qt::EditRole).toString(), u"0.6170");
     auto* price = qobject_cast<QLineEdit*>(openEditor(grid, office, "# Price"));
     ASSERT_TRUE(price);

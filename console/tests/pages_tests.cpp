@@ -1,14 +1,15 @@
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
-#include "pages/band.h"
+#include "base/panels.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QScrollBar>
-#include <QLabel>
-#include <QSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -19,10 +20,11 @@ using testing::Engine;
 using testing::Sheets;
 
 const QList<std::pair<NavigatorButton, const char*>> kButtonNames{
-    {NavigatorButton::First, "First"},   {NavigatorButton::PriorPage, "PriorPage"}, {NavigatorButton::Prior, "Prior"},
-    {NavigatorButton::Next, "Next"},     {NavigatorButton::NextPage, "NextPage"},   {NavigatorButton::Last, "Last"},
-    {NavigatorButton::Insert, "Insert"}, {NavigatorButton::Delete, "Delete"},       {NavigatorButton::Refresh, "Refresh"},
-    {NavigatorButton::Filter, "Filter"},
+    {NavigatorButton::First, "First"},       {NavigatorButton::PriorPage, "PriorPage"},
+    {NavigatorButton::Prior, "Prior"},       {NavigatorButton::Next, "Next"},
+    {NavigatorButton::NextPage, "NextPage"}, {NavigatorButton::Last, "Last"},
+    {NavigatorButton::Insert, "Insert"},     {NavigatorButton::Delete, "Delete"},
+    {NavigatorButton::Refresh, "Refresh"},   {NavigatorButton::Filter, "Filter"},
 };
 const char* const kAllButtons = "First PriorPage Prior Next NextPage Last Insert Delete Refresh Filter";
 const char* const kNoAddOrDelete = "First PriorPage Prior Next NextPage Last Refresh Filter";
@@ -40,6 +42,7 @@ struct SheetCase {
 
 TEST_F(Sheets, EverySheetShowsItsColumnsButtonsAndOrder)
 {
+    // clang-format off
     const SheetCase cases[] = {
         {"pgallreports", "dsallreports", {"Report"}, {"Reportquery"}, "", kNoAddOrDelete, false, false},
         {"pgdashboard", "dsdigitaldashboard", {"Report", "Sort order", "Priority", "Color", "Show %"}, {"HomepageID"},
@@ -66,6 +69,7 @@ TEST_F(Sheets, EverySheetShowsItsColumnsButtonsAndOrder)
         {"pgdonotscan", "DSDonotscan", {"Computer name (netbios name)"}, {}, "", kAllButtons, true, true},
         {"pgschedule", "dsschedule", {"Computername", "Domain", "Scan every X days"}, {}, "", kAllButtons, true, true},
     };
+    // clang-format on
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.sheet);
         DataGrid* grid = show(expected.sheet, expected.grid);
@@ -101,17 +105,20 @@ TEST_F(Sheets, BandsTellWhenChangesTakeEffect)
 {
     const auto bandOf = [this](const char* sheet) {
         QStringList lines;
-        for (auto* label : window->sheet(QString::fromLatin1(sheet))->findChild<Band*>()->findChildren<QLabel*>())
+        for (auto* label :
+             testing::sheetNamed(*window, QString::fromLatin1(sheet))->findChild<Band*>()->findChildren<QLabel*>())
             lines << (label->font().bold() ? QStringLiteral("**") : QString()) + label->text();
         return lines;
     };
     EXPECT_EQ(bandOf("pgparameters"),
-              (QStringList{"**Service parameters:", "To make these changes active you need to restart your orvalis service.",
-                           "Listenport: port where the orvalis service is listening for orvtrigger connections (default  9524)",
-                           "Concurrent threads: amount of simultaneous computers scans performed by the service"}));
-    EXPECT_EQ(bandOf("pgdonotscan"),
-              (QStringList{"Computers included in this list will never be scanned.",
-                           "You do not need to restart your service, changes will take up to 15 minutes to be active."}));
+              (QStringList{
+                  "**Service parameters:", "To make these changes active you need to restart your orvalis service.",
+                  "Listenport: port where the orvalis service is listening for orvtrigger connections (default  9524)",
+                  "Concurrent threads: amount of simultaneous computers scans performed by the service"}));
+    EXPECT_EQ(
+        bandOf("pgdonotscan"),
+        (QStringList{"Computers included in this list will never be scanned.",
+                     "You do not need to restart your service, changes will take up to 15 minutes to be active."}));
 }
 
 TEST_F(Sheets, ReportListOpensByPriorityShowingTitles)
@@ -214,8 +221,7 @@ TEST_F(Sheets, DeleteRemovesTheSelectedRowAtOnceWithoutAsking)
 }
 
 // Writes on both engines: the embedded one and the ODBC path administrators use.
-class SheetWrites : public Sheets, public ::testing::WithParamInterface<Engine>
-{
+class SheetWrites : public Sheets, public ::testing::WithParamInterface<Engine> {
 protected:
     SheetWrites() : Sheets(GetParam()) {}
 };
@@ -235,9 +241,10 @@ TEST_P(SheetWrites, ActionTypedWithTabsIsWrittenWhenTheRowIsLeft)
     QTest::keyClick(grid->view(), Qt::Key_Tab); // past the last cell: the row is written
 
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    EXPECT_EQ(inventory.scalar("SELECT Description || '|' || Icon || '|' || sortorder || '|' || enabled || confirmation "
-                               "FROM tsysactions WHERE Action = 'explorer \\\\%c\\c$'"),
-              u"Explore|action.gif|1000|11");
+    EXPECT_EQ(
+        inventory.scalar("SELECT Description || '|' || Icon || '|' || sortorder || '|' || enabled || confirmation "
+                         "FROM tsysactions WHERE Action = 'explorer \\\\%c\\c$'"),
+        u"Explore|action.gif|1000|11");
     // The new row takes its place by sort order, and the new-item row waits for the next entry.
     EXPECT_EQ(cell(grid, 3, "Description").data().toString(), u"Explore");
     EXPECT_EQ(cell(grid, 0, "Description").data().toString(), u"Click here to add a new row");
@@ -285,7 +292,8 @@ TEST_P(SheetWrites, ANewRowShowsItsOwnIdentityAlsoBehindATrigger)
     const Dataset& files = *module.rstfiles;
     const int row = grid->model().dataSetRow(rowOf(grid, "Filename", "c.exe"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(files.value(row, u"VersionID").toString(), inventory.scalar("SELECT VersionID FROM TsysFiles WHERE Searchfile = 'c.exe'"));
+    EXPECT_EQ(files.value(row, u"VersionID").toString(),
+              inventory.scalar("SELECT VersionID FROM TsysFiles WHERE Searchfile = 'c.exe'"));
 }
 
 TEST_P(SheetWrites, AWriteThatWouldReachSeveralRowsChangesNothing)
@@ -298,7 +306,8 @@ TEST_P(SheetWrites, AWriteThatWouldReachSeveralRowsChangesNothing)
     type(openEditor(grid, rowOf(grid, "Description", "Ping"), "Description"), "Pong", Qt::Key_Tab);
     EXPECT_FALSE(grid->post());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(u"Nothing was changed: the change would have applied to 2 rows")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(u"Nothing was changed: the change would have applied to 2 rows"))
+        << messages[0].toStdString();
     EXPECT_EQ(module.rstactions->state(), Dataset::State::Edit);
     QTest::keyClick(grid->view(), Qt::Key_Escape);
 
@@ -347,9 +356,15 @@ TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
 {
     window->resize(window->minimumSize());
     const std::pair<const char*, const char*> sheets[] = {
-        {"tbcomputers", "computerview"},     {"pgsoftwarelicenses", "softwareview"}, {"pgsoftwarelicenses", "dssoftwarelicenses"},
-        {"pgoslicenses", "dsoslicenses"},    {"pgactions", "DSactions"},             {"pgregistry", "dsregistry"},
-        {"pgdashboard", "dsdigitaldashboard"}, {"pgschedule", "dsschedule"},         {"pgdomaincredentials", "pwdgrid"},
+        {"tbcomputers", "computerview"},
+        {"pgsoftwarelicenses", "softwareview"},
+        {"pgsoftwarelicenses", "dssoftwarelicenses"},
+        {"pgoslicenses", "dsoslicenses"},
+        {"pgactions", "DSactions"},
+        {"pgregistry", "dsregistry"},
+        {"pgdashboard", "dsdigitaldashboard"},
+        {"pgschedule", "dsschedule"},
+        {"pgdomaincredentials", "pwdgrid"},
     };
     for (const auto& [sheet, name] : sheets) {
         SCOPED_TRACE(name);
@@ -359,7 +374,8 @@ TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
         const QHeaderView* header = grid->view()->horizontalHeader();
         for (int column = 0; column < grid->model().columnCount(); ++column) {
             const QString caption = grid->model().headerData(column, Qt::Horizontal).toString();
-            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+            EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption))
+                << caption.toStdString();
         }
         const bool overflows = header->length() > grid->view()->viewport()->width();
         EXPECT_EQ(grid->view()->horizontalScrollBar()->isVisible(), overflows);

@@ -9,8 +9,7 @@
 
 namespace {
 
-class QtEnvironment : public testing::Environment
-{
+class QtEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {

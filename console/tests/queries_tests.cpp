@@ -26,13 +26,11 @@ QStringList rowsOf(Dataset& dataSet)
 }
 
 // The SQLite forms of the composed queries must give what SQL Server gives for the same rows.
-class ComposedQueries : public ::testing::Test
-{
+class ComposedQueries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(
-            QStringLiteral("Data Source=(embedded);Initial Catalog=") + inventory.path());
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
     }
 
@@ -55,8 +53,7 @@ TEST_F(ComposedQueries, ComputerListShowsComputersNotScannedYet)
 {
     EXPECT_EQ(rowsOf(*module.rstcomputers),
               (QStringList{"PC-A|Workstation|Windows 10 Pro|0|2 * 2900 Mhz|16384 KB|2024-05-02 11:30:00|ACME",
-                           "pc-b||NULL|1|NULL|NULL|2024-05-01 10:00:00|ACME",
-                           "PC-C|||1|NULL|NULL|NULL|LAB",
+                           "pc-b||NULL|1|NULL|NULL|2024-05-01 10:00:00|ACME", "PC-C|||1|NULL|NULL|NULL|LAB",
                            "PC-D|NOT SCANNED|NULL|1|NULL|NULL|NULL|LAB"}));
 }
 

@@ -7,8 +7,7 @@ namespace orv::console::testing {
 
 // An environment variable set (or, with nullptr, removed) for one test; what was there before is
 // put back afterwards.
-class ScopedEnvironmentVariable
-{
+class ScopedEnvironmentVariable {
 public:
     ScopedEnvironmentVariable(const char* name, const char* value)
         : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))

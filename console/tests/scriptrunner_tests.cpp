@@ -2,6 +2,7 @@
 #include "qt_printing.h"
 #include "statement_hook.h"
 
+#include "core/script_text.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 
@@ -40,15 +41,14 @@ TEST_P(BatchCutting, CutsAtLinesOfGoAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BatchCutting,
-    ::testing::Values(
-        Cut{{"SELECT 1", "SELECT 2"}, {{"SELECT 1\nSELECT 2\n", false}}},   // no GO: one final batch
-        Cut{{"A", "GO"}, {{"A\n", true}}},                                    // ending in GO: no final batch
-        Cut{{"A", " go\t", "B", "Go", "C"}, {{"A\n", true}, {"B\n", true}, {"C\n", false}}},
-        Cut{{"GO", "A", "GO", "GO"}, {{"", true}, {"A\n", true}, {"", true}}}, // empty batches are sent
-        Cut{{"A", "GO;", "GO 2", "GOTO x", "B"}, {{"A\nGO;\nGO 2\nGOTO x\nB\n", false}}},
-        Cut{{"'comment GO", "A", " 'not a comment"}, {{"A\n 'not a comment\n", false}}},
-        Cut{{"-- only this line", "SELECT 1"}, {{"-- only this line\nSELECT 1\n", false}}},
-        Cut{{"A", "", "  ", "GO", "", " "}, {{"A\n\n  \n", true}}}));        // trailing blanks: no batch
+    ::testing::Values(Cut{{"SELECT 1", "SELECT 2"}, {{"SELECT 1\nSELECT 2\n", false}}}, // no GO: one final batch
+                      Cut{{"A", "GO"}, {{"A\n", true}}},                                // ending in GO: no final batch
+                      Cut{{"A", " go\t", "B", "Go", "C"}, {{"A\n", true}, {"B\n", true}, {"C\n", false}}},
+                      Cut{{"GO", "A", "GO", "GO"}, {{"", true}, {"A\n", true}, {"", true}}}, // empty batches are sent
+                      Cut{{"A", "GO;", "GO 2", "GOTO x", "B"}, {{"A\nGO;\nGO 2\nGOTO x\nB\n", false}}},
+                      Cut{{"'comment GO", "A", " 'not a comment"}, {{"A\n 'not a comment\n", false}}},
+                      Cut{{"-- only this line", "SELECT 1"}, {{"-- only this line\nSELECT 1\n", false}}},
+                      Cut{{"A", "", "  ", "GO", "", " "}, {{"A\n\n  \n", true}}})); // trailing blanks: no batch
 
 TEST(ScriptFile, IsDecodedByItsByteOrderMark)
 {
@@ -75,12 +75,11 @@ TEST(ScriptFile, WithoutAByteOrderMarkIsReadAsUtf8OrElseWindows1252)
 #endif
 
 // The page over a real embedded inventory, answering its questions as told.
-class ScriptsPage : public ::testing::Test
-{
+class ScriptsPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+        module.myconnection.setConnectionString(inventory.connectionString());
         module.myconnection.open();
     }
 
@@ -229,7 +228,8 @@ TEST_F(ScriptsPage, TheLoadDialogOpensWithAnEmptyFileName)
     file.write("SELECT 1\n");
     file.close();
     QStringList offered;
-    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&) { return true; }, [&](QFileDialog& dialog) {
+    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&) { return true; },
+                        [&](QFileDialog& dialog) {
                             dialog.setOption(QFileDialog::DontUseNativeDialog);
                             dialog.show();
                             EXPECT_EQ(dialog.windowTitle(), u"Open sql script");

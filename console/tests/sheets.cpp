@@ -1,5 +1,5 @@
 #include "sheets.h"
-
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -21,14 +21,14 @@ Sheets::Sheets(Engine engine)
 DataGrid* Sheets::show(const char* sheet, const char* grid)
 {
     QList<QWidget*> pages;
-    for (QWidget* page = window->sheet(QString::fromLatin1(sheet)); page && page != window->mainpage;
+    for (QWidget* page = sheetNamed(*window, QString::fromLatin1(sheet)); page && page != window->mainpage;
          page = page->parentWidget()) {
         if (qobject_cast<QTabWidget*>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
             pages.prepend(page);
     }
     for (QWidget* page : std::as_const(pages))
         qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
-    return window->grid(QString::fromLatin1(grid));
+    return gridNamed(*window, QString::fromLatin1(grid));
 }
 
 int Sheets::columnOf(const DataGrid* grid, const char* caption)
@@ -79,7 +79,8 @@ void Sheets::click(DataGrid* grid, int row, const char* caption)
 {
     const QModelIndex index = cell(grid, row, caption);
     grid->view()->scrollTo(index);
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier, grid->view()->visualRect(index).center());
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->view()->visualRect(index).center());
 }
 
 void Sheets::typeKeys(const QString& text)

@@ -16,8 +16,7 @@
 namespace orv::console::testing {
 
 // The main window on a small inventory, on either engine, recording every message it shows.
-class Sheets : public ::testing::Test
-{
+class Sheets : public ::testing::Test {
 protected:
     explicit Sheets(Engine engine = Engine::Embedded);
 

@@ -53,11 +53,15 @@ QStringList composedStatements(Dialect dialect)
         lines << prefix + QStringLiteral("insert: ") + builder.insert(source.name, written, identity).text;
         // A changed column is compared with its value as read, here a NULL.
         const auto changed = std::find_if(written.cbegin(), written.cend(), [&located](const ColumnValue& column) {
-            return std::none_of(located.cbegin(), located.cend(), [&column](const ColumnValue& key) { return key.column == column.column; });
+            return std::none_of(located.cbegin(), located.cend(),
+                                [&column](const ColumnValue& key) { return key.column == column.column; });
         });
         if (changed != written.cend())
             lines << prefix + QStringLiteral("update: ")
-                    + builder.update(source.name, {*changed}, located + QList<ColumnValue>{{changed->column, QVariant()}}).text;
+                         + builder
+                               .update(source.name, {*changed},
+                                       located + QList<ColumnValue>{{changed->column, QVariant()}})
+                               .text;
         lines << prefix + QStringLiteral("delete: ") + builder.remove(source.name, located).text;
     }
     return lines;
@@ -75,11 +79,13 @@ TEST(Statements, EachDialectComposesExactlyTheGoldenText)
 TEST(Statements, ValuesFollowTheirPlaceholdersAndNullsFindNulls)
 {
     const StatementBuilder& builder = StatementBuilder::of(Dialect::SqlServer);
-    const Statement update = builder.update(QStringLiteral("t]x"), {{QStringLiteral("a"), true}, {QStringLiteral("b"), QVariant()}},
-                                            {{QStringLiteral("k"), QStringLiteral("o'hara")}, {QStringLiteral("n"), QVariant()}});
+    const Statement update =
+        builder.update(QStringLiteral("t]x"), {{QStringLiteral("a"), true}, {QStringLiteral("b"), QVariant()}},
+                       {{QStringLiteral("k"), QStringLiteral("o'hara")}, {QStringLiteral("n"), QVariant()}});
     EXPECT_EQ(update.text, u"UPDATE [t]]x] SET [a] = ?, [b] = ? WHERE [k] = ? AND [n] IS NULL");
     EXPECT_EQ(update.values, (QVariantList{1, QVariant(), QStringLiteral("o'hara")}));
-    const Statement insert = builder.insert(QStringLiteral("t"), {{QStringLiteral("a"), QVariant()}}, QStringLiteral("id"));
+    const Statement insert =
+        builder.insert(QStringLiteral("t"), {{QStringLiteral("a"), QVariant()}}, QStringLiteral("id"));
     EXPECT_EQ(insert.text, u"INSERT INTO [t] DEFAULT VALUES; SELECT SCOPE_IDENTITY()");
     EXPECT_TRUE(insert.values.isEmpty());
 }
@@ -101,8 +107,8 @@ TEST(Statements, EverySqlServerTextParsesAsTransactSql)
         if (source.isQuery())
             texts << source.sqlServerText;
     }
-    for (const char16_t* text : {catalogue::kActiveScanningRead, catalogue::kActiveScanningOn, catalogue::kActiveScanningOff,
-                                 catalogue::kDeleteComputer})
+    for (const char16_t* text : {catalogue::kActiveScanningRead, catalogue::kActiveScanningOn,
+                                 catalogue::kActiveScanningOff, catalogue::kDeleteComputer})
         texts << QString::fromUtf16(text);
     for (const std::string_view text : {setup::probe_queries::kServerProperties, setup::probe_queries::kDatabaseExists,
                                         setup::probe_queries::kCurrentUser, setup::probe_queries::kConfigurationValue})
@@ -114,9 +120,11 @@ TEST(Statements, EverySqlServerTextParsesAsTransactSql)
         file.write(QString(text).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8() + '\n');
     file.close();
     QProcess parser;
-    parser.start(QStringLiteral(ORV_PYTHON3), {QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/parse_tsql.py"), file.fileName()});
+    parser.start(QStringLiteral(ORV_PYTHON3),
+                 {QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/parse_tsql.py"), file.fileName()});
     ASSERT_TRUE(parser.waitForFinished(60000)) << parser.errorString().toStdString();
-    EXPECT_EQ(parser.exitCode(), 0) << parser.readAllStandardOutput().toStdString() << parser.readAllStandardError().toStdString();
+    EXPECT_EQ(parser.exitCode(), 0) << parser.readAllStandardOutput().toStdString()
+                                    << parser.readAllStandardError().toStdString();
 }
 
 } // namespace

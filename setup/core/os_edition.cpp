@@ -1,7 +1,8 @@
 #include "core/os_edition.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace orv::setup {
@@ -74,11 +75,9 @@ std::string_view editionOfProduct(std::uint32_t code)
     return code < std::size(kEditions) ? kEditions[code] : std::string_view();
 }
 
-bool has(std::uint16_t suiteMask, std::uint16_t bit) { return (suiteMask & bit) != 0; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
+bool has(std::uint16_t suiteMask, std::uint16_t bit)
 {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return (suiteMask & bit) != 0;
 }
 
 std::string windowsFamilyText(const OsVersionRecord& record)
@@ -128,7 +127,7 @@ std::string ntProductTypeText(const OsVersionRecord& record)
         return has(suite, kSuiteEnterprise) ? " Advanced Server" : " Server";
     }
     return " Server " + std::to_string(record.majorVersion) + "." + std::to_string(record.minorVersion)
-        + (has(suite, kSuiteEnterprise) ? ", Enterprise Edition" : "");
+           + (has(suite, kSuiteEnterprise) ? ", Enterprise Edition" : "");
 }
 
 std::string ntText(const OsEditionFacts& facts)
@@ -139,7 +138,8 @@ std::string ntText(const OsEditionFacts& facts)
         text += ntProductTypeText(record);
     if (record.majorVersion == 6 && facts.productCode)
         text = "Windows " + std::string(editionOfProduct(*facts.productCode));
-    if (record.majorVersion == 4 && facts.servicePack6aHotfix && equalsIgnoringCase(record.servicePack, "Service Pack 6"))
+    if (record.majorVersion == 4 && facts.servicePack6aHotfix
+        && equalsIgnoringAsciiCase(record.servicePack, "Service Pack 6"))
         text += " Service Pack 6a";
     else
         text += " " + record.servicePack;
@@ -151,14 +151,10 @@ std::string ntText(const OsEditionFacts& facts)
 std::string osEditionText(const OsEditionFacts& facts)
 {
     switch (facts.record.platformId) {
-    case kPlatformWin32s:
-        return "Microsoft Win32s";
-    case kPlatformWindows:
-        return windowsFamilyText(facts.record);
-    case kPlatformNt:
-        return ntText(facts);
-    default:
-        return kUnknownOs;
+    case kPlatformWin32s: return "Microsoft Win32s";
+    case kPlatformWindows: return windowsFamilyText(facts.record);
+    case kPlatformNt: return ntText(facts);
+    default: return kUnknownOs;
     }
 }
 

@@ -8,10 +8,13 @@ namespace {
 bool isWordCharacter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '@'
-        || c == '#' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+           || c == '#' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 // The position just past the block comment that starts at `at`. T-SQL block comments nest:
 // a comment ends only at the */ that closes its own /*.
@@ -69,8 +72,8 @@ bool startsQuoted(std::string_view script, std::size_t at)
 bool isGoAt(std::string_view script, std::size_t at)
 {
     return at + 2 <= script.size() && (script[at] == 'G' || script[at] == 'g')
-        && (script[at + 1] == 'O' || script[at + 1] == 'o') && (at == 0 || !isWordCharacter(script[at - 1]))
-        && (at + 2 == script.size() || !isWordCharacter(script[at + 2]));
+           && (script[at + 1] == 'O' || script[at + 1] == 'o') && (at == 0 || !isWordCharacter(script[at - 1]))
+           && (at + 2 == script.size() || !isWordCharacter(script[at + 2]));
 }
 
 void keepStatement(std::vector<std::string_view>& statements, std::string_view statement)

@@ -5,7 +5,10 @@
 namespace orv::setup {
 namespace {
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string asciiUpper(std::string_view text)
 {
@@ -28,18 +31,21 @@ void ServerList::addLocalInstance(std::string_view computerName, std::string_vie
     add(instance == "MSSQLSERVER" ? computer : computer + "\\" + instance);
 }
 
-void ServerList::addNetworkServer(std::string_view name) { add(std::string(name)); }
+void ServerList::addNetworkServer(std::string_view name)
+{
+    add(std::string(name));
+}
 
 void ServerList::add(std::string name)
 {
-    if (std::ranges::none_of(names_, [&](const std::string& known) { return sameName(known, name); }))
-        names_.push_back(std::move(name));
+    if (std::ranges::none_of(m_names, [&](const std::string& known) { return sameName(known, name); }))
+        m_names.push_back(std::move(name));
 }
 
 std::string ServerList::text() const
 {
     std::string text;
-    for (const auto& name : names_)
+    for (const auto& name : m_names)
         text += name + "\r\n";
     return text;
 }

@@ -22,7 +22,7 @@ public:
 private:
     void add(std::string name);
 
-    std::vector<std::string> names_;
+    std::vector<std::string> m_names;
 };
 
 } // namespace orv::setup

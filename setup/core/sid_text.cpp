@@ -15,7 +15,7 @@ std::string handBuiltBracketedSidText(const std::array<std::uint8_t, 6>& authori
         text += hex;
     } else {
         const std::uint32_t value = std::uint32_t{authority[2]} << 24 | std::uint32_t{authority[3]} << 16
-            | std::uint32_t{authority[4]} << 8 | std::uint32_t{authority[5]};
+                                    | std::uint32_t{authority[4]} << 8 | std::uint32_t{authority[5]};
         text += std::to_string(value);
     }
     for (const std::uint32_t subAuthority : subAuthorities) {

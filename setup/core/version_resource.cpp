@@ -8,8 +8,8 @@ namespace orv::setup {
 std::string_view versionKeyName(int index)
 {
     static constexpr std::array<std::string_view, 10> kKeys = {
-        "CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
-        "OriginalFilename", "ProductName", "ProductVersion", "Comments", "LegalTrademarks"};
+        "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
+        "OriginalFilename", "ProductName",     "ProductVersion", "Comments",     "LegalTrademarks"};
     if (index < 1 || index > static_cast<int>(kKeys.size()))
         return {};
     return kKeys[static_cast<std::size_t>(index - 1)];

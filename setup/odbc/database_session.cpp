@@ -1,28 +1,24 @@
 #include "odbc/database_session.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
 #include <charconv>
 
 namespace orv::setup {
-namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, {}, fold, fold);
-}
-
-} // namespace
-
 const ResultRow::Column& ResultRow::column(std::string_view name) const
 {
-    const auto found = std::ranges::find_if(columns_, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
-    if (found == columns_.end())
+    const auto found =
+        std::ranges::find_if(m_columns, [&](const Column& c) { return equalsIgnoringAsciiCase(c.first, name); });
+    if (found == m_columns.end())
         throw DatabaseError("Column '" + std::string(name) + "' not found in the result");
     return *found;
 }
 
-bool ResultRow::isNull(std::string_view name) const { return !column(name).second; }
+bool ResultRow::isNull(std::string_view name) const
+{
+    return !column(name).second;
+}
 
 std::string ResultRow::text(std::string_view name) const
 {

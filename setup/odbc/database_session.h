@@ -21,7 +21,7 @@ class ResultRow {
 public:
     using Column = std::pair<std::string, std::optional<std::string>>;
 
-    explicit ResultRow(std::vector<Column> columns) : columns_(std::move(columns)) {}
+    explicit ResultRow(std::vector<Column> columns) : m_columns(std::move(columns)) {}
 
     bool isNull(std::string_view name) const;
     // Both throw DatabaseError for a column the row lacks or a NULL value.
@@ -31,7 +31,7 @@ public:
 private:
     const Column& column(std::string_view name) const;
 
-    std::vector<Column> columns_;
+    std::vector<Column> m_columns;
 };
 
 // One open connection. Statements run in auto-commit mode; failures throw DatabaseError.

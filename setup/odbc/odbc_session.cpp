@@ -17,7 +17,10 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide characters must be UTF-16 code units");
 
-SQLWCHAR* wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLWCHAR* wide(std::u16string& text)
+{
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
 
 std::string narrow(const SQLWCHAR* text, std::size_t length)
 {
@@ -34,22 +37,23 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* action)
 
 class Handle {
 public:
-    Handle(SQLSMALLINT type, SQLHANDLE parent) : type_(type)
+    Handle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_)))
-            throw DatabaseError(parent ? odbc::diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
-                                       : "The ODBC driver manager is not available");
+        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &m_handle)))
+            throw DatabaseError(
+                parent ? odbc::diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent)
+                       : "The ODBC driver manager is not available");
     }
-    ~Handle() { SQLFreeHandle(type_, handle_); }
+    ~Handle() { SQLFreeHandle(m_type, m_handle); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    SQLHANDLE get() const { return handle_; }
-    void check(SQLRETURN rc, const char* action) const { setup::check(rc, type_, handle_, action); }
+    SQLHANDLE get() const { return m_handle; }
+    void check(SQLRETURN rc, const char* action) const { setup::check(rc, m_type, m_handle, action); }
 
 private:
-    SQLSMALLINT type_;
-    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+    SQLSMALLINT m_type;
+    SQLHANDLE m_handle = SQL_NULL_HANDLE;
 };
 
 std::optional<std::string> columnValue(const Handle& statement, SQLUSMALLINT column)
@@ -65,9 +69,11 @@ std::optional<std::string> columnValue(const Handle& statement, SQLUSMALLINT col
         statement.check(rc, "Reading a column");
         if (indicator == SQL_NULL_DATA)
             return std::nullopt;
-        const bool truncated = rc == SQL_SUCCESS_WITH_INFO
+        const bool truncated =
+            rc == SQL_SUCCESS_WITH_INFO
             && (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) >= buffer.size() * sizeof(SQLWCHAR));
-        const std::size_t units = truncated ? buffer.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+        const std::size_t units =
+            truncated ? buffer.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
         value += narrow(buffer.data(), units);
         if (!truncated)
             return value;
@@ -87,10 +93,20 @@ ResultRow currentRow(const Handle& statement, SQLSMALLINT columnCount)
         statement.check(SQLDescribeColW(statement.get(), column, name.data(), static_cast<SQLSMALLINT>(name.size()),
                                         &nameLength, &dataType, &size, &digits, &nullable),
                         "Describing a column");
-        columns.emplace_back(narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)),
-                             columnValue(statement, column));
+        columns.emplace_back(
+            narrow(name.data(), std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1)),
+            columnValue(statement, column));
     }
     return ResultRow(std::move(columns));
+}
+
+std::vector<std::u16string> unicode(std::span<const std::string> texts)
+{
+    std::vector<std::u16string> converted;
+    converted.reserve(texts.size());
+    for (const auto& text : texts)
+        converted.push_back(utf8ToUtf16(text));
+    return converted;
 }
 
 // Binds the parameters and runs the statement within the time-out. The bound values must
@@ -99,18 +115,11 @@ void runWithParameters(const Handle& statement, SQLULEN timeoutSeconds, std::str
                        std::span<const std::string> parameters, std::vector<std::u16string>& values,
                        std::vector<SQLLEN>& lengths)
 {
-    statement.check(SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0),
-                    "Setting the query time-out");
-    values.reserve(parameters.size());
-    lengths.resize(parameters.size());
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        std::u16string& value = values.emplace_back(utf8ToUtf16(parameters[i]));
-        lengths[i] = static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR));
-        statement.check(SQLBindParameter(statement.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                         SQL_C_WCHAR, SQL_WVARCHAR, std::max<SQLULEN>(1, value.size()), 0,
-                                         wide(value), lengths[i], &lengths[i]),
-                        "Binding a parameter");
-    }
+    statement.check(
+        SQLSetStmtAttrW(statement.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0),
+        "Setting the query time-out");
+    values = unicode(parameters);
+    statement.check(odbc::bindText(statement.get(), values, lengths), "Binding a parameter");
     std::u16string text = utf8ToUtf16(sql);
     statement.check(SQLExecDirectW(statement.get(), wide(text), static_cast<SQLINTEGER>(text.size())),
                     "Running a statement");
@@ -133,38 +142,38 @@ struct OdbcSession::Handles {
 };
 
 OdbcSession::OdbcSession(std::string_view connectionString, SessionTimeouts timeouts)
-    : handles_(std::make_unique<Handles>())
+    : m_handles(std::make_unique<Handles>())
 {
     std::u16string text = utf8ToUtf16(connectionString);
     // SQLDriverConnectW takes the length as SQLSMALLINT: a longer string would reach the driver
     // cut short, possibly naming another server or database.
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<SQLSMALLINT>::max()))
         throw DatabaseError("The connection string is too long");
-    Handle& environment = handles_->environment;
+    Handle& environment = m_handles->environment;
     selectOdbc3(environment);
-    const Handle& connection = handles_->connection.emplace(SQL_HANDLE_DBC, environment.get());
+    const Handle& connection = m_handles->connection.emplace(SQL_HANDLE_DBC, environment.get());
     connection.check(SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
                                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeouts.login.count())), 0),
                      "Setting the login time-out");
-    handles_->querySeconds = static_cast<SQLULEN>(timeouts.query.count());
+    m_handles->querySeconds = static_cast<SQLULEN>(timeouts.query.count());
     connection.check(SQLDriverConnectW(connection.get(), nullptr, wide(text), static_cast<SQLSMALLINT>(text.size()),
                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                      "Connecting");
-    handles_->connected = true;
+    m_handles->connected = true;
 }
 
 OdbcSession::~OdbcSession()
 {
-    if (handles_->connected)
-        SQLDisconnect(handles_->connection->get());
+    if (m_handles->connected)
+        SQLDisconnect(m_handles->connection->get());
 }
 
 std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::span<const std::string> parameters)
 {
-    const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
+    const Handle statement(SQL_HANDLE_STMT, m_handles->connection->get());
     std::vector<std::u16string> values;
     std::vector<SQLLEN> lengths;
-    runWithParameters(statement, handles_->querySeconds, sql, parameters, values, lengths);
+    runWithParameters(statement, m_handles->querySeconds, sql, parameters, values, lengths);
     // A batch may report row counts before the result that has rows.
     SQLSMALLINT columnCount = 0;
     for (;;) {
@@ -185,17 +194,9 @@ std::optional<ResultRow> OdbcSession::queryFirstRow(std::string_view sql, std::s
 
 void OdbcSession::execute(std::string_view sql, std::span<const std::string> parameters)
 {
-    const Handle statement(SQL_HANDLE_STMT, handles_->connection->get());
-    std::vector<std::u16string> values;
-    std::vector<SQLLEN> lengths;
-    runWithParameters(statement, handles_->querySeconds, sql, parameters, values, lengths);
-    // Errors of later statements in a batch arrive with their results.
-    for (;;) {
-        const SQLRETURN rc = SQLMoreResults(statement.get());
-        if (rc == SQL_NO_DATA)
-            break;
-        statement.check(rc, "Reading the results");
-    }
+    if (const auto failure = odbc::executeBatch(m_handles->connection->get(), utf8ToUtf16(sql), m_handles->querySeconds,
+                                                unicode(parameters)))
+        throw DatabaseError(*failure);
 }
 
 } // namespace orv::setup

@@ -29,7 +29,7 @@ public:
 
 private:
     struct Handles;
-    std::unique_ptr<Handles> handles_;
+    std::unique_ptr<Handles> m_handles;
 };
 
 } // namespace orv::setup

@@ -7,24 +7,26 @@ namespace orv::setup {
 
 std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string& connectionString)
 {
-    const auto driver = database::preferredSqlServerDriver(odbc::installedDrivers());
-    const auto odbc = database::oleDbToOdbc(connectionString, driver.value_or("SQL Server"));
-    if (!odbc)
+    const auto [odbc, failure] = odbc::openingOf(connectionString);
+    if (failure == odbc::OdbcOpening::Failure::Unusable)
         throw DatabaseError(
             "The connection string cannot be read or names neither a SQL Server provider nor an ODBC driver");
-    SessionTimeouts timeouts = timeouts_;
-    if (odbc->loginTimeoutSeconds)
-        timeouts.login = std::chrono::seconds(*odbc->loginTimeoutSeconds);
-    return std::make_unique<OdbcSession>(odbc->connectionString, timeouts);
+    if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
+        throw DatabaseError("No ODBC driver for SQL Server is installed");
+    SessionTimeouts timeouts = m_timeouts;
+    if (odbc.loginTimeoutSeconds)
+        timeouts.login = std::chrono::seconds(*odbc.loginTimeoutSeconds);
+    return std::make_unique<OdbcSession>(odbc.connectionString, timeouts);
 }
 
 std::unique_ptr<DatabaseSession> OdbcSessionFactory::openByParts(const std::string& server, const std::string& catalog,
                                                                  const std::string& userId, const std::string& password)
 {
     std::string oleDb = "Provider=SQLOLEDB;Data Source=" + database::oleDbValue(server)
-        + ";Initial Catalog=" + database::oleDbValue(catalog);
-    oleDb += userId.empty() ? ";Integrated Security=SSPI"
-                            : ";User ID=" + database::oleDbValue(userId) + ";Password=" + database::oleDbValue(password);
+                        + ";Initial Catalog=" + database::oleDbValue(catalog);
+    oleDb += userId.empty()
+                 ? ";Integrated Security=SSPI"
+                 : ";User ID=" + database::oleDbValue(userId) + ";Password=" + database::oleDbValue(password);
     return openWhole(oleDb);
 }
 

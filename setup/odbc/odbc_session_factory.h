@@ -11,14 +11,14 @@ namespace orv::setup {
 // except for the login time-out a string sets with Connect Timeout.
 class OdbcSessionFactory final : public SessionFactory {
 public:
-    explicit OdbcSessionFactory(SessionTimeouts timeouts = {}) : timeouts_(timeouts) {}
+    explicit OdbcSessionFactory(SessionTimeouts timeouts = {}) : m_timeouts(timeouts) {}
 
     std::unique_ptr<DatabaseSession> openWhole(const std::string& connectionString) override;
     std::unique_ptr<DatabaseSession> openByParts(const std::string& server, const std::string& database,
                                                  const std::string& userId, const std::string& password) override;
 
 private:
-    SessionTimeouts timeouts_;
+    SessionTimeouts m_timeouts;
 };
 
 } // namespace orv::setup

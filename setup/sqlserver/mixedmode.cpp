@@ -25,9 +25,8 @@ constexpr std::string_view kInstanceIdQuery =
 constexpr std::string_view kLoginModeWrite =
     "EXEC master..xp_regwrite N'HKEY_LOCAL_MACHINE', ?, N'LoginMode', N'REG_DWORD', 2";
 
-constexpr std::string_view kEnableCommandShell =
-    "EXEC master.dbo.sp_configure 'show advanced options', 1 RECONFIGURE "
-    "EXEC master.dbo.sp_configure 'xp_cmdshell', 1 RECONFIGURE";
+constexpr std::string_view kEnableCommandShell = "EXEC master.dbo.sp_configure 'show advanced options', 1 RECONFIGURE "
+                                                 "EXEC master.dbo.sp_configure 'xp_cmdshell', 1 RECONFIGURE";
 
 std::string upperAsciiLetters(std::string text)
 {
@@ -70,8 +69,9 @@ std::string restartBatch(const std::string& serviceName)
     const std::string file = "%SYSTEMROOT%\\restartSQL.cmd";
     const std::string service = "\"" + serviceName + "\"";
     return commandShell("echo @Echo Off> " + file) + commandShell("echo net stop " + service + ">> " + file)
-        + commandShell("echo net stop sqlbrowser>> " + file) + commandShell("echo net start " + service + ">> " + file)
-        + commandShell("echo net start sqlbrowser>> " + file) + commandShell(file);
+           + commandShell("echo net stop sqlbrowser>> " + file)
+           + commandShell("echo net start " + service + ">> " + file)
+           + commandShell("echo net start sqlbrowser>> " + file) + commandShell(file);
 }
 
 struct CommandShellSettings {
@@ -136,7 +136,10 @@ std::unique_ptr<DatabaseSession> waitForServer(const std::string& connectionStri
 }
 
 // A probe that could not reach the server counts as mixed mode.
-bool acceptsSqlLogins(const std::optional<PSQLServerInfo>& probe) { return !probe || !probe->WindowsAuthOnly; }
+bool acceptsSqlLogins(const std::optional<PSQLServerInfo>& probe)
+{
+    return !probe || !probe->WindowsAuthOnly;
+}
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "sqlserver/sqlprobes.h"
 
-#include "sqlserver/probe_queries.h"
 #include "core/script_splitter.h"
+#include "sqlserver/probe_queries.h"
+#include "text/ascii.h"
 #include "text/trim.h"
 #ifdef _WIN32
 #include "win/text_conversion.h"
@@ -18,7 +19,6 @@
 
 namespace orv::setup {
 namespace {
-
 
 int majorVersionOf(const std::string& productVersion)
 {
@@ -64,7 +64,8 @@ std::string readScriptFile(const std::string& path)
 std::string flattened(std::string_view text)
 {
     std::string line(trimBlanksAndControls(text));
-    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::ranges::replace_if(
+        line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return line;
 }
 
@@ -118,8 +119,7 @@ bool DatabaseExists(const std::string& connectionString, const std::string& data
     try {
         const auto session = sessions.openWhole(connectionString);
         const std::array parameters{databaseName};
-        return session->queryFirstRow(probe_queries::kDatabaseExists, parameters)
-            .has_value();
+        return session->queryFirstRow(probe_queries::kDatabaseExists, parameters).has_value();
     } catch (...) {
         return false;
     }
@@ -132,9 +132,7 @@ bool SQLSysAdminRights(const std::string& connectionString, SessionFactory& sess
         const auto row = session->queryFirstRow(probe_queries::kCurrentUser);
         if (!row)
             return false;
-        std::string user = row->text("CUser");
-        std::ranges::transform(user, user.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-        return user == "dbo";
+        return equalsIgnoringAsciiCase(row->text("CUser"), "dbo");
     } catch (...) {
         return false;
     }
@@ -147,7 +145,8 @@ std::string GetConnectionStringValue(const std::string& connectionString, const 
         return {};
     const auto valueStart = std::min(connectionString.size(), found + key.size() + 1);
     const auto valueEnd = connectionString.find(';', valueStart);
-    return connectionString.substr(valueStart, valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
+    return connectionString.substr(valueStart,
+                                   valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
 }
 
 std::string ExecuteSQLScript(const std::string& connectionString, const std::string& scriptOrPath, bool scriptIsFile,

@@ -25,7 +25,7 @@ std::string uniqueName(const std::string& stem)
 {
     static std::atomic<int> counter;
     return stem + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-"
-        + std::to_string(counter++);
+           + std::to_string(counter++);
 }
 
 // The SQLite driver opens its file on the host side, also under Wine, so it gets a host path.
@@ -77,7 +77,8 @@ public:
 TEST(ExecuteScript, RunsEveryStatementAndSaysOk)
 {
     SqliteServer server;
-    const std::string script = "CREATE TABLE t (v TEXT)\ngo\nINSERT INTO t VALUES ('a GO b')\nGO\nINSERT INTO t VALUES ('c')\nGo\n";
+    const std::string script =
+        "CREATE TABLE t (v TEXT)\ngo\nINSERT INTO t VALUES ('a GO b')\nGO\nINSERT INTO t VALUES ('c')\nGo\n";
     EXPECT_EQ(ExecuteSQLScript(server.connectionString, script, false, true, server), "OK.");
     EXPECT_EQ(server.count("t"), 2);
     EXPECT_EQ(OdbcSession(server.connectionString).queryFirstRow("SELECT v FROM t ORDER BY v")->text("v"), "a GO b");
@@ -86,7 +87,8 @@ TEST(ExecuteScript, RunsEveryStatementAndSaysOk)
 TEST(ExecuteScript, StopsAtTheFirstFailureWithItsMessageOnOneLine)
 {
     SqliteServer server;
-    const std::string script = "CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO missing VALUES (1)\nGO\nINSERT INTO t VALUES (3)";
+    const std::string script =
+        "CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO missing VALUES (1)\nGO\nINSERT INTO t VALUES (3)";
     const std::string result = ExecuteSQLScript(server.connectionString, script, false, true, server);
     EXPECT_THAT(result, HasSubstr("no such table: missing"));
     EXPECT_THAT(result, AllOf(Not(HasSubstr("\n")), Not(HasSubstr("\r"))));
@@ -143,9 +145,9 @@ TEST(OdbcSessionFactory, UsesOdbcStringsAsTheyStandAndMapsSqlServerOnes)
     EXPECT_THROW(sessions.openWhole("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"), DatabaseError);
     // A SQL Server string reaches a SQL Server driver, which answers for itself: nobody
     // listens on this loopback port.
-    const std::string result = ExecuteSQLScript(
-        "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;User ID=sa;Password=x;Connect Timeout=5", "SELECT 1", false, true,
-        sessions);
+    const std::string result =
+        ExecuteSQLScript("Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;User ID=sa;Password=x;Connect Timeout=5",
+                         "SELECT 1", false, true, sessions);
     EXPECT_NE(result, "OK.");
     EXPECT_THAT(result, Not(HasSubstr("names neither")));
 }
@@ -176,8 +178,8 @@ TEST(OdbcSessionFactory, GivesUpOnAServerThatAcceptsTheConnectionAndNeverAnswers
     // Nothing in the string limits the login, so the factory's own limit must. FreeTDS is told
     // the protocol version: left to find it, it falls back to Sybase's protocol after the
     // time-out and then never returns from its disconnect.
-    const std::string connectionString = "Driver=FreeTDS;Server=127.0.0.1;Port=" + std::to_string(silent.port())
-        + ";TDS_Version=7.4;UID=sa;PWD=x";
+    const std::string connectionString =
+        "Driver=FreeTDS;Server=127.0.0.1;Port=" + std::to_string(silent.port()) + ";TDS_Version=7.4;UID=sa;PWD=x";
     OdbcSessionFactory sessions(SessionTimeouts{2s, 2s});
     auto attempt = std::async(std::launch::async, [&] {
         try {

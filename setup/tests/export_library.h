@@ -11,24 +11,25 @@ namespace orv::setup {
 // orvsetup.dll loaded the way an installer loads it, its exports bound by ordinal.
 class ExportLibrary {
 public:
-    ExportLibrary() : module_(LoadLibraryW(ORVSETUP_PATH))
+    ExportLibrary() : m_module(LoadLibraryW(ORVSETUP_PATH))
     {
-        if (!module_)
+        if (!m_module)
             throw std::runtime_error("orvsetup.dll can't be loaded");
     }
-    ~ExportLibrary() { FreeLibrary(module_); }
+    ~ExportLibrary() { FreeLibrary(m_module); }
     ExportLibrary(const ExportLibrary&) = delete;
     ExportLibrary& operator=(const ExportLibrary&) = delete;
 
     template <typename Function>
     Function* byOrdinal(WORD ordinal) const
     {
-        return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(ordinal))));
+        return reinterpret_cast<Function*>(
+            reinterpret_cast<void*>(GetProcAddress(m_module, MAKEINTRESOURCEA(ordinal))));
     }
-    void* byName(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }
+    void* byName(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(m_module, name)); }
 
 private:
-    HMODULE module_;
+    HMODULE m_module;
 };
 
 } // namespace orv::setup

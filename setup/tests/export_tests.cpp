@@ -61,25 +61,25 @@ std::string fileText(const std::filesystem::path& path)
 class ScratchDirectory {
 public:
     ScratchDirectory()
-        : path_(std::filesystem::temp_directory_path()
-                / ("orvsetup-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64())))
+        : m_path(std::filesystem::temp_directory_path()
+                 / ("orvsetup-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64())))
     {
-        std::filesystem::create_directories(path_);
+        std::filesystem::create_directories(m_path);
     }
-    ~ScratchDirectory() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
+    ~ScratchDirectory() { std::filesystem::remove_all(m_path); }
+    const std::filesystem::path& path() const { return m_path; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 TEST_F(Exports, AreReachableByOrdinalAndByTheSameName)
 {
     const std::pair<WORD, const char*> table[] = {
-        {1, "GetNTDomainname"},         {2, "GetFileProductVersion"},   {3, "DatabaseExists"},
-        {4, "GetWebSiteTCPPort"},       {5, "CheckDefaultWebSite"},     {6, "GetOSEditionString"},
-        {7, "GetCurrentUserAndDomain"}, {8, "LogInstallToFile"},        {9, "SQLSysAdminRights"},
-        {10, "GetSQLEditionString"},    {11, "ExecuteSQLScript"},       {12, "CheckNTUser"},
+        {1, "GetNTDomainname"},          {2, "GetFileProductVersion"},  {3, "DatabaseExists"},
+        {4, "GetWebSiteTCPPort"},        {5, "CheckDefaultWebSite"},    {6, "GetOSEditionString"},
+        {7, "GetCurrentUserAndDomain"},  {8, "LogInstallToFile"},       {9, "SQLSysAdminRights"},
+        {10, "GetSQLEditionString"},     {11, "ExecuteSQLScript"},      {12, "CheckNTUser"},
         {13, "ListAvailableSQLServers"}, {14, "Grant_LogonAsAService"}, {15, "MSSQL_SetMixedModeAuth"},
         {16, "MSSQL_MixedModeAvailable"}};
     for (const auto& [ordinal, name] : table) {
@@ -225,17 +225,17 @@ TEST(ExportLibraryUnload, LeavesThreadsThatGotAStringResultRunning)
 
 class WineVersionSetting {
 public:
-    WineVersionSetting(const wchar_t* program, const wchar_t* version) : key_(std::wstring(kAppDefaults) + program)
+    WineVersionSetting(const wchar_t* program, const wchar_t* version) : m_key(std::wstring(kAppDefaults) + program)
     {
-        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), L"Version", REG_SZ, version,
+        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, m_key.c_str(), L"Version", REG_SZ, version,
                                   static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
     }
-    ~WineVersionSetting() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+    ~WineVersionSetting() { RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str()); }
 
 private:
     static constexpr const wchar_t* kAppDefaults = L"Software\\Wine\\AppDefaults\\";
-    std::wstring key_;
+    std::wstring m_key;
 };
 
 struct WineVersion {
@@ -257,23 +257,23 @@ TEST_P(EditionUnderWine, FollowsTheVersionWineReports)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditionUnderWine,
-    ::testing::Values(WineVersion{L"winxp64", "Microsoft Windows Server 2003 Professional Service Pack 2 (Build 3790)"},
-                      WineVersion{L"win2003", "Microsoft Windows Server 2003 Standard Edition Service Pack 2 (Build 3790)"},
-                      WineVersion{L"vista", "Windows Vista Ultimate Edition Service Pack 2 (Build 6002)"},
-                      WineVersion{L"win7",
-                                  "Windows Server 2008 Standard Edition (full installation) Service Pack 1 (Build 7601)"},
-                      WineVersion{L"win10", "Windows Vista Ultimate Edition  (Build 9200)"}));
+    ::testing::Values(
+        WineVersion{L"winxp64", "Microsoft Windows Server 2003 Professional Service Pack 2 (Build 3790)"},
+        WineVersion{L"win2003", "Microsoft Windows Server 2003 Standard Edition Service Pack 2 (Build 3790)"},
+        WineVersion{L"vista", "Windows Vista Ultimate Edition Service Pack 2 (Build 6002)"},
+        WineVersion{L"win7", "Windows Server 2008 Standard Edition (full installation) Service Pack 1 (Build 7601)"},
+        WineVersion{L"win10", "Windows Vista Ultimate Edition  (Build 9200)"}));
 
 // --- ListAvailableSQLServers -------------------------------------------------------------------
 
 // The instances registered under HKLM in one registry view, removed again afterwards.
 class InstalledInstances {
 public:
-    InstalledInstances(REGSAM view, DWORD type, std::string_view data) : view_(view)
+    InstalledInstances(REGSAM view, DWORD type, std::string_view data) : m_view(view)
     {
         remove();
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_WRITE | view_, nullptr, &key, nullptr),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_WRITE | m_view, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExA(key, "InstalledInstances", 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                  static_cast<DWORD>(data.size())),
@@ -283,10 +283,10 @@ public:
     ~InstalledInstances() { remove(); }
 
 private:
-    void remove() { RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kKey, view_, 0); }
+    void remove() { RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kKey, m_view, 0); }
 
     static constexpr const char* kKey = "SOFTWARE\\Microsoft\\Microsoft SQL Server";
-    REGSAM view_;
+    REGSAM m_view;
 };
 
 TEST_F(Exports, ListAvailableSQLServersNamesTheRegisteredInstances)

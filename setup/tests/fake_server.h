@@ -13,8 +13,8 @@ namespace orv::setup {
 // ("text [p1] [p2]"), and records everything it is sent and every error box shown.
 class FakeServer final : public SessionFactory, public ErrorBox {
 public:
-    std::map<std::string, ResultRow> answers;     // query -> its first row
-    std::map<std::string, std::string> failures;  // statement -> the error it raises
+    std::map<std::string, ResultRow> answers;    // query -> its first row
+    std::map<std::string, std::string> failures; // statement -> the error it raises
     std::function<void(const std::string&)> afterStatement = [](const std::string&) {};
     std::function<void()> beforeOpen = [] {}; // may change `unreachable` for this attempt
     bool unreachable = false;
@@ -39,13 +39,13 @@ public:
 private:
     class Session final : public DatabaseSession {
     public:
-        explicit Session(FakeServer& server) : server_(server) {}
+        explicit Session(FakeServer& server) : m_server(server) {}
 
         std::optional<ResultRow> queryFirstRow(std::string_view sql, std::span<const std::string> parameters) override
         {
             const std::string entry = run(sql, parameters);
-            const auto found = server_.answers.find(entry);
-            return found == server_.answers.end() ? std::nullopt : std::optional<ResultRow>(found->second);
+            const auto found = m_server.answers.find(entry);
+            return found == m_server.answers.end() ? std::nullopt : std::optional<ResultRow>(found->second);
         }
         void execute(std::string_view sql, std::span<const std::string> parameters) override { run(sql, parameters); }
 
@@ -55,14 +55,14 @@ private:
             std::string entry(sql);
             for (const auto& parameter : parameters)
                 entry += " [" + parameter + "]";
-            server_.log.push_back(entry);
-            if (const auto failure = server_.failures.find(entry); failure != server_.failures.end())
+            m_server.log.push_back(entry);
+            if (const auto failure = m_server.failures.find(entry); failure != m_server.failures.end())
                 throw DatabaseError(failure->second);
-            server_.afterStatement(entry);
+            m_server.afterStatement(entry);
             return entry;
         }
 
-        FakeServer& server_;
+        FakeServer& m_server;
     };
 };
 

@@ -30,7 +30,8 @@ const std::string kEnableCommandShell = "EXEC master.dbo.sp_configure 'show adva
                                         "EXEC master.dbo.sp_configure 'xp_cmdshell', 1 RECONFIGURE";
 const std::string kSettingQuery = "SELECT CAST(value_in_use AS int) AS v FROM master.sys.configurations WHERE name = ?";
 
-ResultRow properties(bool windowsOnly, std::optional<std::string> instance = "SQLEXPRESS", std::string version = "9.00.5000.00")
+ResultRow properties(bool windowsOnly, std::optional<std::string> instance = "SQLEXPRESS",
+                     std::string version = "9.00.5000.00")
 {
     return ResultRow({{"pVersion", version},
                       {"pLevel", "SP4"},
@@ -61,12 +62,21 @@ TEST_P(SettingsLocation, DependsOnInstanceAndVersion)
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsLocation,
     testing::Values(
-        Location{"SQLEXPRESS", 9, "MSSQL.2", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.2\\MSSQLServer", "MSSQL$SQLEXPRESS"}},
-        Location{"inv_2000", 8, "inv_2000", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\inv_2000\\MSSQLServer", "MSSQL$INV_2000"}},
+        Location{"SQLEXPRESS",
+                 9,
+                 "MSSQL.2",
+                 {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.2\\MSSQLServer", "MSSQL$SQLEXPRESS"}},
+        Location{"inv_2000",
+                 8,
+                 "inv_2000",
+                 {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\inv_2000\\MSSQLServer", "MSSQL$INV_2000"}},
         Location{std::nullopt, 8, "", {"SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer", "MSSQLServer"}},
-        Location{std::nullopt, 9, "", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer", "MSSQLServer"}},
-        Location{std::nullopt, 10, "", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer", "MSSQLServer"}},
-        Location{std::nullopt, 0, "", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer", "MSSQLServer"}}));
+        Location{
+            std::nullopt, 9, "", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer", "MSSQLServer"}},
+        Location{
+            std::nullopt, 10, "", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer", "MSSQLServer"}},
+        Location{
+            std::nullopt, 0, "", {"SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer", "MSSQLServer"}}));
 
 class FakePlatform final : public MixedModePlatform {
 public:
@@ -87,7 +97,8 @@ struct Switch : testing::Test {
     Switch()
     {
         server.answers.emplace(kPropertyQuery, properties(true));
-        server.answers.emplace(kInstanceIdQuery + " [SQLEXPRESS] [SQLEXPRESS]", ResultRow({ResultRow::Column{"InstID", "MSSQL.2"}}));
+        server.answers.emplace(kInstanceIdQuery + " [SQLEXPRESS] [SQLEXPRESS]",
+                               ResultRow({ResultRow::Column{"InstID", "MSSQL.2"}}));
         server.answers.emplace(kSettingQuery + " [show advanced options]", ResultRow({ResultRow::Column{"v", "0"}}));
         server.answers.emplace(kSettingQuery + " [xp_cmdshell]", ResultRow({ResultRow::Column{"v", "0"}}));
     }
@@ -107,21 +118,32 @@ struct Switch : testing::Test {
 
 TEST_F(Switch, WritesTheModeRestartsThroughTheServerAndPutsTheShellSettingsBack)
 {
-    switchesWhen([](const std::string& statement) { return statement.find("restartSQL.cmd', NO_OUTPUT") != std::string::npos; });
+    switchesWhen(
+        [](const std::string& statement) { return statement.find("restartSQL.cmd', NO_OUTPUT") != std::string::npos; });
     EXPECT_TRUE(run());
     EXPECT_THAT(server.boxes, IsEmpty());
     EXPECT_THAT(platform.restarts, IsEmpty());
     EXPECT_EQ(platform.waited, 4000ms + 500ms); // back at the first reconnect round
-    EXPECT_THAT(server.log, Contains(kLoginModeWrite + " [SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.2\\MSSQLServer]"));
+    EXPECT_THAT(server.log,
+                Contains(kLoginModeWrite + " [SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.2\\MSSQLServer]"));
     EXPECT_THAT(server.log, Contains(kEnableCommandShell));
     const std::string file = "%SYSTEMROOT%\\restartSQL.cmd";
-    EXPECT_THAT(server.log, Contains(
-        "EXEC master..xp_cmdshell 'echo @Echo Off> " + file + "', NO_OUTPUT\n"
-        "EXEC master..xp_cmdshell 'echo net stop \"MSSQL$SQLEXPRESS\">> " + file + "', NO_OUTPUT\n"
-        "EXEC master..xp_cmdshell 'echo net stop sqlbrowser>> " + file + "', NO_OUTPUT\n"
-        "EXEC master..xp_cmdshell 'echo net start \"MSSQL$SQLEXPRESS\">> " + file + "', NO_OUTPUT\n"
-        "EXEC master..xp_cmdshell 'echo net start sqlbrowser>> " + file + "', NO_OUTPUT\n"
-        "EXEC master..xp_cmdshell '" + file + "', NO_OUTPUT\n"));
+    EXPECT_THAT(server.log, Contains("EXEC master..xp_cmdshell 'echo @Echo Off> " + file
+                                     + "', NO_OUTPUT\n"
+                                       "EXEC master..xp_cmdshell 'echo net stop \"MSSQL$SQLEXPRESS\">> "
+                                     + file
+                                     + "', NO_OUTPUT\n"
+                                       "EXEC master..xp_cmdshell 'echo net stop sqlbrowser>> "
+                                     + file
+                                     + "', NO_OUTPUT\n"
+                                       "EXEC master..xp_cmdshell 'echo net start \"MSSQL$SQLEXPRESS\">> "
+                                     + file
+                                     + "', NO_OUTPUT\n"
+                                       "EXEC master..xp_cmdshell 'echo net start sqlbrowser>> "
+                                     + file
+                                     + "', NO_OUTPUT\n"
+                                       "EXEC master..xp_cmdshell '"
+                                     + file + "', NO_OUTPUT\n"));
     EXPECT_EQ(server.log.back(), kPropertyQuery);
     EXPECT_THAT(server.log, Contains("EXEC master.dbo.sp_configure 'xp_cmdshell', 0 RECONFIGURE "
                                      "EXEC master.dbo.sp_configure 'show advanced options', 0 RECONFIGURE"));
@@ -196,7 +218,8 @@ TEST_F(SlowServer, AServerThatNeverComesBackCostsNoFurtherLoginForTheSettings)
 TEST_F(Switch, ABrokenRestartBatchOrMissingSettingsAreNoFailure)
 {
     server.failures.emplace(kEnableCommandShell, "Cannot reconfigure");
-    server.failures.emplace(kSettingQuery + " [show advanced options]", "Invalid object name 'master.sys.configurations'.");
+    server.failures.emplace(kSettingQuery + " [show advanced options]",
+                            "Invalid object name 'master.sys.configurations'.");
     switchesWhen([](const std::string& statement) { return statement.starts_with(kLoginModeWrite); });
     EXPECT_TRUE(run());
     EXPECT_THAT(server.boxes, IsEmpty());
@@ -262,8 +285,12 @@ TEST(MixedModeAvailable, IsTheOppositeOfWindowsOnlyAndTrueWhenUnknown)
 
     // A server that does not report its login mode is asked nothing more and taken as mixed.
     server.unreachable = false;
-    ResultRow unknownMode({{"pVersion", "9.00.5000.00"}, {"pLevel", "SP4"}, {"pEdition", "Express Edition"},
-                           {"pWinOnly", std::nullopt}, {"pInstance", std::nullopt}, {"pMachineName", "DBHOST"},
+    ResultRow unknownMode({{"pVersion", "9.00.5000.00"},
+                           {"pLevel", "SP4"},
+                           {"pEdition", "Express Edition"},
+                           {"pWinOnly", std::nullopt},
+                           {"pInstance", std::nullopt},
+                           {"pMachineName", "DBHOST"},
                            {"pServerName", "DBHOST"}});
     server.answers.insert_or_assign(kPropertyQuery, unknownMode);
     EXPECT_TRUE(MSSQL_MixedModeAvailable("cs", server, server));

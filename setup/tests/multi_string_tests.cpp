@@ -9,7 +9,10 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::vector<std::string> split(std::string_view data) { return splitMultiString(data); }
+std::vector<std::string> split(std::string_view data)
+{
+    return splitMultiString(data);
+}
 
 TEST(MultiString, YieldsTheStringsInStoredOrder)
 {
@@ -25,8 +28,8 @@ TEST(MultiString, StopsAtTheFirstEmptyStringAndAtTheEndOfTheData)
 {
     using namespace std::string_view_literals;
     EXPECT_THAT(split("A\0\0B\0\0"sv), ElementsAre("A"));
-    EXPECT_THAT(split("A\0B\0"sv), ElementsAre("A", "B"));           // one terminator missing
-    EXPECT_THAT(split("A\0B"sv), ElementsAre("A", "B"));             // both missing
+    EXPECT_THAT(split("A\0B\0"sv), ElementsAre("A", "B")); // one terminator missing
+    EXPECT_THAT(split("A\0B"sv), ElementsAre("A", "B"));   // both missing
     EXPECT_THAT(split("\0A\0\0"sv), IsEmpty());
 }
 

@@ -26,15 +26,14 @@ TEST_P(ServerListText, ListsLocalInstancesThenNewNetworkNames)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerListText,
-    testing::Values(Discovery{"default instance only", {"MSSQLSERVER"}, {}, "PC042\r\n"},
-                    Discovery{"named then default", {"SqlExpress", "mssqlserver"}, {}, "PC042\\SQLEXPRESS\r\nPC042\r\n"},
-                    Discovery{"this computer announced in other case", {"MSSQLSERVER"}, {"Pc042", "DBSRV"},
-                              "PC042\r\nDBSRV\r\n"},
-                    Discovery{"named instance, bare name announced", {"SQLEXPRESS"}, {"Pc042"},
-                              "PC042\\SQLEXPRESS\r\nPc042\r\n"},
-                    Discovery{"network names keep their case", {}, {"dbSrv", "DBSRV", "Other"}, "dbSrv\r\nOther\r\n"},
-                    Discovery{"upper-casing touches only a to z", {"\xe9t\xe9"}, {}, "PC042\\\xe9T\xe9\r\n"},
-                    Discovery{"nothing at all", {}, {}, ""}));
+    testing::Values(
+        Discovery{"default instance only", {"MSSQLSERVER"}, {}, "PC042\r\n"},
+        Discovery{"named then default", {"SqlExpress", "mssqlserver"}, {}, "PC042\\SQLEXPRESS\r\nPC042\r\n"},
+        Discovery{"this computer announced in other case", {"MSSQLSERVER"}, {"Pc042", "DBSRV"}, "PC042\r\nDBSRV\r\n"},
+        Discovery{"named instance, bare name announced", {"SQLEXPRESS"}, {"Pc042"}, "PC042\\SQLEXPRESS\r\nPc042\r\n"},
+        Discovery{"network names keep their case", {}, {"dbSrv", "DBSRV", "Other"}, "dbSrv\r\nOther\r\n"},
+        Discovery{"upper-casing touches only a to z", {"\xe9t\xe9"}, {}, "PC042\\\xe9T\xe9\r\n"},
+        Discovery{"nothing at all", {}, {}, ""}));
 
 } // namespace
 } // namespace orv::setup

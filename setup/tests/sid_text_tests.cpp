@@ -42,13 +42,12 @@ TEST_P(DomainAdminsGroup, NeedsRid512AndSixteenCharacters)
 
 INSTANTIATE_TEST_SUITE_P(Table, DomainAdminsGroup,
                          testing::Values(GroupText{"[S-1-5-21-1004336348-1177238915-682003330-512]", true},
-                                         GroupText{"[S-1-5-21-1-512]", true},   // exactly 16
-                                         GroupText{"[S-1-5-21-512]", false},    // 15
+                                         GroupText{"[S-1-5-21-1-512]", true}, // exactly 16
+                                         GroupText{"[S-1-5-21-512]", false},  // 15
                                          GroupText{"[S-1-5-32-544]", false},
                                          GroupText{"[S-1-5-21-1004336348-1177238915-682003330-513]", false},
                                          GroupText{"[S-1-5-21-1004336348-1177238915-682003330-1512]", false},
-                                         GroupText{"[S-1-5-21-1004336348-512-1000]", false},
-                                         GroupText{"", false}));
+                                         GroupText{"[S-1-5-21-1004336348-512-1000]", false}, GroupText{"", false}));
 
 } // namespace
 } // namespace orv::setup

@@ -22,8 +22,7 @@ protected:
         : database("/tmp/orvsetup-export-" + std::to_string(GetCurrentProcessId()) + "-"
                    + std::to_string(GetTickCount64()) + ".db"),
           connectionString("Driver=SQLite3;Database=" + database)
-    {
-    }
+    {}
     ~SqlExports() override { DeleteFileA(("Z:" + database).c_str()); }
 
     std::string run(const char* script, BOOL isFile = FALSE, BOOL whole = TRUE)
@@ -40,8 +39,8 @@ protected:
 TEST_F(SqlExports, ExecuteSQLScriptRunsEveryStatement)
 {
     EXPECT_STREQ(execute(connectionString.c_str(),
-                         "CREATE TABLE t (v TEXT)\ngo\nINSERT INTO t VALUES ('a')\nGO\nINSERT INTO t VALUES ('b')", FALSE,
-                         TRUE),
+                         "CREATE TABLE t (v TEXT)\ngo\nINSERT INTO t VALUES ('a')\nGO\nINSERT INTO t VALUES ('b')",
+                         FALSE, TRUE),
                  "OK.");
     // The table holds two rows: a unique index over a constant refuses the second insert.
     EXPECT_THAT(run("CREATE UNIQUE INDEX one_row ON t (1 + 0)"), HasSubstr("UNIQUE"));
@@ -49,7 +48,8 @@ TEST_F(SqlExports, ExecuteSQLScriptRunsEveryStatement)
 
 TEST_F(SqlExports, ExecuteSQLScriptStopsAtTheSecondOfThree)
 {
-    const std::string result = run("CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO nowhere VALUES (1)\r\nGO\nDROP TABLE t");
+    const std::string result =
+        run("CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO nowhere VALUES (1)\r\nGO\nDROP TABLE t");
     EXPECT_THAT(result, HasSubstr("no such table: nowhere"));
     EXPECT_EQ(result.find_first_of("\r\n"), std::string::npos);
     EXPECT_STREQ(execute(connectionString.c_str(), "SELECT * FROM t", FALSE, TRUE), "OK."); // t was never dropped
@@ -57,7 +57,8 @@ TEST_F(SqlExports, ExecuteSQLScriptStopsAtTheSecondOfThree)
 
 TEST_F(SqlExports, ExecuteSQLScriptReadsAFileOrReportsWhyItCannot)
 {
-    const auto file = std::filesystem::temp_directory_path() / ("orvsetup-" + std::to_string(GetTickCount64()) + ".sql");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("orvsetup-" + std::to_string(GetTickCount64()) + ".sql");
     std::ofstream(file, std::ios::binary) << "CREATE TABLE f (v TEXT)\r\nGO\r\nINSERT INTO f VALUES ('x')\r\n";
     EXPECT_STREQ(execute(connectionString.c_str(), file.string().c_str(), TRUE, TRUE), "OK.");
     std::filesystem::remove(file);

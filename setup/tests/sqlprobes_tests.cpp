@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 namespace orv::setup {
 namespace {
 
@@ -17,7 +16,6 @@ const std::string kPropertyQuery =
     "SERVERPROPERTY('edition') as pEdition, SERVERPROPERTY('IsIntegratedSecurityOnly') as pWinOnly, "
     "SERVERPROPERTY('InstanceName') as pInstance, SERVERPROPERTY('MachineName') as pMachineName, "
     "SERVERPROPERTY('ServerName') as pServerName";
-
 
 using Value = std::optional<std::string>;
 
@@ -54,20 +52,22 @@ TEST_P(ServerVersion, NamesTheVersionAndFormatsTheEditionString)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServerVersion,
-    testing::Values(Version{"7.00.623", "SQL Server 7", 7, "SQL Server 7 Standard Edition SP2 ver. 7.00.623"},
-                    Version{"8.00.2039", "SQL Server 2000", 8, "SQL Server 2000 Standard Edition SP2 ver. 8.00.2039"},
-                    Version{"9.00.5000.00", "SQL Server 2005", 9, "SQL Server 2005 Standard Edition SP2 ver. 9.00.5000.00"},
-                    Version{"10.0.5500.0", "SQL Server 2008", 10, "SQL Server 2008 Standard Edition SP2 ver. 10.0.5500.0"},
-                    Version{"10.50.6000.34", "SQL Server 2008", 10, "SQL Server 2008 Standard Edition SP2 ver. 10.50.6000.34"},
-                    Version{"11.0.7001.0", "", 11, " Standard Edition SP2 ver. 11.0.7001.0"},
-                    Version{"16.0.1000.6", "", 16, " Standard Edition SP2 ver. 16.0.1000.6"}));
+    testing::Values(
+        Version{"7.00.623", "SQL Server 7", 7, "SQL Server 7 Standard Edition SP2 ver. 7.00.623"},
+        Version{"8.00.2039", "SQL Server 2000", 8, "SQL Server 2000 Standard Edition SP2 ver. 8.00.2039"},
+        Version{"9.00.5000.00", "SQL Server 2005", 9, "SQL Server 2005 Standard Edition SP2 ver. 9.00.5000.00"},
+        Version{"10.0.5500.0", "SQL Server 2008", 10, "SQL Server 2008 Standard Edition SP2 ver. 10.0.5500.0"},
+        Version{"10.50.6000.34", "SQL Server 2008", 10, "SQL Server 2008 Standard Edition SP2 ver. 10.50.6000.34"},
+        Version{"11.0.7001.0", "", 11, " Standard Edition SP2 ver. 11.0.7001.0"},
+        Version{"16.0.1000.6", "", 16, " Standard Edition SP2 ver. 16.0.1000.6"}));
 
 TEST(ServerProperties, FillsEveryFieldOfTheRecord)
 {
     FakeServer server;
     server.answers.emplace(kPropertyQuery, properties("9.00.5000.00", "SQLEXPRESS"));
-    const PSQLServerInfo expected{"SQL Server 2005", "9.00.5000.00", "SP2", "Standard Edition", true,
-                                  "SQLEXPRESS", "DBHOST", "DBHOST\\SQLEXPRESS", 9};
+    const PSQLServerInfo expected{
+        "SQL Server 2005", "9.00.5000.00",       "SP2", "Standard Edition", true, "SQLEXPRESS",
+        "DBHOST",          "DBHOST\\SQLEXPRESS", 9};
     EXPECT_EQ(QuerySQLServerInfo("cs", server, server), expected);
 
     server.answers.insert_or_assign(kPropertyQuery, properties("9.00.5000.00", std::nullopt));
@@ -120,8 +120,8 @@ TEST(DatabaseExistence, PassesTheNameAsAParameterSoTheStatementNeverChanges)
     server.answers.emplace(query + " [O'Brien]", ResultRow({ResultRow::Column{"name", "O'Brien"}}));
     EXPECT_TRUE(DatabaseExists("cs", "O'Brien", server));
     EXPECT_FALSE(DatabaseExists("cs", "x'; DROP DATABASE inventory; --", server));
-    EXPECT_THAT(server.log, ElementsAre("open cs", query + " [O'Brien]", "open cs",
-                                        query + " [x'; DROP DATABASE inventory; --]"));
+    EXPECT_THAT(server.log,
+                ElementsAre("open cs", query + " [O'Brien]", "open cs", query + " [x'; DROP DATABASE inventory; --]"));
     server.unreachable = true;
     EXPECT_FALSE(DatabaseExists("cs", "O'Brien", server));
 }
@@ -150,14 +150,14 @@ TEST_P(ConnectionStringValue, IsTheTextAfterTheExactKeyUpToTheNextSemicolon)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConnectionStringValue,
-    testing::Values(ValueLookup{"Provider=SQLOLEDB.1;Data Source=DB\\SQL;User ID=sa;Password=p w", "Data Source", "DB\\SQL"},
+    testing::Values(ValueLookup{"Provider=SQLOLEDB.1;Data Source=DB\\SQL;User ID=sa;Password=p w", "Data Source",
+                                "DB\\SQL"},
                     ValueLookup{"Provider=SQLOLEDB.1;Data Source=DB;User ID=sa;Password=p w", "Password", "p w"},
                     ValueLookup{"Provider=SQLOLEDB.1;user id=sa", "User ID", ""},
                     ValueLookup{"Provider=SQLOLEDB.1;User ID =sa;", "User ID", "=sa"},
                     ValueLookup{"Initial Catalog=;Data Source=x", "Initial Catalog", ""},
                     ValueLookup{"Data Source=x;MyData Source=y", "Data Source", "x"},
-                    ValueLookup{"XData Source=y", "Data Source", "y"},
-                    ValueLookup{"Data Source", "Data Source", ""},
+                    ValueLookup{"XData Source=y", "Data Source", "y"}, ValueLookup{"Data Source", "Data Source", ""},
                     ValueLookup{"", "Data Source", ""}));
 
 } // namespace

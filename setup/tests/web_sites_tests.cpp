@@ -47,24 +47,24 @@ private:
 
     class ChildObject final : public WebServiceChild {
     public:
-        explicit ChildObject(const Child& child) : child_(child) {}
-        std::string className() override { return child_.className; }
-        std::string name() override { return child_.name; }
+        explicit ChildObject(const Child& child) : m_child(child) {}
+        std::string className() override { return m_child.className; }
+        std::string name() override { return m_child.name; }
         std::string rootDirectoryPath() override
         {
-            if (!child_.rootPath)
+            if (!m_child.rootPath)
                 throw std::runtime_error("no root directory object");
-            return *child_.rootPath;
+            return *m_child.rootPath;
         }
-        std::vector<std::string> serverBindings() override { return child_.bindings; }
+        std::vector<std::string> serverBindings() override { return m_child.bindings; }
 
     private:
-        const Child& child_;
+        const Child& m_child;
     };
 
     class Site final : public WebSiteObject {
     public:
-        explicit Site(FakeWebServer& server) : server_(server) {}
+        explicit Site(FakeWebServer& server) : m_server(server) {}
         void setProperty(std::string_view name, const PropertyValue& value) override
         {
             std::string text(name);
@@ -75,38 +75,38 @@ private:
                 text += *b ? "true" : "false";
             else
                 text += std::to_string(std::get<int>(value));
-            server_.record(text);
+            m_server.record(text);
         }
-        void call(std::string_view method) override { server_.record(std::string(method)); }
+        void call(std::string_view method) override { m_server.record(std::string(method)); }
 
     private:
-        FakeWebServer& server_;
+        FakeWebServer& m_server;
     };
 
     class Service final : public WebService {
     public:
-        explicit Service(FakeWebServer& server) : server_(server) {}
+        explicit Service(FakeWebServer& server) : m_server(server) {}
         std::unique_ptr<WebServiceChild> nextChild() override
         {
-            if (next_ == server_.children.size())
+            if (m_next == m_server.children.size())
                 return nullptr;
-            return std::make_unique<ChildObject>(server_.children[next_++]);
+            return std::make_unique<ChildObject>(m_server.children[m_next++]);
         }
         int createNewSite(std::string_view description, std::string_view binding, std::string_view rootPath) override
         {
-            server_.record("CreateNewSite(" + std::string(description) + "," + std::string(binding) + ","
-                           + std::string(rootPath) + ")");
-            return server_.newSiteNumber;
+            m_server.record("CreateNewSite(" + std::string(description) + "," + std::string(binding) + ","
+                            + std::string(rootPath) + ")");
+            return m_server.newSiteNumber;
         }
         std::unique_ptr<WebSiteObject> webServer(int siteNumber) override
         {
-            server_.record("GetObject(IIsWebServer," + std::to_string(siteNumber) + ")");
-            return std::make_unique<Site>(server_);
+            m_server.record("GetObject(IIsWebServer," + std::to_string(siteNumber) + ")");
+            return std::make_unique<Site>(m_server);
         }
 
     private:
-        FakeWebServer& server_;
-        std::size_t next_ = 0;
+        FakeWebServer& m_server;
+        std::size_t m_next = 0;
     };
 };
 

@@ -15,18 +15,18 @@ TVersionInfo::TVersionInfo(const char* fileName)
     const DWORD size = GetFileVersionInfoSizeA(fileName, &ignored);
     if (size == 0 || size > static_cast<DWORD>(INT_MAX))
         return;
-    data_.resize(size);
-    if (GetFileVersionInfoA(fileName, 0, size, data_.data()))
-        size_ = static_cast<std::int32_t>(size);
+    m_data.resize(size);
+    if (GetFileVersionInfoA(fileName, 0, size, m_data.data()))
+        m_size = static_cast<std::int32_t>(size);
 }
 
 std::string TVersionInfo::value(std::string_view keyName) const
 {
-    if (size_ <= 0)
+    if (m_size <= 0)
         return {};
     void* translation = nullptr;
     UINT translationLength = 0;
-    if (!VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", &translation, &translationLength)
+    if (!VerQueryValueA(m_data.data(), "\\VarFileInfo\\Translation", &translation, &translationLength)
         || translationLength < 2 * sizeof(WORD))
         return {};
     WORD languageAndCodePage[2];
@@ -34,7 +34,7 @@ std::string TVersionInfo::value(std::string_view keyName) const
     const auto path = stringFileInfoPath(languageAndCodePage[0], languageAndCodePage[1], keyName);
     void* text = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data_.data(), path.c_str(), &text, &length) || !text)
+    if (!VerQueryValueA(m_data.data(), path.c_str(), &text, &length) || !text)
         return {};
     return std::string(static_cast<const char*>(text), strnlen(static_cast<const char*>(text), length));
 }

@@ -14,7 +14,7 @@ public:
     explicit TVersionInfo(const char* fileName);
 
     // The resource's size in bytes; 0 or less when the file has none.
-    std::int32_t size() const { return size_; }
+    std::int32_t size() const { return m_size; }
 
     // The value of a key of the string table; empty when it isn't there.
     std::string value(std::string_view keyName) const;
@@ -22,8 +22,8 @@ public:
     std::string value(int keyIndex) const;
 
 private:
-    std::int32_t size_ = 0;
-    std::vector<char> data_;
+    std::int32_t m_size = 0;
+    std::vector<char> m_data;
 };
 
 } // namespace orv::setup

@@ -94,7 +94,8 @@ bool grantLogonAsAService(const std::string& computer, const std::string& accoun
     LSA_OBJECT_ATTRIBUTES attributes{};
     LSA_HANDLE policy = nullptr;
     if (LsaOpenPolicy(systemName ? policySystem.descriptor() : nullptr, &attributes,
-                      POLICY_CREATE_ACCOUNT | POLICY_LOOKUP_NAMES, &policy) != 0)
+                      POLICY_CREATE_ACCOUNT | POLICY_LOOKUP_NAMES, &policy)
+        != 0)
         return false;
     const LsaPolicy owned(policy);
     TLsaUnicodeStr right("SeServiceLogonRight");

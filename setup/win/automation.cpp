@@ -24,7 +24,7 @@ void convert(Variant& converted, const VARIANT& source, VARTYPE type, const char
 std::wstring Variant::text() const
 {
     Variant converted;
-    convert(converted, value_, VT_BSTR, "conversion to text");
+    convert(converted, m_value, VT_BSTR, "conversion to text");
     const BSTR text = converted.get()->bstrVal;
     return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
 }
@@ -32,13 +32,13 @@ std::wstring Variant::text() const
 int Variant::integer() const
 {
     Variant converted;
-    convert(converted, value_, VT_I4, "conversion to an integer");
+    convert(converted, m_value, VT_I4, "conversion to an integer");
     return converted.get()->lVal;
 }
 
-AutomationObject::AutomationObject(win::ComRef<IDispatch> object) : object_(std::move(object))
+AutomationObject::AutomationObject(win::ComRef<IDispatch> object) : m_object(std::move(object))
 {
-    if (!object_)
+    if (!m_object)
         throw std::invalid_argument("no automation object");
 }
 
@@ -46,14 +46,14 @@ DISPID AutomationObject::memberId(const wchar_t* name) const
 {
     DISPID id = DISPID_UNKNOWN;
     auto* names = const_cast<LPOLESTR>(name);
-    check(object_->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), "looking up a member");
+    check(m_object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), "looking up a member");
     return id;
 }
 
 void AutomationObject::invoke(DISPID member, WORD flags, DISPPARAMS& parameters, Variant* result) const
 {
-    check(object_->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result ? result->get() : nullptr,
-                          nullptr, nullptr),
+    check(m_object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result ? result->get() : nullptr,
+                           nullptr, nullptr),
           "an automation call");
 }
 
@@ -83,7 +83,8 @@ win::ComRef<IEnumVARIANT> AutomationObject::enumerator() const
     DISPPARAMS none{};
     Variant value;
     invoke(DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, none, &value);
-    IUnknown* unknown = V_VT(value.get()) == VT_UNKNOWN || V_VT(value.get()) == VT_DISPATCH ? V_UNKNOWN(value.get()) : nullptr;
+    IUnknown* unknown =
+        V_VT(value.get()) == VT_UNKNOWN || V_VT(value.get()) == VT_DISPATCH ? V_UNKNOWN(value.get()) : nullptr;
     if (!unknown)
         throw std::runtime_error("the object has no enumerator");
     void* enumerator = nullptr;

@@ -13,20 +13,20 @@ namespace orv::setup {
 // An owned VARIANT, cleared when it goes out of scope.
 class Variant {
 public:
-    Variant() { VariantInit(&value_); }
-    ~Variant() { VariantClear(&value_); }
+    Variant() { VariantInit(&m_value); }
+    ~Variant() { VariantClear(&m_value); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
 
-    VARIANT* get() { return &value_; }
-    const VARIANT* get() const { return &value_; }
+    VARIANT* get() { return &m_value; }
+    const VARIANT* get() const { return &m_value; }
 
     // The value converted to text or an integer; throws when it can't be converted.
     std::wstring text() const;
     int integer() const;
 
 private:
-    VARIANT value_;
+    VARIANT m_value;
 };
 
 // An automation object reached by late binding: members are called by name, and every
@@ -46,7 +46,7 @@ private:
     DISPID memberId(const wchar_t* name) const;
     void invoke(DISPID member, WORD flags, DISPPARAMS& parameters, Variant* result) const;
 
-    win::ComRef<IDispatch> object_;
+    win::ComRef<IDispatch> m_object;
 };
 
 // Binds a display name such as a directory-service path to its automation object, the way a

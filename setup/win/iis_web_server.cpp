@@ -28,7 +28,7 @@ void setText(Variant& variant, std::string_view text)
 
 class IisSite final : public WebSiteObject {
 public:
-    explicit IisSite(AutomationObject object) : object_(std::move(object)) {}
+    explicit IisSite(AutomationObject object) : m_object(std::move(object)) {}
 
     void setProperty(std::string_view name, const PropertyValue& value) override
     {
@@ -42,30 +42,30 @@ public:
             V_VT(argument.get()) = VT_I4;
             V_I4(argument.get()) = std::get<int>(value);
         }
-        object_.put(win::utf8ToWide(name).c_str(), *argument.get());
+        m_object.put(win::utf8ToWide(name).c_str(), *argument.get());
     }
 
     void call(std::string_view method) override
     {
         Variant result;
-        object_.call(win::utf8ToWide(method).c_str(), {}, result);
+        m_object.call(win::utf8ToWide(method).c_str(), {}, result);
     }
 
 private:
-    AutomationObject object_;
+    AutomationObject m_object;
 };
 
 class IisChild final : public WebServiceChild {
 public:
-    explicit IisChild(AutomationObject object) : object_(std::move(object)) {}
+    explicit IisChild(AutomationObject object) : m_object(std::move(object)) {}
 
-    std::string className() override { return textProperty(object_, L"Class"); }
-    std::string name() override { return textProperty(object_, L"name"); }
+    std::string className() override { return textProperty(m_object, L"Class"); }
+    std::string name() override { return textProperty(m_object, L"name"); }
 
     std::string rootDirectoryPath() override
     {
         Variant path;
-        object_.get(L"ADsPath", path);
+        m_object.get(L"ADsPath", path);
         const AutomationObject root(BindObjectByName(path.text() + L"/ROOT"));
         return textProperty(root, L"Path");
     }
@@ -73,7 +73,7 @@ public:
     std::vector<std::string> serverBindings() override
     {
         Variant bindings;
-        object_.get(L"ServerBindings", bindings);
+        m_object.get(L"ServerBindings", bindings);
         if (!(V_VT(bindings.get()) & VT_ARRAY))
             return {win::wideToUtf8(bindings.text())};
         SAFEARRAY* array = V_ARRAY(bindings.get());
@@ -93,20 +93,20 @@ public:
     }
 
 private:
-    AutomationObject object_;
+    AutomationObject m_object;
 };
 
 class IisWebService final : public WebService {
 public:
-    IisWebService() : object_(BindObjectByName(L"IIS://localhost/W3SVC")) {}
+    IisWebService() : m_object(BindObjectByName(L"IIS://localhost/W3SVC")) {}
 
     std::unique_ptr<WebServiceChild> nextChild() override
     {
-        if (!children_)
-            children_ = object_.enumerator();
+        if (!m_children)
+            m_children = m_object.enumerator();
         Variant child;
         ULONG fetched = 0;
-        if (children_->Next(1, child.get(), &fetched) != S_OK || fetched != 1)
+        if (m_children->Next(1, child.get(), &fetched) != S_OK || fetched != 1)
             return nullptr;
         return std::make_unique<IisChild>(AutomationObject(dispatchOf(child)));
     }
@@ -135,7 +135,7 @@ public:
         V_VARIANTREF(&arguments[1]) = bindings.get();
         arguments[2] = *pathText.get();
         Variant number;
-        object_.call(L"CreateNewSite", arguments, number);
+        m_object.call(L"CreateNewSite", arguments, number);
         return number.integer();
     }
 
@@ -149,18 +149,21 @@ public:
         V_VT(&arguments[1]) = VT_BYREF | VT_I4;
         V_I4REF(&arguments[1]) = &number;
         Variant site;
-        object_.call(L"GetObject", arguments, site);
+        m_object.call(L"GetObject", arguments, site);
         return std::make_unique<IisSite>(AutomationObject(dispatchOf(site)));
     }
 
 private:
-    AutomationObject object_;
-    win::ComRef<IEnumVARIANT> children_;
+    AutomationObject m_object;
+    win::ComRef<IEnumVARIANT> m_children;
 };
 
 } // namespace
 
-std::unique_ptr<WebService> IisWebServerHost::bindWebService() { return std::make_unique<IisWebService>(); }
+std::unique_ptr<WebService> IisWebServerHost::bindWebService()
+{
+    return std::make_unique<IisWebService>();
+}
 
 bool IisWebServerHost::directoryExists(const std::string& path)
 {

@@ -6,14 +6,14 @@
 
 namespace orv::setup {
 
-TLsaUnicodeStr::TLsaUnicodeStr(std::string_view ansiText) : text_(win::ansiToWide(ansiText))
+TLsaUnicodeStr::TLsaUnicodeStr(std::string_view ansiText) : m_text(win::ansiToWide(ansiText))
 {
     constexpr std::size_t kMaximumLength = 0xFFFF / sizeof(wchar_t) - 1; // room for the terminator
-    if (text_.size() > kMaximumLength)
+    if (m_text.size() > kMaximumLength)
         throw std::length_error("text too long for an LSA string");
-    descriptor_.Length = static_cast<USHORT>(text_.size() * sizeof(wchar_t));
-    descriptor_.MaximumLength = static_cast<USHORT>(descriptor_.Length + sizeof(wchar_t));
-    descriptor_.Buffer = text_.data();
+    m_descriptor.Length = static_cast<USHORT>(m_text.size() * sizeof(wchar_t));
+    m_descriptor.MaximumLength = static_cast<USHORT>(m_descriptor.Length + sizeof(wchar_t));
+    m_descriptor.Buffer = m_text.data();
 }
 
 } // namespace orv::setup

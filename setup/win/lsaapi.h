@@ -17,11 +17,11 @@ public:
     TLsaUnicodeStr(const TLsaUnicodeStr&) = delete;
     TLsaUnicodeStr& operator=(const TLsaUnicodeStr&) = delete;
 
-    LSA_UNICODE_STRING* descriptor() { return &descriptor_; }
+    LSA_UNICODE_STRING* descriptor() { return &m_descriptor; }
 
 private:
-    std::wstring text_;
-    LSA_UNICODE_STRING descriptor_{};
+    std::wstring m_text;
+    LSA_UNICODE_STRING m_descriptor{};
 };
 
 } // namespace orv::setup

@@ -54,8 +54,10 @@ std::optional<std::uint32_t> productCode()
 bool hasServicePack6aHotfix()
 {
     HKEY key = nullptr;
-    const bool opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009",
-                                      0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS;
+    const bool opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009", 0,
+                      KEY_QUERY_VALUE, &key)
+        == ERROR_SUCCESS;
     const RegistryKey closer(opened ? key : nullptr);
     return opened;
 }

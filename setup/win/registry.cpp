@@ -29,7 +29,7 @@ std::vector<std::string> ReadMultiStringValue(HKEY root, const char* keyPath, co
     std::string data(size, '\0');
     if (size != 0
         && RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size)
-            != ERROR_SUCCESS)
+               != ERROR_SUCCESS)
         throwUnreadable();
     data.resize(size);
     return splitMultiString(data);

@@ -9,34 +9,34 @@ bool TServiceManager::ConnectManager(const std::string& machineName, const char*
 {
     const std::wstring machine = win::utf8ToWide(machineName);
     const std::wstring database = databaseName ? win::utf8ToWide(databaseName) : std::wstring();
-    manager_.reset(OpenSCManagerW(machine.c_str(), databaseName ? database.c_str() : nullptr, desiredAccess));
-    return manager_ != nullptr;
+    m_manager.reset(OpenSCManagerW(machine.c_str(), databaseName ? database.c_str() : nullptr, desiredAccess));
+    return m_manager != nullptr;
 }
 
 bool TServiceManager::OpenServiceByName(const std::string& serviceName)
 {
     constexpr DWORD kAllAccess = 0xF01FF;
-    if (!manager_)
+    if (!m_manager)
         return false;
-    service_.reset(OpenServiceW(manager_.get(), win::utf8ToWide(serviceName).c_str(), kAllAccess));
-    return service_ != nullptr;
+    m_service.reset(OpenServiceW(m_manager.get(), win::utf8ToWide(serviceName).c_str(), kAllAccess));
+    return m_service != nullptr;
 }
 
 bool TServiceManager::SendStop()
 {
     SERVICE_STATUS status{};
-    return service_ && ControlService(service_.get(), SERVICE_CONTROL_STOP, &status);
+    return m_service && ControlService(m_service.get(), SERVICE_CONTROL_STOP, &status);
 }
 
 bool TServiceManager::SendStart()
 {
-    return service_ && StartServiceW(service_.get(), 0, nullptr);
+    return m_service && StartServiceW(m_service.get(), 0, nullptr);
 }
 
 unsigned long TServiceManager::QueryState()
 {
     SERVICE_STATUS status{};
-    if (!service_ || !QueryServiceStatus(service_.get(), &status))
+    if (!m_service || !QueryServiceStatus(m_service.get(), &status))
         return 0;
     return status.dwCurrentState;
 }

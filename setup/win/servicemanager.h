@@ -27,8 +27,8 @@ private:
     };
     using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, HandleCloser>;
 
-    ServiceHandle manager_;
-    ServiceHandle service_;
+    ServiceHandle m_manager;
+    ServiceHandle m_service;
 };
 
 } // namespace orv::setup

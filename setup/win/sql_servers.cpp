@@ -24,8 +24,8 @@ constexpr REGSAM kRegistryViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
 void addInstalledInstances(ServerList& list, REGSAM view)
 {
     try {
-        const auto instances =
-            ReadMultiStringValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Microsoft SQL Server", "InstalledInstances", view);
+        const auto instances = ReadMultiStringValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Microsoft SQL Server",
+                                                    "InstalledInstances", view);
         for (const auto& instance : instances)
             list.addLocalInstance(GetLocalComputerName(), instance);
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "core/arguments.h"
 
-#include <algorithm>
+#include "text/ascii.h"
 
 namespace orv::trigger {
 namespace {
@@ -9,9 +9,7 @@ constexpr std::string_view kShowResultSwitch = "/showresult";
 
 bool isShowResultSwitch(std::string_view argument)
 {
-    // Only ASCII letters fold: the switch is ASCII, and the locale must not matter.
-    const auto foldAscii = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(argument, kShowResultSwitch, {}, foldAscii);
+    return equalsIgnoringAsciiCase(argument, kShowResultSwitch);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/samba_config.h"
 
+#include "text/ascii.h"
 #include "text/trim.h"
 
 #include <cctype>
@@ -13,7 +14,7 @@ std::string normalisedName(std::string_view name)
     std::string result;
     for (const char c : name) {
         if (!std::isspace(static_cast<unsigned char>(c)))
-            result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            result += asciiLower(c);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "core/scan_request.h"
 
+#include "program_version.h"
+
 #include <array>
 
 namespace orv::trigger {
@@ -9,7 +11,7 @@ bool isUnreserved(unsigned char byte)
 {
     constexpr std::string_view kKept = "!$'()*-.@_";
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-        || kKept.find(static_cast<char>(byte)) != std::string_view::npos;
+           || kKept.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 void appendKey(std::string& url, std::string_view key, const std::optional<std::string>& value)
@@ -66,7 +68,7 @@ std::string buildRequestUrl(std::string_view server, std::uint16_t port, const S
 std::string usageText()
 {
     constexpr std::array<std::string_view, 13> kLines = {
-        "Orvalis client 3.5.2",
+        "Orvalis client " ORV_RELEASE_VERSION,
         "https://orvalis.example/",
         "",
         "Examples:",

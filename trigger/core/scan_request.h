@@ -25,7 +25,10 @@ inline constexpr std::uint16_t kDefaultPort = 9524;
 inline constexpr std::string_view kUnknownDomain = "unknown";
 
 // The service takes a request on when it answers with a 2xx status.
-constexpr bool isSuccessStatus(long status) { return status >= 200 && status <= 299; }
+constexpr bool isSuccessStatus(long status)
+{
+    return status >= 200 && status <= 299;
+}
 
 // Bounds on the one request, so that a logon script never hangs on an unreachable service:
 // connecting may take 5 s, and the whole request (name lookup, connecting, sending, waiting for

@@ -15,13 +15,13 @@ using testing::IsEmpty;
 // Records what the program asks of the system, and answers with a fixed outcome.
 class FakePlatform final : public TriggerPlatform {
 public:
-    explicit FakePlatform(bool requestSucceeds = true) : requestSucceeds_(requestSucceeds) {}
+    explicit FakePlatform(bool requestSucceeds = true) : m_requestSucceeds(requestSucceeds) {}
 
     ScanFacts gatherFacts() override { return {"PC042", "ACME", "ACME", "jdoe", "HQ"}; }
     bool sendRequest(const std::string& url) override
     {
         urls.push_back(url);
-        return requestSucceeds_;
+        return m_requestSucceeds;
     }
     void showInformation(const std::string& text) override { messages.push_back("Information: " + text); }
     void showError(const std::string& text) override { messages.push_back("Error: " + text); }
@@ -30,7 +30,7 @@ public:
     std::vector<std::string> messages;
 
 private:
-    bool requestSucceeds_;
+    bool m_requestSucceeds;
 };
 
 struct CommandLine {
@@ -68,10 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{{"srv", "8080", "x", "/showresult"}, "http://srv:8080/normal?", false},
                     CommandLine{{"srv", "1"}, "http://srv:1/normal?", false},
                     CommandLine{{"srv", "65535"}, "http://srv:65535/normal?", false},
-                    CommandLine{{"srv", "008080"}, "http://srv:8080/normal?", false},
-                    CommandLine{{""}, nullptr, false},
-                    CommandLine{{"", "/showresult"}, nullptr, false},
-                    CommandLine{{}, nullptr, false}));
+                    CommandLine{{"srv", "008080"}, "http://srv:8080/normal?", false}, CommandLine{{""}, nullptr, false},
+                    CommandLine{{"", "/showresult"}, nullptr, false}, CommandLine{{}, nullptr, false}));
 
 // What WinHTTP, libcurl or Wine would read as some port of their own choosing (WinHTTP takes 0
 // for port 80) fails like an unreachable service, and nothing is sent.
@@ -87,8 +85,8 @@ TEST_P(RefusedPort, FailsWithoutARequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedPort,
-                         testing::Values("0", "00", "65536", "99999999999999999999", "-1", "+20501", " 80", "80 ",
-                                         "8o", "0x50", "abc", "not a port", "/showresult2", "\xD9\xA8"));
+                         testing::Values("0", "00", "65536", "99999999999999999999", "-1", "+20501", " 80", "80 ", "8o",
+                                         "0x50", "abc", "not a port", "/showresult2", "\xD9\xA8"));
 
 TEST(ScanRequestOutcome, IsShownOnlyWithTheSwitch)
 {

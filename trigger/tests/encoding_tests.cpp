@@ -19,23 +19,15 @@ TEST_P(QueryValueEncoding, EncodesByteByByte)
     EXPECT_EQ(encodeQueryValue(GetParam().bytes), GetParam().encoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QueryValueEncoding,
-    testing::Values(Encoding{"", ""},
-                    Encoding{"AZaz09", "AZaz09"},
-                    Encoding{"!$'()*-.@_", "!$'()*-.@_"},
-                    Encoding{"ACME CORP", "ACME+CORP"},
-                    Encoding{"&", "%26"},
-                    Encoding{"%", "%25"},
-                    Encoding{"+", "%2B"},
-                    Encoding{"=", "%3D"},
-                    Encoding{"/:;?#~", "%2F%3A%3B%3F%23%7E"},
-                    Encoding{"ACME\\jdoe", "ACME%5Cjdoe"},
-                    Encoding{"\"<>,", "%22%3C%3E%2C"},
-                    Encoding{std::string("\x00\x01\x1F\x7F", 4), "%00%01%1F%7F"},
-                    Encoding{"J\xFCrgen", "J%FCrgen"},
-                    Encoding{"\x80\xFF", "%80%FF"},
-                    Encoding{"%USERDOMAIN%", "%25USERDOMAIN%25"}));
+INSTANTIATE_TEST_SUITE_P(Table, QueryValueEncoding,
+                         testing::Values(Encoding{"", ""}, Encoding{"AZaz09", "AZaz09"},
+                                         Encoding{"!$'()*-.@_", "!$'()*-.@_"}, Encoding{"ACME CORP", "ACME+CORP"},
+                                         Encoding{"&", "%26"}, Encoding{"%", "%25"}, Encoding{"+", "%2B"},
+                                         Encoding{"=", "%3D"}, Encoding{"/:;?#~", "%2F%3A%3B%3F%23%7E"},
+                                         Encoding{"ACME\\jdoe", "ACME%5Cjdoe"}, Encoding{"\"<>,", "%22%3C%3E%2C"},
+                                         Encoding{std::string("\x00\x01\x1F\x7F", 4), "%00%01%1F%7F"},
+                                         Encoding{"J\xFCrgen", "J%FCrgen"}, Encoding{"\x80\xFF", "%80%FF"},
+                                         Encoding{"%USERDOMAIN%", "%25USERDOMAIN%25"}));
 
 TEST(RequestUrl, CarriesTheKeysInOrder)
 {
@@ -72,10 +64,10 @@ TEST(UsageText, NamesTheFormsLineByLine)
 #else
     const std::string br = "\n";
 #endif
-    const std::string expected = "Orvalis client 3.5.2" + br + "https://orvalis.example/" + br + br + "Examples:" + br
-        + "------------" + br + "orvtrigger \"servername\"" + br + "Default port = 9524" + br + br
-        + "orvtrigger \"servername\" \"port\"" + br + "orvtrigger \"servername\" /showresult" + br + br
-        + "use the /showresult switch for testing purposes." + br
+    const std::string expected =
+        "Orvalis client 3.5.2" + br + "https://orvalis.example/" + br + br + "Examples:" + br + "------------" + br
+        + "orvtrigger \"servername\"" + br + "Default port = 9524" + br + br + "orvtrigger \"servername\" \"port\"" + br
+        + "orvtrigger \"servername\" /showresult" + br + br + "use the /showresult switch for testing purposes." + br
         + "you will get a message back \"Succeeded\" or \"Failed\"";
     EXPECT_EQ(usageText(), expected);
 }

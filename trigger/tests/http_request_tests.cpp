@@ -16,7 +16,10 @@ namespace {
 using orv::testing::LoopbackHttpServer;
 using ::testing::ElementsAre;
 
-std::string urlFor(std::uint16_t port) { return "http://127.0.0.1:" + std::to_string(port) + "/normal?comp=PC%FC"; }
+std::string urlFor(std::uint16_t port)
+{
+    return "http://127.0.0.1:" + std::to_string(port) + "/normal?comp=PC%FC";
+}
 
 struct Answer {
     int status;

@@ -38,7 +38,10 @@ ProgramRun runTrigger(const std::vector<std::string>& arguments, const Environme
     return orv::testing::runProgram(ORVTRIGGER_PATH, arguments, environment, kProgramLimit);
 }
 
-std::string portOf(const LoopbackHttpServer& server) { return std::to_string(server.port()); }
+std::string portOf(const LoopbackHttpServer& server)
+{
+    return std::to_string(server.port());
+}
 
 // Everything after "GET /normal?" up to the protocol.
 std::string queryOf(const std::string& requestLine)
@@ -56,12 +59,9 @@ TEST(TriggerProgram, ExitsWithZeroWhateverTheOutcome)
     LoopbackHttpServer redirected(302, "Found");
     LoopbackHttpServer missing(404, "Not Found");
     const std::vector<std::vector<std::string>> commandLines = {
-        {"127.0.0.1", portOf(accepted)},
-        {"127.0.0.1", portOf(redirected)},
-        {"127.0.0.1", portOf(missing)},
-        {"127.0.0.1", std::to_string(LoopbackHttpServer::closedPort())},
-        {"no-such-host.invalid", "9524"},
-        {""},
+        {"127.0.0.1", portOf(accepted)},  {"127.0.0.1", portOf(redirected)},
+        {"127.0.0.1", portOf(missing)},   {"127.0.0.1", std::to_string(LoopbackHttpServer::closedPort())},
+        {"no-such-host.invalid", "9524"}, {""},
     };
     for (const auto& arguments : commandLines) {
         const ProgramRun run = runTrigger(arguments);

@@ -19,8 +19,7 @@ TEST_P(SambaWorkgroup, ComesFromTheGlobalSection)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SambaWorkgroup,
-    testing::Values(Configuration{"", std::nullopt},
-                    Configuration{"[global]\n   workgroup = ACME\n", "ACME"},
+    testing::Values(Configuration{"", std::nullopt}, Configuration{"[global]\n   workgroup = ACME\n", "ACME"},
                     Configuration{"[Global]\r\nWork Group=ACME CORP\r\n", "ACME CORP"},
                     Configuration{"workgroup = EARLY\n[homes]\nworkgroup = SHARE\n", "EARLY"},
                     Configuration{"[homes]\nworkgroup = SHARE\n", std::nullopt},

@@ -1,7 +1,7 @@
 // The PAM path for real, with service files of the test's own: one that checks user and
 // password through pam_exec, one that permits anybody, one that denies everybody.
 
-#include "accountlogon.h"
+#include "credentials/accountlogon.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <windows.h>
 #endif
 
+namespace orv::console {
 namespace {
 
 #ifdef Q_OS_WIN
@@ -37,16 +38,17 @@ TEST(WindowsLogon, RefusesAnAccountThatDoesNotExist)
 
 class PamLogon : public testing::Test {
 protected:
-    void writeService(const QByteArray &rules)
+    void writeService(const QByteArray& rules)
     {
         QFile service(configuration.filePath("orvconsole"));
         ASSERT_TRUE(service.open(QIODevice::WriteOnly));
         service.write(rules);
     }
 
-    bool verify(const QString &domain, const QString &name, const QString &password)
+    bool verify(const QString& domain, const QString& name, const QString& password)
     {
-        return VerifyAccountLogonWithPamConfig(domain, name, password, QFile::encodeName(configuration.path()).constData());
+        return VerifyAccountLogonWithPamConfig(domain, name, password,
+                                               QFile::encodeName(configuration.path()).constData());
     }
 
     QTemporaryDir configuration;
@@ -83,3 +85,4 @@ TEST_F(PamLogon, FollowsTheServiceVerdict)
 #endif
 
 } // namespace
+} // namespace orv::console

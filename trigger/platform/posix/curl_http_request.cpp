@@ -1,6 +1,7 @@
 #include "platform/http_request.h"
 
 #include "core/scan_request.h"
+#include "program_version.h"
 
 #include <curl/curl.h>
 
@@ -13,7 +14,10 @@ struct CurlCleanup {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
-std::size_t discardBody(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t discardBody(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
 
 long milliseconds(std::chrono::seconds limit)
 {
@@ -32,7 +36,7 @@ bool sendHttpGet(const std::string& url)
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "orvtrigger/3.5.2");
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "orvtrigger/" ORV_RELEASE_VERSION);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(kConnectTimeout));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, milliseconds(kRequestTimeout));

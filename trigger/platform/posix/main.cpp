@@ -4,6 +4,7 @@
 #include "core/samba_config.h"
 #include "core/scan_request.h"
 #include "platform/http_request.h"
+#include "text/ascii.h"
 #include "text/trim.h"
 #include "text/windows1252.h"
 
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -32,7 +32,7 @@ std::optional<std::string> computerName()
     // The first label of the host name, cut to the length of a NetBIOS name.
     const std::string_view hostName(host);
     std::string name(hostName.substr(0, std::min(hostName.find('.'), kNetbiosNameLength)));
-    std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::ranges::transform(name, name.begin(), asciiUpper);
     if (name.empty())
         return std::nullopt;
     return utf8ToWindows1252(name);

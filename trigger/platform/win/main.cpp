@@ -32,8 +32,7 @@ private:
 std::vector<std::string> commandLineArguments()
 {
     int count = 0;
-    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count),
-                                                             &LocalFree);
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
     std::vector<std::string> arguments;
     for (int i = 1; argv && i < count; ++i)
         arguments.push_back(win::wideToUtf8(argv.get()[i]));

@@ -51,7 +51,8 @@ std::wstring defaultDomainName()
 {
     HKEY opened = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, KEY_READ,
-                      &opened) != ERROR_SUCCESS)
+                      &opened)
+        != ERROR_SUCCESS)
         return {};
     const RegistryKey key(opened);
     DWORD type = 0;
@@ -60,8 +61,8 @@ std::wstring defaultDomainName()
         || type != REG_SZ)
         return {};
     std::wstring value(size / sizeof(wchar_t), L'\0');
-    if (RegQueryValueExW(key.get(), L"DefaultDomainName", nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
-                         &size) != ERROR_SUCCESS
+    if (RegQueryValueExW(key.get(), L"DefaultDomainName", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size)
+            != ERROR_SUCCESS
         || type != REG_SZ)
         return {};
     value.resize(size / sizeof(wchar_t));

@@ -1,6 +1,7 @@
 #include "platform/http_request.h"
 
 #include "core/scan_request.h"
+#include "program_version.h"
 #include "win/text_conversion.h"
 
 #include <windows.h>
@@ -49,22 +50,22 @@ public:
         if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
             return false;
         handleReference.release(); // now the handle's, until WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING
-        exchange->context_ = context;
+        exchange->m_context = context;
         return true;
     }
 
     // The value WinHttpSendRequest must pass on, or it would replace the one attach() set.
-    DWORD_PTR context() const { return context_; }
+    DWORD_PTR context() const { return m_context; }
 
     // Waits until the step started last ends. Its length (the bytes read, for a read) when it ended
     // as expected; nothing when it failed or the deadline came first.
     std::optional<DWORD> awaitStep(DWORD expectedReport, Clock::time_point deadline)
     {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (WaitForSingleObject(stepEnded_.get(), milliseconds(left)) != WAIT_OBJECT_0
-            || lastReport_.load() != expectedReport)
+        if (WaitForSingleObject(m_stepEnded.get(), milliseconds(left)) != WAIT_OBJECT_0
+            || m_lastReport.load() != expectedReport)
             return std::nullopt;
-        return lastLength_.load();
+        return m_lastLength.load();
     }
 
     char buffer[8192];
@@ -79,28 +80,23 @@ private:
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
         case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-            (*handleReference)->stepEnded(status, length);
-            break;
-        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-            delete handleReference;
-            break;
-        default:
-            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: (*handleReference)->stepEnded(status, length); break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: delete handleReference; break;
+        default: break;
         }
     }
 
     void stepEnded(DWORD status, DWORD length)
     {
-        lastReport_ = status;
-        lastLength_ = length;
-        SetEvent(stepEnded_.get());
+        m_lastReport = status;
+        m_lastLength = length;
+        SetEvent(m_stepEnded.get());
     }
 
-    KernelHandle stepEnded_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-    std::atomic<DWORD> lastReport_{0};
-    std::atomic<DWORD> lastLength_{0};
-    DWORD_PTR context_ = 0;
+    KernelHandle m_stepEnded{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::atomic<DWORD> m_lastReport{0};
+    std::atomic<DWORD> m_lastLength{0};
+    DWORD_PTR m_context = 0;
 };
 
 // Reads and discards the body; false when a read fails or the deadline comes first.
@@ -133,9 +129,9 @@ bool sendHttpGet(const std::string& url)
         return false;
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     const std::wstring pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)
-        + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+                                      + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
-    const InternetHandle session(WinHttpOpen(L"orvtrigger/3.5.2", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+    const InternetHandle session(WinHttpOpen(L"orvtrigger/" ORV_RELEASE_VERSION, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!session)
         return false;

@@ -10,8 +10,8 @@ namespace orv::console {
 // the console applies to what users type.
 inline QString trimmedOfControls(const QString& text)
 {
-    const auto trimmed = trimBlanksAndControls(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                                   static_cast<std::size_t>(text.size())));
+    const auto trimmed = trimBlanksAndControls(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
     return QString(reinterpret_cast<const QChar*>(trimmed.data()), static_cast<qsizetype>(trimmed.size()));
 }
 

@@ -1,10 +1,12 @@
-#include "app/messages.h"
+#include "base/messages.h"
+
+#include "base/busy_cursor.h"
+#include "store/failure.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
 
 namespace orv::console {
-
 namespace {
 
 void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& text)
@@ -30,6 +32,19 @@ bool askYesNo(QWidget* parent, const QString& question)
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool attempt(QWidget* parent, const ShowMessage& showMessage, const std::function<void()>& action)
+{
+    BusyCursor busy;
+    try {
+        action();
+        return true;
+    } catch (const Failure& failure) {
+        busy.restore();
+        showMessage(parent, failure.message());
+        return false;
+    }
 }
 
 } // namespace orv::console

@@ -1,9 +1,9 @@
-#include "app/ini_text.h"
+#include "core/ini_text.h"
 
+#include "text/ascii.h"
 #include "text/trim.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace orv::console {
@@ -32,13 +32,6 @@ std::vector<Line> splitLines(std::string_view text)
     return lines;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // The section a header line opens, or nullopt when the line is no header.
 std::optional<std::string_view> sectionName(std::string_view line)
 {
@@ -61,7 +54,8 @@ std::optional<std::string_view> valueOf(std::string_view line, std::string_view 
     if (isComment(line))
         return std::nullopt;
     const auto equals = line.find('=');
-    if (equals == std::string_view::npos || !equalsIgnoringCase(trimBlanksAndControls(line.substr(0, equals)), key))
+    if (equals == std::string_view::npos
+        || !equalsIgnoringAsciiCase(trimBlanksAndControls(line.substr(0, equals)), key))
         return std::nullopt;
     return line.substr(equals + 1);
 }
@@ -76,7 +70,7 @@ std::optional<SectionSpan> findSection(const std::vector<Line>& lines, std::stri
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = sectionName(lines[i].content);
-        if (!name || !equalsIgnoringCase(*name, section))
+        if (!name || !equalsIgnoringAsciiCase(*name, section))
             continue;
         std::size_t last = i + 1;
         while (last < lines.size() && !sectionName(lines[last].content))
@@ -99,7 +93,8 @@ std::string storedForm(std::string_view value)
     std::string stored(value);
     std::ranges::replace(stored, '\r', ' ');
     std::ranges::replace(stored, '\n', ' ');
-    const bool needsQuotes = !stored.empty()
+    const bool needsQuotes =
+        !stored.empty()
         && (static_cast<unsigned char>(stored.front()) <= 0x20 || static_cast<unsigned char>(stored.back()) <= 0x20
             || stored.front() == '"' || stored.front() == '\'');
     return needsQuotes ? '"' + stored + '"' : stored;
@@ -124,8 +119,7 @@ std::optional<std::string> iniValue(std::string_view text, std::string_view sect
     return std::nullopt;
 }
 
-std::string withIniValue(std::string_view text, std::string_view section, std::string_view key,
-                         std::string_view value)
+std::string withIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const auto lineBreak = lineBreakOf(text);
     const auto keyLine = std::string(key) + "=" + storedForm(value);
@@ -144,7 +138,7 @@ std::string withIniValue(std::string_view text, std::string_view section, std::s
         if (valueOf(lines[i].content, key)) {
             const auto begin = startOf(i);
             return std::string(text.substr(0, begin)) + keyLine
-                + std::string(text.substr(begin + lines[i].content.size()));
+                   + std::string(text.substr(begin + lines[i].content.size()));
         }
     }
     // After the section's last non-blank line, so that blank lines before the next section stay.

@@ -1,4 +1,4 @@
-#include "grid/statepictures.h"
+#include "base/statepictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "app/tab_pictures.h"
+#include "base/tab_pictures.h"
 
-#include "grid/statepictures.h"
+#include "base/statepictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -18,7 +18,6 @@ std::optional<std::string> iniValue(std::string_view text, std::string_view sect
 // end of the section, or the section added at the end. A value that would not read back as
 // itself (blanks at either end, a quote at the start) is written in double quotes; line
 // breaks in it become blanks, so that a value can never add lines of its own.
-std::string withIniValue(std::string_view text, std::string_view section, std::string_view key,
-                         std::string_view value);
+std::string withIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
 } // namespace orv::console

@@ -1,4 +1,4 @@
-#include "app/password_box.h"
+#include "base/password_box.h"
 
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -7,8 +7,7 @@ namespace orv::console {
 namespace {
 
 // The style of the box alone: the rest of the window keeps the application's.
-class StarEcho : public QProxyStyle
-{
+class StarEcho : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override

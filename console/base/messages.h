@@ -24,4 +24,8 @@ void showErrorBox(QWidget* parent, const QString& text);
 // A confirmation box with Yes and No; true for Yes. Far-reaching actions ask first.
 bool askYesNo(QWidget* parent, const QString& question);
 
+// Runs an action on the database under the busy pointer. A Failure ends it and reaches the user
+// through showMessage, over parent, once the normal pointer is back. Whether the action succeeded.
+bool attempt(QWidget* parent, const ShowMessage& showMessage, const std::function<void()>& action);
+
 } // namespace orv::console

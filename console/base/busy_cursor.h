@@ -6,8 +6,7 @@
 namespace orv::console {
 
 // Shows the busy pointer for its lifetime, or until restore(): long database work blocks the window.
-class BusyCursor
-{
+class BusyCursor {
 public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { restore(); }

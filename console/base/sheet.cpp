@@ -1,0 +1,61 @@
+#include "base/sheet.h"
+
+#include "base/tab_pictures.h"
+#include "store/dataset.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace orv::console {
+
+Sheet::Sheet(const char* name, const char* caption, QList<Dataset*> datasets, ShowMessage showMessage, QWidget* parent)
+    : QWidget(parent), m_caption(QString::fromLatin1(caption)), m_datasets(std::move(datasets)),
+      m_showMessage(std::move(showMessage)), m_content(new QVBoxLayout(this))
+{
+    setObjectName(QString::fromLatin1(name));
+    // The window around the pages is blue; a sheet has the style's own colours.
+    setAutoFillBackground(true);
+    setPalette(QPalette());
+}
+
+void Sheet::addSheets(std::initializer_list<Sheet*> sheets)
+{
+    m_sheets = new QTabWidget(this);
+    m_sheets->setObjectName(objectName() + QStringLiteral("pages"));
+    for (Sheet* sheet : sheets) {
+        m_sheets->addTab(sheet, tabPicture(sheet->objectName()), sheet->caption());
+        m_inner << sheet;
+    }
+    connect(m_sheets, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_sheets->isVisible())
+            m_inner[index]->display();
+    });
+    m_content->addWidget(m_sheets);
+}
+
+void Sheet::display()
+{
+    if (!openDatasets(m_datasets, this, m_showMessage))
+        return;
+    if (m_sheets)
+        m_inner[m_sheets->currentIndex()]->display();
+    displayed();
+}
+
+bool openDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage)
+{
+    for (Dataset* dataSet : datasets) {
+        if (!dataSet->isOpen() && !attempt(parent, showMessage, [dataSet] { dataSet->open(); }))
+            return false;
+    }
+    return true;
+}
+
+bool reopenDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage)
+{
+    for (auto dataSet = datasets.crbegin(); dataSet != datasets.crend(); ++dataSet)
+        (*dataSet)->close();
+    return openDatasets(datasets, parent, showMessage);
+}
+
+} // namespace orv::console

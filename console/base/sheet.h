@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/messages.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <initializer_list>
+
+class QTabWidget;
+class QVBoxLayout;
+
+namespace orv::console {
+
+class Dataset;
+
+// One tab of the main window: a page, or a sheet within a page. Displayed, it opens the datasets
+// it shows, the first time only: they stay open, and one that cannot be opened stays closed, so
+// that the next display tries again. Then it displays its current inner sheet, if it holds some.
+class Sheet : public QWidget {
+    Q_OBJECT
+
+public:
+    // A sheet that opens no datasets reports nothing, and needs no showMessage.
+    Sheet(const char* name, const char* caption, QList<Dataset*> datasets = {}, ShowMessage showMessage = {},
+          QWidget* parent = nullptr);
+
+    const QString& caption() const { return m_caption; }
+    // What the sheet shows, top to bottom.
+    QVBoxLayout* content() const { return m_content; }
+    // Puts the sheets in tabs of their own below what the sheet shows, the first one current.
+    void addSheets(std::initializer_list<Sheet*> sheets);
+    QTabWidget* sheets() const { return m_sheets; }
+
+    // When its tab is selected, and when the tab of the page that holds it is selected while it
+    // is that page's current sheet.
+    void display();
+
+protected:
+    // After every display, its datasets open: for sheets that read more on each display.
+    virtual void displayed() {}
+    const ShowMessage& showMessage() const { return m_showMessage; }
+
+private:
+    QString m_caption;
+    QList<Dataset*> m_datasets;
+    ShowMessage m_showMessage;
+    QVBoxLayout* m_content;
+    QTabWidget* m_sheets = nullptr;
+    QList<Sheet*> m_inner;
+};
+
+// Opens the datasets not open yet, in order, under the busy pointer. The first that fails is
+// reported through showMessage and the rest stay as they are. Whether all of them are open.
+bool openDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage);
+
+// Reads the datasets again: closes them, the last first, and opens them in order.
+bool reopenDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage);
+
+} // namespace orv::console

@@ -1,0 +1,58 @@
+#include "core/script_text.h"
+
+#include "core/trimmed.h"
+#include "text/windows1252.h"
+
+#include <QStringDecoder>
+
+#include <utility>
+
+namespace orv::console {
+namespace {
+
+QString decodeWithout(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    return QStringDecoder(QStringDecoder::System).decode(bytes);
+#else
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromStdString(windows1252ToUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+#endif
+}
+
+} // namespace
+
+QString decodeScriptFile(const QByteArray& bytes)
+{
+    if (const auto encoding = QStringConverter::encodingForData(bytes);
+        encoding
+        && (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(bytes);
+    }
+    return decodeWithout(bytes);
+}
+
+QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
+{
+    QList<ScriptBatch> batches;
+    QString batch;
+    for (const QString& line : lines) {
+        if (line.startsWith(u'\''))
+            continue;
+        if (trimmedOfControls(line).compare(u"GO", Qt::CaseInsensitive) == 0) {
+            batches.append({std::exchange(batch, QString()), true});
+            continue;
+        }
+        batch += line;
+        batch += u'\n';
+    }
+    if (!trimmedOfControls(batch).isEmpty())
+        batches.append({batch, false});
+    return batches;
+}
+
+} // namespace orv::console

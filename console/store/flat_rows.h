@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orv::console {
+
+// The rows of a read-only snapshot, kept column by column without a QVariant per cell: whole
+// numbers as numbers, and texts once per distinct text with a code per cell, since a list repeats
+// its operating systems, domains and processors row after row. Values of any other type, and
+// columns whose values differ in type, are kept as values. A cell reads back as the value the
+// driver handed over: a text as QString, a whole number as qlonglong, NULL as a null value.
+class FlatRows {
+public:
+    static constexpr std::uint32_t kNull = UINT32_MAX; // the code of a NULL text
+
+    // A column of texts: each cell's code into the distinct texts, in order of first appearance.
+    struct Texts {
+        std::vector<std::uint32_t> codes;
+        std::u16string characters;         // the distinct texts, one after another
+        std::vector<std::uint32_t> starts; // where each begins, and where the last ends
+
+        std::uint32_t distinctCount() const { return std::uint32_t(starts.size() - 1); }
+        QStringView text(std::uint32_t code) const
+        {
+            return QStringView(characters.data() + starts[code], qsizetype(starts[code + 1] - starts[code]));
+        }
+    };
+
+    // Filled cell by cell, row by row: each row gives one value for each column, in order.
+    class Builder {
+    public:
+        explicit Builder(int columnCount);
+        Builder(const Builder&) = delete;
+        Builder& operator=(const Builder&) = delete;
+        ~Builder();
+
+        void appendNull();
+        void appendInteger(qint64 value);
+        // UTF-8, as SQLite hands it over.
+        void appendUtf8(const char* text, int bytes);
+        void append(const QVariant& value);
+        FlatRows finish();
+
+    private:
+        struct Column;
+        Column& next();
+
+        std::vector<Column> m_columns;
+        std::size_t m_next = 0;
+    };
+
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return int(m_columns.size()); }
+    QVariant value(int row, int column) const;
+    // The column's texts, when it holds texts and NULLs only; nullptr otherwise.
+    const Texts* texts(int column) const;
+
+    // A rank for each row by the column's values, in the order the database sorts them: NULL
+    // first, then numbers by value (texts too where numeric, read as numbers), then texts without
+    // regard to case. Equal values rank equal. Empty for a column of values of other types.
+    std::vector<std::uint32_t> ranks(int column, bool numeric) const;
+
+private:
+    struct Integers {
+        std::vector<qint64> values;
+        std::vector<bool> nulls;
+    };
+    using Values = std::vector<QVariant>;
+    using Column = std::variant<Texts, Integers, Values>;
+
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+};
+
+} // namespace orv::console

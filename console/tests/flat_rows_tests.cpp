@@ -1,0 +1,230 @@
+#include "inventory.h"
+#include "qt_printing.h"
+
+#include "grid/datagrid.h"
+#include "grid/gridmodel.h"
+#include "store/connection.h"
+#include "store/ddmain.h"
+#include "store/failure.h"
+#include "store/flat_rows.h"
+#include "store/sort_key.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+
+// Every kind of value SQLite hands over, in columns that keep one type and in one that mixes them.
+constexpr char kValues[] = "CREATE TABLE t (n INTEGER, r REAL, x TEXT, b BLOB, mixed);"
+                           "INSERT INTO t VALUES (NULL, 0.1234, 'Ärger', x'00FF', 'text');"
+                           "INSERT INTO t VALUES (-9223372036854775808, NULL, '', NULL, 7);"
+                           "INSERT INTO t VALUES (42, 1e300, NULL, x'', 2.5);"
+                           "INSERT INTO t VALUES (42, -3.0, 'Ärger', x'41', NULL);";
+
+class ReadAll : public ::testing::TestWithParam<Engine> {
+protected:
+    ReadAll()
+    {
+        connection.setConnectionString(inventory.connectionString(GetParam()));
+        connection.open();
+    }
+
+    testing::Inventory inventory{kValues};
+    Connection connection{inventory.folder()};
+};
+
+// The flat rows read back as the driver's own values would: of the same type, equal, NULL alike.
+TEST_P(ReadAll, GivesTheValuesTheDriverGives)
+{
+    const QString query = QStringLiteral("SELECT n, r, x, b, mixed, n * 2 AS twice FROM t");
+    QStringList names;
+    const FlatRows rows = connection.readAll(query, names);
+
+    QSqlQuery driver(connection.database());
+    ASSERT_TRUE(driver.exec(query));
+    QStringList driverNames;
+    for (int i = 0; i < driver.record().count(); ++i)
+        driverNames << driver.record().fieldName(i);
+    EXPECT_EQ(names, driverNames);
+    int row = 0;
+    for (; driver.next(); ++row) {
+        ASSERT_LT(row, rows.rowCount());
+        for (int column = 0; column < names.size(); ++column) {
+            const QVariant expected = driver.value(column);
+            const QVariant flat = rows.value(row, column);
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(row).arg(names[column]).toStdString());
+            EXPECT_EQ(flat.isNull(), expected.isNull());
+            if (!expected.isNull()) {
+                EXPECT_EQ(flat.typeId(), expected.typeId());
+                EXPECT_EQ(flat, expected);
+            }
+        }
+    }
+    EXPECT_EQ(rows.rowCount(), row);
+}
+
+TEST_P(ReadAll, ReportsTheDatabasesWordsForAQueryThatFails)
+{
+    QStringList names;
+    try {
+        connection.readAll(QStringLiteral("SELECT * FROM nowhere"), names);
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().contains(u"nowhere")) << failure.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadAll, ::testing::Values(Engine::Embedded, Engine::Odbc),
+                         [](const auto& engine) { return engine.param == Engine::Embedded ? "Embedded" : "Odbc"; });
+
+// Ranks order rows as the values' sort keys do, equal keys alike, in text and number columns.
+TEST(FlatRows, RanksOrderRowsAsTheirSortKeys)
+{
+    const QList<QVariant> texts{QStringLiteral("b"), QVariant(QMetaType::fromType<QString>()),
+                                QStringLiteral("B"), QStringLiteral("10"),
+                                QStringLiteral("9"), QStringLiteral("ä"),
+                                QStringLiteral("A"), QString(QStringLiteral("")),
+                                QStringLiteral("a ")};
+    const QList<QVariant> numbers{qlonglong(3),       QVariant(QMetaType::fromType<qlonglong>()),
+                                  qlonglong(-1),      qlonglong(3),
+                                  qlonglong(1) << 60, qlonglong(0),
+                                  qlonglong(-1),      qlonglong(2),
+                                  qlonglong(1)};
+    FlatRows::Builder builder(2);
+    for (qsizetype row = 0; row < texts.size(); ++row) {
+        builder.append(texts[row]);
+        builder.append(numbers[row]);
+    }
+    const FlatRows rows = builder.finish();
+    ASSERT_TRUE(rows.texts(0));
+    EXPECT_EQ(rows.texts(0)->distinctCount(), 8u);
+    EXPECT_FALSE(rows.texts(1));
+    for (const auto& [column, values, numeric] :
+         {std::tuple(0, texts, false), std::tuple(0, texts, true), std::tuple(1, numbers, true)}) {
+        const std::vector<std::uint32_t> ranks = rows.ranks(column, numeric);
+        ASSERT_EQ(ranks.size(), std::size_t(values.size()));
+        for (qsizetype left = 0; left < values.size(); ++left) {
+            for (qsizetype right = 0; right < values.size(); ++right) {
+                const int expected = SortKey::of(values[left], numeric).compare(SortKey::of(values[right], numeric));
+                const int ranked = ranks[left] < ranks[right] ? -1 : (ranks[right] < ranks[left] ? 1 : 0);
+                EXPECT_EQ(ranked, expected < 0 ? -1 : (expected > 0 ? 1 : 0))
+                    << column << numeric << ' ' << left << ' ' << right;
+            }
+        }
+    }
+}
+
+// A column that starts as texts or numbers and then gets a value of another type keeps every value.
+TEST(FlatRows, KeepsAColumnWhoseTypesDiffer)
+{
+    FlatRows::Builder builder(2);
+    for (const auto& [first, second] : {std::pair<QVariant, QVariant>(QStringLiteral("x"), qlonglong(1)),
+                                        {qlonglong(5), QStringLiteral("y")},
+                                        {2.5, QVariant()}}) {
+        builder.append(first);
+        builder.append(second);
+    }
+    const FlatRows rows = builder.finish();
+    EXPECT_EQ(rows.value(0, 0), QVariant(QStringLiteral("x")));
+    EXPECT_EQ(rows.value(1, 0), QVariant(qlonglong(5)));
+    EXPECT_EQ(rows.value(2, 0), QVariant(2.5));
+    EXPECT_EQ(rows.value(0, 1), QVariant(qlonglong(1)));
+    EXPECT_EQ(rows.value(1, 1), QVariant(QStringLiteral("y")));
+    EXPECT_TRUE(rows.value(2, 1).isNull());
+    EXPECT_TRUE(rows.ranks(0, false).empty());
+}
+
+// A column whose first texts are all distinct keeps its texts as they come, one per cell; texts
+// that come again later still read back, rank and filter alike.
+TEST(FlatRows, ColumnOfDistinctTextsKeepsLaterRepeats)
+{
+    FlatRows::Builder builder(1);
+    QStringList texts;
+    for (int row = 0; row < 5000; ++row)
+        texts << QStringLiteral("Host-%1").arg(row);
+    texts << QStringLiteral("host-7") << QStringLiteral("HOST-7") << QStringLiteral("Ärger") << QStringLiteral("ärger");
+    for (const QString& text : std::as_const(texts)) {
+        const QByteArray utf8 = text.toUtf8();
+        builder.appendUtf8(utf8.constData(), int(utf8.size()));
+    }
+    const FlatRows rows = builder.finish();
+    ASSERT_EQ(rows.rowCount(), texts.size());
+    for (int row = 0; row < rows.rowCount(); ++row)
+        ASSERT_EQ(rows.value(row, 0), QVariant(texts[row])) << row;
+    const std::vector<std::uint32_t> ranks = rows.ranks(0, false);
+    EXPECT_EQ(ranks[7], ranks[5000]);
+    EXPECT_EQ(ranks[5000], ranks[5001]);
+    EXPECT_EQ(ranks[5002], ranks[5003]);
+    EXPECT_LT(ranks[10], ranks[100]); // "host-10" before "host-100"
+}
+
+// The Computers list keeps its rows flat; its grid sorts and filters them as it does any list:
+// by the values' sort keys, and by the text shown.
+TEST(FlatGrid, SortsAndFiltersAsTheValuesSay)
+{
+    testing::Inventory inventory{
+        "INSERT INTO tblComputers (Computername, Domain, Lastseen) VALUES"
+        " ('pc-b', 'ACME', '2024-01-02'), ('PC-a', NULL, '2024-01-01'), ('Pc-C', 'acme', NULL),"
+        " ('ärger', 'Zeta', '2023-12-31'), ('pc-10', 'ACME', '2024-01-02'), ('pc-9', '', '2024-01-03');"
+        "INSERT INTO tblOperatingsystem (Computername, Description, Caption) VALUES"
+        " ('pc-b', 'Desk', 'Windows 11 Pro'), ('PC-a', 'NOT SCANNED', 'windows 10'), ('ärger', NULL, 'Linux');"
+        "INSERT INTO tblProcessor VALUES ('pc-b', 'CPU0', 'x', 2400), ('pc-b', 'CPU1', 'x', 2400);"};
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(inventory.connectionString());
+    module.myconnection.open();
+    module.rstcomputers->open();
+    ASSERT_TRUE(module.rstcomputers->texts(0));
+    DataGrid grid(*module.dscomputers, {}, [](QWidget*, const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    GridModel& model = grid.model();
+    const Dataset& computers = *module.rstcomputers;
+
+    const auto shownRows = [&] {
+        QList<int> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << model.dataSetRow(row);
+        return rows;
+    };
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const bool numeric = model.kind(column).numeric;
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE(model.column(column).field.toStdString());
+            // Rows of equal values keep the order they had.
+            QList<int> expected = shownRows();
+            model.sort(column, order);
+            const auto key = [&](int row) { return SortKey::of(computers.value(row, model.field(column)), numeric); };
+            std::stable_sort(expected.begin(), expected.end(), [&](int left, int right) {
+                const int compared = key(left).compare(key(right));
+                return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+            });
+            EXPECT_EQ(shownRows(), expected);
+        }
+    }
+    for (const char* text : {"acme", "ÄR", "pc-1", "2024-01-02", "nothing like it"}) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            SCOPED_TRACE(std::string(text) + " in " + model.column(column).field.toStdString());
+            model.setFilter(column, QString::fromUtf8(text));
+            QList<int> expected;
+            for (int row = 0; row < computers.rowCount(); ++row) {
+                if (computers.value(row, model.field(column))
+                        .toString()
+                        .contains(QString::fromUtf8(text), Qt::CaseInsensitive))
+                    expected << row;
+            }
+            QList<int> shown = shownRows();
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(shown, expected);
+            model.setFilter(column, {});
+        }
+    }
+}
+
+} // namespace
+} // namespace orv::console
