@@ -181,7 +181,7 @@ bool isShown(NavigatorButton button, const GridDeclaration& declaration, const D
 DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage, QWidget* parent)
     : QWidget(parent), m_dataSource(dataSource), m_declaration(declaration), m_showMessage(std::move(showMessage)),
       m_model(new GridModel(dataSource.dataSet(), declaration, this)), m_view(new GridView(*this)),
-      m_delegate(new GridDelegate(this))
+      m_delegate(new GridDelegate(this)), m_layout(new QVBoxLayout(this))
 {
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
@@ -263,21 +263,25 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
         m_buttons.append({button, qobject_cast<QToolButton*>(navigator->widgetForAction(action))});
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (button(NavigatorButton::Filter)) {
-        m_filterBar = new FilterBar(*m_model, *header, this);
-        m_filterBar->hide();
-        layout->addWidget(m_filterBar);
-    }
-    layout->addWidget(m_view);
-    layout->addWidget(navigator);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_view);
+    m_layout->addWidget(navigator);
 }
 
 QTableView* DataGrid::view() const
 {
     return m_view;
+}
+
+FilterBar* DataGrid::filterBar()
+{
+    if (!m_filterBar && button(NavigatorButton::Filter)) {
+        m_filterBar = new FilterBar(*m_model, *m_view->horizontalHeader(), this);
+        m_filterBar->hide();
+        m_layout->insertWidget(0, m_filterBar);
+    }
+    return m_filterBar;
 }
 
 QToolButton* DataGrid::button(NavigatorButton button) const
@@ -435,7 +439,7 @@ void DataGrid::press(NavigatorButton button)
         return;
     case NavigatorButton::Filter:
         // A filter nobody sees would hide rows without a trace: hiding the bar clears it.
-        m_filterBar->setVisible(this->button(NavigatorButton::Filter)->isChecked());
+        filterBar()->setVisible(this->button(NavigatorButton::Filter)->isChecked());
         if (m_filterBar->isHidden())
             m_filterBar->clear();
         return;

@@ -10,6 +10,7 @@
 
 class QTableView;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orv::console {
 
@@ -49,7 +50,10 @@ public:
     GridModel& model() const { return *m_model; }
     // The navigator's button, nullptr when the sheet hides it.
     QToolButton* button(NavigatorButton button) const;
-    FilterBar* filterBar() const { return m_filterBar; }
+    // The filter editors over the columns, made the first time they are asked for, as the Filter
+    // button does: a window holds many grids whose filters nobody opens. nullptr for a grid
+    // without a Filter button.
+    FilterBar* filterBar();
     // Posts the row in editing; false when the database refused it (the message was shown).
     bool post();
     // Writes the shown columns and rows to a CSV file; false when it could not (the message was shown).
@@ -89,6 +93,7 @@ private:
     GridModel* m_model;
     GridView* m_view;
     GridDelegate* m_delegate;
+    QVBoxLayout* m_layout;
     FilterBar* m_filterBar = nullptr;
     QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
     bool m_returning = false;

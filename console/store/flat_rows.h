@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -14,17 +13,18 @@ namespace orv::console {
 
 // The rows of a read-only snapshot, kept column by column without a QVariant per cell: whole
 // numbers as numbers, and texts once per distinct text with a code per cell, since a list repeats
-// its operating systems, domains and processors row after row. Values of any other type, and
-// columns whose values differ in type, are kept as values. A cell reads back as the value the
-// driver handed over: a text as QString, a whole number as qlonglong, NULL as a null value.
+// its operating systems, domains and processors row after row (a column whose texts are nearly
+// all distinct, such as names, keeps them as they come). Values of any other type, and columns
+// whose values differ in type, are kept as values. A cell reads back as the value the driver
+// handed over: a text as QString, a whole number as qlonglong, NULL as a null value.
 class FlatRows {
 public:
     static constexpr std::uint32_t kNull = UINT32_MAX; // the code of a NULL text
 
-    // A column of texts: each cell's code into the distinct texts, in order of first appearance.
+    // A column of texts: each cell's code into the texts kept, in order of first appearance.
     struct Texts {
         std::vector<std::uint32_t> codes;
-        std::u16string characters;         // the distinct texts, one after another
+        std::u16string characters;         // the texts kept, one after another
         std::vector<std::uint32_t> starts; // where each begins, and where the last ends
 
         std::uint32_t distinctCount() const { return std::uint32_t(starts.size() - 1); }
@@ -58,7 +58,6 @@ public:
     };
 
     int rowCount() const { return m_rowCount; }
-    int columnCount() const { return int(m_columns.size()); }
     QVariant value(int row, int column) const;
     // The column's texts, when it holds texts and NULLs only; nullptr otherwise.
     const Texts* texts(int column) const;
