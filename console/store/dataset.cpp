@@ -87,7 +87,7 @@ void Dataset::read()
     for (int i = 0; i < record.count(); ++i) {
         Field field{record.fieldName(i), true, false, m_source.column(record.fieldName(i))};
         field.identity = (field.definition && field.definition->readOnly) || record.field(i).isAutoValue();
-        field.written = !isReadOnly() && !field.identity;
+        field.written = !field.identity;
         fields.append(field);
     }
     QList<Row> rows;
@@ -101,13 +101,7 @@ void Dataset::read()
     }
     if (query.lastError().isValid())
         throw Failure(errorText(query.lastError()));
-
-    beginResetModel();
-    m_fields = std::move(fields);
-    m_rows = std::move(rows);
-    m_buffer.clear();
-    m_editingRow = -1;
-    endResetModel();
+    takeSnapshot(std::move(fields), std::move(rows), nullptr);
 }
 
 void Dataset::readFlat()
@@ -119,26 +113,28 @@ void Dataset::readFlat()
         const ColumnDefinition* definition = m_source.column(name);
         fields.append({name, false, definition && definition->readOnly, definition});
     }
-    beginResetModel();
-    m_fields = std::move(fields);
-    m_flat = std::move(rows);
-    m_buffer.clear();
-    m_editingRow = -1;
-    endResetModel();
+    takeSnapshot(std::move(fields), {}, std::move(rows));
 }
 
 void Dataset::copyProvided()
 {
     Dataset& provided = m_provider->dataSet();
     provided.open();
-    beginResetModel();
-    m_fields = provided.m_fields;
-    for (auto& field : m_fields) {
+    QList<Field> fields = provided.m_fields;
+    for (auto& field : fields) {
         field.definition = m_source.column(field.name);
         field.written = false;
     }
-    m_rows = provided.m_rows;
-    m_flat = provided.m_flat;
+    takeSnapshot(std::move(fields), provided.m_rows, provided.m_flat);
+}
+
+// What was read replaces what was there, with no row in editing.
+void Dataset::takeSnapshot(QList<Field> fields, QList<Row> rows, std::shared_ptr<const FlatRows> flat)
+{
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_rows = std::move(rows);
+    m_flat = std::move(flat);
     m_buffer.clear();
     m_editingRow = -1;
     endResetModel();

@@ -100,6 +100,7 @@ private:
     void read();
     void readFlat();
     void copyProvided();
+    void takeSnapshot(QList<Field> fields, QList<Row> rows, std::shared_ptr<const FlatRows> flat);
     void requireWritable() const;
     // Required fields have a value and texts fit their columns.
     void checkValues() const;
