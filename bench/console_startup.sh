@@ -22,41 +22,27 @@ for program in "$native" "$windows"; do
 done
 
 export WINEPREFIX=$PWD/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/virtual_display.sh
+start_virtual_display
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null; wait 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 300); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
 /usr/lib/wine/wineserver -p
 
-title="Orvalis configuration utility"
 now_ms() { date +%s%3N; }
 
 # One start-up in milliseconds: the dialog answered with Enter as soon as it shows, then the
 # wait for the larger window of the same title.
 startup_ms() {
-    local started pid dialog window
+    local started pid
     started=$(now_ms)
     "$@" >/dev/null 2>&1 &
     pid=$!
-    dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-    xdotool windowfocus --sync "$dialog" key Return
-    while :; do
-        for window in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$window")"
-            if [ "$WIDTH" -gt 400 ] && [ "$HEIGHT" -gt 300 ]; then
-                echo $(($(now_ms) - started))
-                kill "$pid" 2>/dev/null
-                wait "$pid" 2>/dev/null || true
-                return
-            fi
-        done
+    log_on
+    until [ -n "$(main_window)" ]; do
         sleep 0.01
     done
+    echo $(($(now_ms) - started))
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -63,10 +63,8 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # No display: a virtual one, a synthetic Enter in the login dialog, and a picture of the result.
-title="Orvalis configuration utility"
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/virtual_display.sh
+start_virtual_display
 running=
 cleanup() {
     [ -n "$running" ] && kill "$running" 2>/dev/null
@@ -77,30 +75,16 @@ cleanup() {
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 300); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
 
 if $windows; then
     ./cmake/wine-prefix.sh
 fi
 "${console[@]}" &
 running=$!
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
-xdotool windowfocus --sync "$dialog"
-xdotool key Return
-
-# The main window carries the same title as the dialog; it is the larger of the two.
+log_on
 main=
 for _ in $(seq 100); do
-    for window in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        if [ "$WIDTH" -gt 400 ] && [ "$HEIGHT" -gt 300 ]; then
-            main=$window
-        fi
-    done
+    main=$(main_window)
     [ -n "$main" ] && break
     sleep 0.2
 done
