@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""A SQL Server stand-in for tests that talk to "SQL Server" through a real driver (FreeTDS over
+unixODBC). It speaks TDS 7.1 to 7.4 on 127.0.0.1, prints one line "port N" once it listens, and
+serves until SIGTERM or SIGINT or until its standard input closes. Standard library only.
+
+    tds_test_server.py [--port N] [--login sa --password TEXT] [--database orvalis]
+                       [--tds-version 7.1|7.2|7.3|7.4] [--product-version 16.0.1000.6]
+                       [--collation cp1252|utf8] [--require-encryption] [--silent]
+                       [--schema FILE] [--data FILE] [--expect FILE] [--log FILE]
+
+A wrong login or password gets error 18456 and the connection ends. --require-encryption answers
+that encryption is required, and since this server cannot encrypt, every client fails to log on;
+without it the server says it cannot encrypt, and a client that insists refuses by itself.
+--silent accepts connections and reads, but never answers. VARCHAR data goes on the wire in the
+collation's code page (Windows-1252, or UTF-8 with --collation utf8), NVARCHAR as UTF-16; text
+the code page lacks becomes '?' on its way into a VARCHAR, as SQL Server converts it.
+
+Each request is answered by the first of:
+1. The expected statements (--expect FILE, a JSON array, and {"expect": [...]} on standard input,
+   newer ones first). A rule names the statement's text exactly ("text", surrounding blanks aside)
+   or by a regular expression searched in it ("match"); "params": [values] also requires those
+   parameter values (numbers by value, so "12.3456" names money 12.3456; datetimes as
+   "YYYY-MM-DD HH:MM:SS.mmm"); "times": n lets it answer n times. Its answer:
+     "columns": [{"name": "Id", "type": "int", "nullable": true}], "rows": [[1], [null]]
+         with types int, bigint, smallint, tinyint, bit, varchar(n|max), nvarchar(n|max),
+         datetime, money, decimal(p,s), numeric(p,s), float; money and decimals as strings
+         to stay exact, datetimes as "YYYY-MM-DD HH:MM:SS.mmm";
+     "count": n                   rows affected, without a result set;
+     "errors": [{"number": 2627, "class": 14, "state": 1, "message": "..."}], "infos": [...]
+                                  errors first, then informational messages (class 0 to 10);
+     "results": [{...}, {...}]    several result sets, each as above;
+     "return_status": n, "delay": seconds (an attention cancels the wait), "silent": true
+     (never answered; only an attention ends it), "drop": true (the connection is closed).
+2. With --schema, the statements the console runs on its own tables, on in-memory tables: SELECT
+   of columns or * (optionally WHERE and ORDER BY), INSERT ... VALUES or DEFAULT VALUES with an
+   optional "; SELECT SCOPE_IDENTITY()", UPDATE and DELETE with WHERE, SET IDENTITY_INSERT, as
+   SQL Server enforces them: 2627 and 3621 for a duplicate key, 515 for NULL, 8152 for text too
+   long, 8115 for numbers out of range, 544 for an identity given, 547 for a foreign key. --data
+   runs INSERT statements after the schema; scripts are batches separated by GO lines. Views
+   and the console's composed queries are not run here: tests give them as rules.
+3. Anything else is an unexpected statement: error 50000 "Unexpected statement: <text>", logged
+   with "unexpected": true. Server cursors (sp_cursoropen and the like) are refused the same way.
+
+Built in, without rules: SELECT @@TRANCOUNT, @@VERSION, @@SPID, @@IDENTITY, SCOPE_IDENTITY(),
+DB_NAME(), GETDATE(), SERVERPROPERTY('ProductVersion') (the --product-version text), literals,
+CAST and CONVERT of them, and the code page probe
+    SELECT CAST(COLLATIONPROPERTY(CAST(DATABASEPROPERTYEX(DB_NAME(), 'Collation') AS nvarchar(128)), 'CodePage') AS int)
+(1252, or 65001 with --collation utf8). Transactions as FreeTDS makes them: Transaction Manager
+requests from TDS 7.2 on; from 7.1 the texts SET IMPLICIT_TRANSACTIONS ON|OFF and
+IF @@TRANCOUNT > 0 COMMIT|ROLLBACK [BEGIN TRANSACTION]; also BEGIN TRANSACTION, COMMIT and
+ROLLBACK, all with real undo on the in-memory tables. Any other SET statement is accepted.
+
+Standard input takes one JSON object a line, each answered by "ok" or "error: ..." on standard
+output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": true}.
+
+--log FILE appends one JSON object a line per request, written before its answer is sent:
+{"kind": "login"|"batch"|"rpc"|"transaction"|"attention", "text": ..., "rpc": "sp_executesql",
+ "params": [{"name": "@P1", "type": "nvarchar(4000)", "value": ...}], "unexpected": bool,
+ "error": number or null, "rows": n or null, "count": n or null}; a rule that delays, stays
+silent or drops the connection adds "answer": "cancelled"|"silent"|"dropped".
+"""
+
+import sys
+
+from tds.server import main
+
+if __name__ == "__main__":
+    sys.exit(main())
