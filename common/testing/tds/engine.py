@@ -263,6 +263,44 @@ class Database:
                 self._condition.notify_all()
 
 
+# sp_datatype_info's rows: TYPE_NAME, DATA_TYPE, PRECISION, LITERAL_PREFIX, LITERAL_SUFFIX,
+# CREATE_PARAMS, SEARCHABLE, UNSIGNED_ATTRIBUTE, MONEY, MINIMUM_SCALE, MAXIMUM_SCALE,
+# SQL_DATETIME_SUB, NUM_PREC_RADIX. Clients read from it how precisely to send times.
+_DATA_TYPES = [
+    ("bit", -7, 1, None, None, None, 2, None, 0, 0, 0, None, None),
+    ("tinyint", -6, 3, None, None, None, 2, 1, 0, 0, 0, None, 10),
+    ("bigint", -5, 19, None, None, None, 2, 0, 0, 0, 0, None, 10),
+    ("varbinary", -3, 8000, "0x", None, "max length", 2, None, 0, None, None, None, None),
+    ("nvarchar", -9, 4000, "N'", "'", "max length", 3, None, 0, None, None, None, None),
+    ("numeric", 2, 38, None, None, "precision,scale", 2, 0, 0, 0, 38, None, 10),
+    ("decimal", 3, 38, None, None, "precision,scale", 2, 0, 0, 0, 38, None, 10),
+    ("money", 3, 19, "$", None, None, 2, 0, 1, 4, 4, None, 10),
+    ("int", 4, 10, None, None, None, 2, 0, 0, 0, 0, None, 10),
+    ("smallint", 5, 5, None, None, None, 2, 0, 0, 0, 0, None, 10),
+    ("float", 6, 53, None, None, None, 2, 0, 0, None, None, None, 2),
+    ("varchar", 12, 8000, "'", "'", "max length", 3, None, 0, None, None, None, None),
+    ("datetime", 93, 23, "'", "'", None, 3, None, 0, 3, 3, 3, None),
+]
+
+
+def _datatype_info(wanted, odbc_version):
+    small, text = SqlType("smallint"), SqlType("varchar", 32)
+    types = [("TYPE_NAME", SqlType("nvarchar", 128)), ("DATA_TYPE", small), ("PRECISION", SqlType("int")),
+             ("LITERAL_PREFIX", text), ("LITERAL_SUFFIX", text), ("CREATE_PARAMS", text), ("NULLABLE", small),
+             ("CASE_SENSITIVE", small), ("SEARCHABLE", small), ("UNSIGNED_ATTRIBUTE", small), ("MONEY", small),
+             ("AUTO_INCREMENT", small), ("LOCAL_TYPE_NAME", SqlType("nvarchar", 128)), ("MINIMUM_SCALE", small),
+             ("MAXIMUM_SCALE", small), ("SQL_DATA_TYPE", small), ("SQL_DATETIME_SUB", small),
+             ("NUM_PREC_RADIX", SqlType("int")), ("INTERVAL_PRECISION", small), ("USERTYPE", small)]
+    rows = []
+    for name, code, precision, prefix, suffix, params, searchable, unsigned, money, low, high, sub, radix in _DATA_TYPES:
+        if code == 93 and odbc_version < 3:
+            code = 11  # ODBC 2 calls the timestamp type 11
+        if wanted in (0, code):
+            rows.append([name, code, precision, prefix, suffix, params, 1, 0, searchable, unsigned, money, 0, name,
+                         low, high, 9 if code == 93 else code, sub, radix, None, None])
+    return Result([Column(name, sql_type) for name, sql_type in types], rows, count=len(rows))
+
+
 class Session:
     """One connection's state: its transaction, options and the identities it made."""
 
@@ -348,7 +386,7 @@ class Session:
             for branch in statement[2:]:
                 if branch:
                     self._check_handled(branch)
-        elif kind not in ("select_values", "set", "begin", "commit", "rollback"):
+        elif kind not in ("select_values", "set", "begin", "commit", "rollback", "datatype_info"):
             raise sql.Unhandled(f"{kind} is not run here")
 
     def _run(self, statement, params, cancelled):
@@ -374,6 +412,8 @@ class Session:
             value = self._evaluate_condition(statement[1], params)
             branch = statement[2] if value else statement[3]
             return self._run(branch, params, cancelled) if branch else Result()
+        if kind == "datatype_info":
+            return _datatype_info(statement[1], statement[2])
         if kind == "select_values":
             values, columns = [], []
             for expression, alias in statement[1]:

@@ -432,7 +432,8 @@ class Connection:
         name = name.lower()
         entry = {"kind": "rpc", "rpc": name}
         if name.startswith("sp_cursor"):
-            entry.update(text=name, params=[p.logged() for p in params])
+            texts = [p.value for p in params if isinstance(p.value, str) and p.info.is_unicode()]
+            entry.update(text=texts[0] if texts else name, params=[p.logged() for p in params])
             return self.refuse(entry, f"Server cursors are not supported by this test server ({name})", rpc=True)
         if name == "sp_executesql":
             text = params[0].value if params else ""

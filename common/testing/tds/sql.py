@@ -137,13 +137,30 @@ class Parser:
         return statements
 
     def statement(self):
+        self.accept("EXEC", "EXECUTE")
         token = self.peek()
+        if token.kind == "word" and token.value.lower() in ("sp_datatype_info", "sp_datatype_info_90",
+                                                             "sp_datatype_info_100"):
+            return self.datatype_info()
         handlers = {"SELECT": self.select, "INSERT": self.insert, "UPDATE": self.update, "DELETE": self.delete,
                     "SET": self.set, "IF": self.if_, "BEGIN": self.begin, "COMMIT": self.end_transaction,
                     "ROLLBACK": self.end_transaction, "CREATE": self.create}
         if token.kind != "word" or token.value.upper() not in handlers:
             raise Unhandled(f"no statement begins with {token.text!r}")
         return handlers[token.value.upper()]()
+
+    def datatype_info(self):
+        """sp_datatype_info[_100] [type][, [@ODBCVer =] 3], which drivers send for SQLGetTypeInfo."""
+        self.next()
+        wanted, odbc_version = 0, 2
+        if self.peek().kind in ("number", "operator") and self.peek().value != ",":
+            wanted = self.expression()[1]
+        if self.accept_operator(","):
+            if self.peek().kind == "variable":
+                self.next()
+                self.expect_operator("=")
+            odbc_version = self.expression()[1]
+        return ("datatype_info", wanted, odbc_version)
 
     def select(self):
         self.expect("SELECT")
