@@ -273,6 +273,14 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
     }
     for (const auto& pair : encryptionKeywords(driverKind(driver), encryption))
         append(pair.keyword, pair.value);
+    if (driverKind(driver) == DriverKind::FreeTds) {
+        // A named protocol: left to guess, FreeTDS tries older ones after a login that gets no
+        // answer and never returns. Older servers answer with their own, lower version, which
+        // FreeTDS then speaks.
+        append("TDS_Version", "7.4");
+        // The 8-bit text that ODBC clients exchange with FreeTDS is UTF-8, whatever the locale.
+        append("ClientCharset", "UTF-8");
+    }
     return odbc;
 }
 

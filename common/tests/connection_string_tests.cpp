@@ -61,7 +61,7 @@ TEST(OleDbToOdbc, AcceptsEverySqlServerProvider)
     for (const char* provider : {"SQLOLEDB", "sqloledb.1", "SQLNCLI11", "MSOLEDBSQL19"}) {
         const auto odbc = oleDbToOdbc(std::string("Provider=") + provider + ";Data Source=srv", "FreeTDS");
         ASSERT_TRUE(odbc) << provider;
-        EXPECT_EQ(odbc->connectionString, "Driver=FreeTDS;Server=srv;");
+        EXPECT_EQ(odbc->connectionString, "Driver=FreeTDS;Server=srv;TDS_Version=7.4;ClientCharset=UTF-8;");
     }
 }
 
@@ -88,7 +88,8 @@ TEST_P(EncryptionKeywords, AreToldEachDriverInItsOwnWords)
          {"ODBC Driver 17 for SQL Server", "ODBC Driver 13.1 for SQL Server", "ODBC Driver 11 for SQL Server",
           "SQL Server Native Client 11.0", "SQL Native Client", "SQL Server"})
         EXPECT_EQ(mapped(driver), std::string("Driver=") + driver + ";" + server + GetParam().driver17) << driver;
-    EXPECT_EQ(mapped("FreeTDS"), "Driver=FreeTDS;" + server + GetParam().freeTds);
+    EXPECT_EQ(mapped("FreeTDS"),
+              "Driver=FreeTDS;" + server + GetParam().freeTds + "TDS_Version=7.4;ClientCharset=UTF-8;");
 }
 
 INSTANTIATE_TEST_SUITE_P(

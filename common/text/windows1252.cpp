@@ -17,6 +17,8 @@ constexpr std::array<char32_t, 32> kHighControlRange = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+} // namespace
+
 std::optional<unsigned char> windows1252Byte(char32_t codePoint)
 {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
@@ -26,8 +28,6 @@ std::optional<unsigned char> windows1252Byte(char32_t codePoint)
         return static_cast<unsigned char>(0x80 + (found - kHighControlRange.begin()));
     return std::nullopt;
 }
-
-} // namespace
 
 std::string utf8ToWindows1252(std::string_view utf8)
 {

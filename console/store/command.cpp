@@ -28,6 +28,8 @@ QSqlQuery Command::run(const QVariantList& parameters)
     if (!m_connection.isOpen())
         throw Failure(QStringLiteral("The database connection is not open."));
     QSqlQuery query(m_connection.database());
+    // A scrollable query would be served through a server cursor, which loses the row count.
+    query.setForwardOnly(true);
     if (!query.prepare(m_text))
         throw Failure(errorText(query.lastError()));
     for (const auto& parameter : parameters)

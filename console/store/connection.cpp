@@ -3,6 +3,7 @@
 #include "database/connection_string.h"
 #include "odbc/odbc_support.h"
 #include "store/failure.h"
+#include "store/odbc_statement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +82,10 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_passed = false;
 };
+
+// The database's default collation decides the code page of its single-byte columns.
+constexpr char16_t kCodePageQuery[] = u"SELECT CAST(COLLATIONPROPERTY(CAST(DATABASEPROPERTYEX(DB_NAME(), 'Collation')"
+                                      u" AS nvarchar(128)), 'CodePage') AS int)";
 
 QString timeLimitMessage(int seconds)
 {
@@ -167,6 +172,19 @@ void Connection::openOdbc(const QString& odbcConnectionString, int loginTimeoutS
              loginTimeoutSeconds > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds)
                                      : QString());
     m_dialect = odbcDialect(database());
+    m_codePage = m_dialect == Dialect::SqlServer ? readCodePage() : 0;
+}
+
+// 0 when the server does not say: texts then reach the driver, which refuses what it cannot convert.
+unsigned Connection::readCodePage() const
+{
+    OdbcStatement statement(handleIn<SQLHANDLE>(database().driver()->handle()));
+    try {
+        statement.execute({QString::fromUtf16(kCodePageQuery), {}, {}}, kReadSeconds);
+        return unsigned(std::max(0LL, statement.firstValue().toLongLong()));
+    } catch (const Failure&) {
+        return 0;
+    }
 }
 
 void Connection::openWith(const QString& driver, const QString& databaseName, const QString& options)
@@ -191,6 +209,7 @@ void Connection::openWith(const QString& driver, const QString& databaseName, co
 
 void Connection::close()
 {
+    m_codePage = 0;
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase::database(m_name, false).close();
@@ -223,14 +242,51 @@ void Connection::execute(QSqlQuery& query, int timeoutSeconds) const
     throw Failure(errorText(query.lastError()));
 }
 
+qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVariant* identity) const
+{
+    const auto database = this->database();
+    const QString readBack = StatementBuilder::of(m_dialect).identityReadBack();
+    if (database.driverName() == u"QSQLITE") {
+        QSqlQuery query(database);
+        if (!query.prepare(statement.text))
+            throw Failure(errorText(query.lastError()));
+        for (const auto& value : statement.values)
+            query.addBindValue(value);
+        execute(query, timeoutSeconds);
+        const qint64 rows = query.numRowsAffected();
+        if (identity) {
+            query.finish();
+            if (!query.exec(readBack))
+                throw Failure(errorText(query.lastError()));
+            *identity = query.next() ? query.value(0) : QVariant();
+        }
+        return rows;
+    }
+
+    const auto connection = handleIn<SQLHANDLE>(database.driver()->handle());
+    OdbcStatement odbc(connection);
+    const qint64 rows = odbc.execute(statement, timeoutSeconds);
+    if (identity) {
+        if (odbc.nextResult()) {
+            *identity = odbc.firstValue();
+        } else if (!readBack.isEmpty()) {
+            OdbcStatement query(connection);
+            query.execute({readBack, {}, {}}, timeoutSeconds);
+            *identity = query.firstValue();
+        }
+    }
+    return rows;
+}
+
 FlatRows Connection::readAll(const QString& text, QStringList& columnNames) const
 {
     const auto database = this->database();
     if (database.driverName() != u"QSQLITE") {
         QSqlQuery query(database);
         query.setForwardOnly(true);
-        if (!query.exec(text))
+        if (!query.prepare(text))
             throw Failure(errorText(query.lastError()));
+        execute(query, kReadSeconds);
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
             columnNames << record.fieldName(i);

@@ -14,6 +14,8 @@ namespace orv::console {
 
 // The time a command may take unless it is given its own: half an hour.
 inline constexpr int kDefaultCommandSeconds = 1800;
+// The time reading a table or query may take before its first answer: OLE DB's own default.
+inline constexpr int kReadSeconds = 30;
 
 // The console's one database connection. It takes the SQL Server OLE DB provider's connection
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is
@@ -41,9 +43,17 @@ public:
 
     QSqlDatabase database() const;
     Dialect dialect() const { return m_dialect; }
+    // The code page in which the database keeps single-byte texts; 0 where it keeps every
+    // character (SQLite) or did not say.
+    unsigned codePage() const { return m_codePage; }
 
     // Runs a prepared query, stopping it once timeoutSeconds pass (0: no limit). Throws Failure.
     void execute(QSqlQuery& query, int timeoutSeconds) const;
+    // Runs a statement that changes rows, its values bound by type and its texts as their columns
+    // keep them, under the same time limit. Returns the rows it changed; -1 where the database
+    // did not say. With identity, also reads the identity the statement's insert assigned: from
+    // the statement's own next result, else with the dialect's read-back query. Throws Failure.
+    qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity = nullptr) const;
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
     // returns, under the same time limit. Throws Failure.
     void executeBatch(const QString& batch, int timeoutSeconds) const;
@@ -56,12 +66,14 @@ private:
     void openEmbedded(const QString& path);
     void openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds);
     void openWith(const QString& driver, const QString& databaseName, const QString& options);
+    unsigned readCodePage() const;
 
     QString m_baseFolder;
     QString m_name;
     QString m_connectionString;
     int m_commandTimeout = kDefaultCommandSeconds;
     Dialect m_dialect = Dialect::SqlServer;
+    unsigned m_codePage = 0;
 };
 
 // The database's own words for an error, or the driver's when the database gave none, on one line.

@@ -2,11 +2,17 @@
 
 #include "store/connection.h"
 #include "store/failure.h"
+#include "text/code_page.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sqlext.h>
 
 namespace orv::console {
 namespace {
@@ -16,9 +22,27 @@ bool hasValue(const QVariant& value)
     return !value.isNull() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty());
 }
 
+const QString kIdentityLost = QStringLiteral(
+    "The row was added, but the database did not give back the number it assigned to it. Refresh the list "
+    "before changing the row.");
+
 const QString kRowNotFound = QStringLiteral(
     "The row could not be found in the table: another program has changed or deleted it since it was read. "
     "Refresh the list to see its current values.");
+
+const QString kRowsUntold = QStringLiteral(
+    "Nothing was changed: the database did not say how many rows of the table the change would apply to.");
+
+// The driver's type of a column tells whether it keeps single-byte texts in the database's code page.
+TextStorage textStorage(const QSqlField& field)
+{
+    switch (field.typeID()) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR: return TextStorage::CodePage;
+    default: return TextStorage::Unicode;
+    }
+}
 
 const QString kSeveralRows = QStringLiteral(
     "Nothing was changed: the change would have applied to %1 rows of the table, which cannot tell them apart "
@@ -80,12 +104,14 @@ void Dataset::read()
     const QString text = statements().select(m_source);
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
-    if (!query.exec(text))
+    if (!query.prepare(text))
         throw Failure(errorText(query.lastError()));
+    m_connection->execute(query, kReadSeconds);
     const QSqlRecord record = query.record();
     QList<Field> fields;
     for (int i = 0; i < record.count(); ++i) {
-        Field field{record.fieldName(i), true, false, m_source.column(record.fieldName(i))};
+        Field field{record.fieldName(i), true, false, textStorage(record.field(i)),
+                    m_source.column(record.fieldName(i))};
         field.identity = (field.definition && field.definition->readOnly) || record.field(i).isAutoValue();
         field.written = !field.identity;
         fields.append(field);
@@ -111,7 +137,7 @@ void Dataset::readFlat()
     QList<Field> fields;
     for (const QString& name : std::as_const(names)) {
         const ColumnDefinition* definition = m_source.column(name);
-        fields.append({name, false, definition && definition->readOnly, definition});
+        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, definition});
     }
     takeSnapshot(std::move(fields), {}, std::move(rows));
 }
@@ -238,13 +264,16 @@ void Dataset::post()
     if (m_state == State::Insert && !m_changed)
         return cancel();
     checkValues();
-    m_state == State::Insert ? writeInsert() : writeUpdate();
+    const bool located = m_state == State::Insert ? writeInsert() : (writeUpdate(), true);
     const int row = m_editingRow;
     m_rows[row] = m_buffer;
     m_buffer.clear();
     m_editingRow = -1;
     m_state = State::Browse;
     Q_EMIT dataChanged(index(row, 0), index(row, fieldCount() - 1));
+    // The row is written and no longer in editing, so that posting again cannot add it twice.
+    if (!located)
+        throw Failure(kIdentityLost);
 }
 
 void Dataset::cancel()
@@ -297,6 +326,31 @@ void Dataset::checkValues() const
                               .arg(limit)
                               .arg(length));
     }
+    checkCodePage();
+}
+
+// Refused here rather than stored as '?' by the database, or refused by the driver in words that
+// name neither the field nor the character.
+void Dataset::checkCodePage() const
+{
+    const unsigned codePage = m_connection ? m_connection->codePage() : 0;
+    if (codePage == 0)
+        return;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QVariant& value = m_buffer[i];
+        if (!m_fields[i].written || m_fields[i].storage != TextStorage::CodePage
+            || value.typeId() != QMetaType::QString)
+            continue;
+        const auto outside = firstCharacterOutside(value.toString().toStdU16String(), codePage);
+        if (!outside)
+            continue;
+        const char32_t character = *outside;
+        throw Failure(QStringLiteral("Field '%1' cannot hold the character \"%2\" (U+%3): the database keeps its "
+                                     "text in code page %4.")
+                          .arg(m_fields[i].name, QString::fromUcs4(&character, 1))
+                          .arg(uint(character), 4, 16, QLatin1Char('0'))
+                          .arg(codePage));
+    }
 }
 
 // Rows are found by their identity, else by the grid key, else by every value as it was read.
@@ -323,34 +377,25 @@ const StatementBuilder& Dataset::statements() const
     return StatementBuilder::of(m_connection->dialect());
 }
 
-void Dataset::writeInsert()
+// Whether the row can be found again: false when the database did not give back its identity.
+bool Dataset::writeInsert()
 {
     QList<ColumnValue> values;
     int identity = -1;
     for (int i = 0; i < fieldCount(); ++i) {
         if (m_fields[i].written)
-            values.append({m_fields[i].name, m_buffer[i]});
+            values.append({m_fields[i].name, m_buffer[i], m_fields[i].storage});
         else if (m_fields[i].identity && identity < 0)
             identity = i;
     }
     const Statement statement =
         statements().insert(m_source.name, values, identity < 0 ? QString() : m_fields[identity].name);
-    QSqlQuery query(m_connection->database());
-    if (!query.prepare(statement.text))
-        throw Failure(errorText(query.lastError()));
-    for (const auto& value : statement.values)
-        query.addBindValue(value);
-    m_connection->execute(query, 0);
+    QVariant assigned;
+    m_connection->write(statement, m_connection->commandTimeout(), identity < 0 ? nullptr : &assigned);
     if (identity < 0)
-        return;
-    const QString readBack = statements().identityReadBack();
-    if (!readBack.isEmpty() && !query.exec(readBack))
-        throw Failure(errorText(query.lastError()));
-    // In one batch the insert's count comes first and the identity in the next result.
-    if (!query.isSelect())
-        query.nextResult();
-    if (query.next())
-        m_buffer[identity] = query.value(0);
+        return true;
+    m_buffer[identity] = assigned;
+    return !assigned.isNull();
 }
 
 void Dataset::writeUpdate()
@@ -361,7 +406,7 @@ void Dataset::writeUpdate()
     for (int i = 0; i < fieldCount(); ++i) {
         if (!m_fields[i].written || isSameValue(m_buffer[i], original[i]))
             continue;
-        assignments.append({m_fields[i].name, m_buffer[i]});
+        assignments.append({m_fields[i].name, m_buffer[i], m_fields[i].storage});
         // A column that another program changed meanwhile is a conflict, not something to overwrite.
         if (!compared.contains(i))
             compared << i;
@@ -379,7 +424,7 @@ QList<ColumnValue> Dataset::values(const Row& row, const QList<int>& fields) con
 {
     QList<ColumnValue> values;
     for (const int i : fields)
-        values.append({m_fields[i].name, row[i]});
+        values.append({m_fields[i].name, row[i], m_fields[i].storage});
     return values;
 }
 
@@ -389,18 +434,11 @@ QList<ColumnValue> Dataset::values(const Row& row, const QList<int>& fields) con
 void Dataset::writeExactlyOneRow(const Statement& statement)
 {
     QSqlDatabase database = m_connection->database();
-    QSqlQuery query(database);
-    if (!query.prepare(statement.text))
-        throw Failure(errorText(query.lastError()));
-    for (const auto& value : statement.values)
-        query.addBindValue(value);
     if (!database.transaction())
         throw Failure(errorText(database.lastError()));
-    int affected = 0;
+    qint64 affected = 0;
     try {
-        m_connection->execute(query, 0);
-        affected = query.numRowsAffected();
-        query.finish();
+        affected = m_connection->write(statement, m_connection->commandTimeout());
         if (affected == 1) {
             if (!database.commit())
                 throw Failure(errorText(database.lastError()));
@@ -411,7 +449,7 @@ void Dataset::writeExactlyOneRow(const Statement& statement)
         throw;
     }
     database.rollback();
-    throw Failure(affected == 0 ? kRowNotFound : kSeveralRows.arg(affected));
+    throw Failure(affected < 0 ? kRowsUntold : affected == 0 ? kRowNotFound : kSeveralRows.arg(affected));
 }
 
 int Dataset::rowCount(const QModelIndex& parent) const

@@ -93,6 +93,7 @@ private:
         QString name;
         bool written = true;   // sent to the table on insert and update
         bool identity = false; // assigned by the database on insert
+        TextStorage storage = TextStorage::Unicode;
         const ColumnDefinition* definition = nullptr;
     };
     using Row = QList<QVariant>;
@@ -104,7 +105,9 @@ private:
     void requireWritable() const;
     // Required fields have a value and texts fit their columns.
     void checkValues() const;
-    void writeInsert();
+    // Texts to be written fit the database's code page where their columns keep it.
+    void checkCodePage() const;
+    bool writeInsert();
     void writeUpdate();
     void writeDelete(int row);
     int fieldOrThrow(QStringView name) const;

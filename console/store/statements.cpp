@@ -11,16 +11,22 @@ QVariant bindable(const QVariant& value)
     return value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value;
 }
 
-// "column = ?" for each term, its value appended to values, or "column IS NULL".
-QString condition(const QList<ColumnValue>& terms, QVariantList& values)
+void appendValue(Statement& statement, const ColumnValue& value)
+{
+    statement.values << bindable(value.value);
+    statement.storage << value.storage;
+}
+
+// "column = ?" for each term, its value appended to the statement's, or "column IS NULL".
+QString condition(const QList<ColumnValue>& terms, Statement& statement)
 {
     QStringList conditions;
-    for (const auto& [column, value] : terms) {
-        if (value.isNull()) {
-            conditions << StatementBuilder::quoted(column) + QStringLiteral(" IS NULL");
+    for (const auto& term : terms) {
+        if (term.value.isNull()) {
+            conditions << StatementBuilder::quoted(term.column) + QStringLiteral(" IS NULL");
         } else {
-            conditions << StatementBuilder::quoted(column) + QStringLiteral(" = ?");
-            values << bindable(value);
+            conditions << StatementBuilder::quoted(term.column) + QStringLiteral(" = ?");
+            appendValue(statement, term);
         }
     }
     return conditions.join(QStringLiteral(" AND "));
@@ -93,11 +99,11 @@ Statement StatementBuilder::plainInsert(const QString& table, const QList<Column
 {
     QStringList names;
     Statement statement;
-    for (const auto& [column, value] : values) {
-        if (value.isNull())
+    for (const auto& value : values) {
+        if (value.value.isNull())
             continue;
-        names << quoted(column);
-        statement.values << bindable(value);
+        names << quoted(value.column);
+        appendValue(statement, value);
     }
     statement.text = QStringLiteral("INSERT INTO ") + quoted(table);
     if (names.isEmpty()) {
@@ -115,12 +121,12 @@ Statement StatementBuilder::update(const QString& table, const QList<ColumnValue
 {
     Statement statement;
     QStringList sets;
-    for (const auto& [column, value] : assignments) {
-        sets << quoted(column) + QStringLiteral(" = ?");
-        statement.values << bindable(value);
+    for (const auto& assignment : assignments) {
+        sets << quoted(assignment.column) + QStringLiteral(" = ?");
+        appendValue(statement, assignment);
     }
     statement.text = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ")
-                     + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition(terms, statement.values);
+                     + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition(terms, statement);
     return statement;
 }
 
@@ -128,7 +134,7 @@ Statement StatementBuilder::remove(const QString& table, const QList<ColumnValue
 {
     Statement statement;
     statement.text =
-        QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + condition(terms, statement.values);
+        QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + condition(terms, statement);
     return statement;
 }
 

@@ -11,10 +11,16 @@ namespace orv::console {
 // Which SQL the database at the other end speaks.
 enum class Dialect { SqlServer, Sqlite };
 
-// A statement's text and the values of its placeholders, in order.
+// How a column keeps text: every character (UTF-16, or SQLite's UTF-8), or one byte a character
+// in the database's code page. Text travels to the database as its column keeps it.
+enum class TextStorage { Unicode, CodePage };
+
+// A statement's text and the values of its placeholders, in order, with how the column of each
+// value keeps text.
 struct Statement {
     QString text;
     QVariantList values;
+    QList<TextStorage> storage;
 };
 
 // A column and a value: one assignment of an update, or one term of the condition that finds a
@@ -22,6 +28,7 @@ struct Statement {
 struct ColumnValue {
     QString column;
     QVariant value;
+    TextStorage storage = TextStorage::Unicode;
 };
 
 // Composes what the console sends to read and write its tables, for one dialect: the whole

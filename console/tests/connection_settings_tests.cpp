@@ -138,32 +138,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "secret",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Integrated Security=SSPI;Persist Security Info=False;",
-                 "Driver=FreeTDS;Database=Orvalis;Server=srv;Trusted_Connection=Yes;"},
+                 "Driver=FreeTDS;Database=Orvalis;Server=srv;Trusted_Connection=Yes;"
+                 "TDS_Version=7.4;ClientCharset=UTF-8;"},
         Composed{{"db01\\SQL2019", "Orvalis", "sa", false},
                  "pw",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=db01\\SQL2019;Connect Timeout=30;"
                  "Persist Security Info=True;Password=pw;User ID=sa;",
-                 "Driver=FreeTDS;Database=Orvalis;Server=db01\\SQL2019;PWD=pw;UID=sa;"},
+                 "Driver=FreeTDS;Database=Orvalis;Server=db01\\SQL2019;PWD=pw;UID=sa;"
+                 "TDS_Version=7.4;ClientCharset=UTF-8;"},
         Composed{{"srv", "Orvalis", "sa", false},
                  "a;b",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Persist Security Info=True;Password=\"a;b\";User ID=sa;",
-                 "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD={a;b};UID=sa;"},
+                 "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD={a;b};UID=sa;"
+                 "TDS_Version=7.4;ClientCharset=UTF-8;"},
         Composed{{"srv", "Orvalis", "o\"brien", false},
                  "'quoted",
                  "Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
                  "Persist Security Info=True;Password=\"'quoted\";User ID=\"o\"\"brien\";",
-                 "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD='quoted;UID=o\"brien;"},
+                 "Driver=FreeTDS;Database=Orvalis;Server=srv;PWD='quoted;UID=o\"brien;"
+                 "TDS_Version=7.4;ClientCharset=UTF-8;"},
         Composed{{" srv", "Orvalis ", "sa", false},
                  "",
                  "Provider=SQLOLEDB.1;Initial Catalog=\"Orvalis \";Data Source=\" srv\";Connect Timeout=30;"
                  "Persist Security Info=True;Password=;User ID=sa;",
-                 "Driver=FreeTDS;Database={Orvalis };Server={ srv};PWD=;UID=sa;"},
+                 "Driver=FreeTDS;Database={Orvalis };Server={ srv};PWD=;UID=sa;"
+                 "TDS_Version=7.4;ClientCharset=UTF-8;"},
         Composed{{"", "", "", false},
                  "pw}",
                  "Provider=SQLOLEDB.1;Initial Catalog=;Data Source=;Connect Timeout=30;"
                  "Persist Security Info=True;Password=pw};User ID=;",
-                 "Driver=FreeTDS;Database=;Server=;PWD={pw}}};UID=;"}));
+                 "Driver=FreeTDS;Database=;Server=;PWD={pw}}};UID=;"
+                 "TDS_Version=7.4;ClientCharset=UTF-8;"}));
 
 TEST_F(SettingsFile, CredentialKeyTextComesFromTheEnvironmentElseFromTheFile)
 {
