@@ -10,7 +10,7 @@ import sqlite3
 import threading
 
 from . import sql
-from .wire import INTEGER_RANGES, MONEY_LIMIT, Column, SqlType
+from .wire import EXACT, INTEGER_RANGES, MONEY_LIMIT, Column, SqlType
 
 TERMINATED = (3621, 0, 0, "The statement has been terminated.")
 
@@ -98,13 +98,13 @@ def convert(value, source, target, codec):
         except decimal.InvalidOperation:
             raise SqlError(8114, 16, 5, f"Error converting data type {source_name} to {name}.", True) from None
         scale = 4 if name == "money" else target.scale
-        number = number.quantize(decimal.Decimal(1).scaleb(-scale), decimal.ROUND_HALF_UP)
+        number = EXACT.quantize(number, decimal.Decimal(1).scaleb(-scale))
         if name == "money" and not -MONEY_LIMIT - decimal.Decimal("0.0001") <= number <= MONEY_LIMIT:
             raise SqlError(8115, 16, 2, "Arithmetic overflow error converting expression to data type money.")
         if name != "money" and abs(number) >= decimal.Decimal(10) ** (target.precision - target.scale):
             kind = "numeric" if source_name in ("decimal", "numeric") else source_name
             raise SqlError(8115, 16, 2, f"Arithmetic overflow error converting {kind} to data type numeric.")
-        units = int(number.scaleb(scale))
+        units = int(EXACT.scaleb(number, scale))
         return units if name == "money" or target.precision <= 18 else str(number)
     if name == "float":
         try:
@@ -156,9 +156,9 @@ def from_storage(value, sql_type):
     if value is None:
         return None
     if sql_type.name == "money":
-        return decimal.Decimal(value).scaleb(-4)
+        return EXACT.scaleb(decimal.Decimal(value), -4)
     if sql_type.name in ("decimal", "numeric"):
-        return decimal.Decimal(value) if isinstance(value, str) else decimal.Decimal(value).scaleb(-sql_type.scale)
+        return decimal.Decimal(value) if isinstance(value, str) else EXACT.scaleb(decimal.Decimal(value), -sql_type.scale)
     if sql_type.name == "datetime":
         return datetime.datetime.strptime(value, "%Y-%m-%d %H:%M:%S.%f")
     return value

@@ -59,6 +59,10 @@ COLLATION_UTF8 = struct.pack("<I", 0x0409 | 0x00D00000 | 0x04000000 | 2 << 28) +
 UTF8_FLAG = 0x04000000
 
 
+# Decimal's default context keeps 28 digits; numeric(38) needs more, and rounding as SQL Server does.
+EXACT = decimal.Context(prec=80, rounding=decimal.ROUND_HALF_UP)
+
+
 class ProtocolError(Exception):
     """The client sent something this server cannot read."""
 
@@ -271,11 +275,10 @@ def encode_value(sql_type, value, nullable, codec):
     if name == "datetime":
         return prefix(8) + struct.pack("<iI", *datetime_parts(value))
     if name == "money":
-        units = int(decimal.Decimal(value).scaleb(4).to_integral_value(decimal.ROUND_HALF_UP))
+        units = int(EXACT.to_integral_value(EXACT.scaleb(decimal.Decimal(value), 4)))
         return prefix(8) + struct.pack("<iI", units >> 32, units & 0xFFFFFFFF)
     if name in ("decimal", "numeric"):
-        scaled = decimal.Decimal(value).scaleb(sql_type.scale)
-        units = int(scaled.to_integral_value(decimal.ROUND_HALF_UP))
+        units = int(EXACT.to_integral_value(EXACT.scaleb(decimal.Decimal(value), sql_type.scale)))
         size = _decimal_size(sql_type.precision)
         return bytes([size + 1, 1 if units >= 0 else 0]) + abs(units).to_bytes(size, "little")
     if name in ("varchar", "nvarchar"):
@@ -483,7 +486,7 @@ def read_value(reader, info):
             return _fixed_value(0x3A if length == 4 else 0x3D, data)
         if code in (0x6A, 0x6C):
             units = int.from_bytes(data[1:], "little")
-            return decimal.Decimal(units if data[0] else -units).scaleb(-info.scale)
+            return EXACT.scaleb(decimal.Decimal(units if data[0] else -units), -info.scale)
         if code == 0x24:
             return str(uuid.UUID(bytes_le=bytes(data)))
         if code == 0x28:
@@ -515,9 +518,9 @@ def _fixed_value(code, data):
         return struct.unpack("<d", data)[0]
     if code == 0x3C:
         high, low = struct.unpack("<iI", data)
-        return decimal.Decimal((high << 32) | low).scaleb(-4)
+        return EXACT.scaleb(decimal.Decimal((high << 32) | low), -4)
     if code == 0x7A:
-        return decimal.Decimal(struct.unpack("<i", data)[0]).scaleb(-4)
+        return EXACT.scaleb(decimal.Decimal(struct.unpack("<i", data)[0]), -4)
     if code == 0x3D:
         days, ticks = struct.unpack("<iI", data)
         milliseconds = (ticks * 10 + 1) // 3  # 1/300 s rounds to .000, .003 or .007 as SQL Server shows it
