@@ -101,7 +101,8 @@ def convert(value, source, target, codec):
         number = EXACT.quantize(number, decimal.Decimal(1).scaleb(-scale))
         if name == "money" and not -MONEY_LIMIT - decimal.Decimal("0.0001") <= number <= MONEY_LIMIT:
             raise SqlError(8115, 16, 2, "Arithmetic overflow error converting expression to data type money.")
-        if name != "money" and abs(number) >= decimal.Decimal(10) ** (target.precision - target.scale):
+        limit = decimal.Decimal(10) ** (target.precision - target.scale)  # compared as is: abs() would round
+        if name != "money" and not -limit < number < limit:
             kind = "numeric" if source_name in ("decimal", "numeric") else source_name
             raise SqlError(8115, 16, 2, f"Arithmetic overflow error converting {kind} to data type numeric.")
         units = int(EXACT.scaleb(number, scale))
@@ -158,7 +159,9 @@ def from_storage(value, sql_type):
     if sql_type.name == "money":
         return EXACT.scaleb(decimal.Decimal(value), -4)
     if sql_type.name in ("decimal", "numeric"):
-        return decimal.Decimal(value) if isinstance(value, str) else EXACT.scaleb(decimal.Decimal(value), -sql_type.scale)
+        if isinstance(value, str):  # more digits than an SQLite integer holds
+            return decimal.Decimal(value)
+        return EXACT.scaleb(decimal.Decimal(value), -sql_type.scale)
     if sql_type.name == "datetime":
         return datetime.datetime.strptime(value, "%Y-%m-%d %H:%M:%S.%f")
     return value
@@ -189,8 +192,8 @@ class Table:
         return next((column for column in self.columns if column.identity), None)
 
     def create_statement(self):
-        parts = [_quoted(c.name) + (" COLLATE SQLSERVER" if c.type.is_text() else "") + ("" if c.nullable else " NOT NULL")
-                 for c in self.columns]
+        parts = [_quoted(c.name) + (" COLLATE SQLSERVER" if c.type.is_text() else "")
+                 + ("" if c.nullable else " NOT NULL") for c in self.columns]
         if self.primary_key:
             parts.append("PRIMARY KEY (" + ", ".join(_quoted(self.column(n).name) for n in self.primary_key) + ")")
         for names in self.unique:
@@ -292,7 +295,8 @@ def _datatype_info(wanted, odbc_version):
              ("MAXIMUM_SCALE", small), ("SQL_DATA_TYPE", small), ("SQL_DATETIME_SUB", small),
              ("NUM_PREC_RADIX", SqlType("int")), ("INTERVAL_PRECISION", small), ("USERTYPE", small)]
     rows = []
-    for name, code, precision, prefix, suffix, params, searchable, unsigned, money, low, high, sub, radix in _DATA_TYPES:
+    for name, code, precision, prefix, suffix, params, searchable, unsigned, money, low, high, sub, radix in (
+            _DATA_TYPES):
         if code == 93 and odbc_version < 3:
             code = 11  # ODBC 2 calls the timestamp type 11
         if wanted in (0, code):
@@ -510,12 +514,8 @@ class Session:
 
     def _evaluate_condition(self, condition, params):
         kind = condition[0]
-        if kind in ("and", "or"):
-            left = self._evaluate_condition(condition[1], params)
-            right = self._evaluate_condition(condition[2], params)
-            return (left and right) if kind == "and" else (left or right)
-        if kind == "not":
-            return not self._evaluate_condition(condition[1], params)
+        if kind == "and":
+            return all(self._evaluate_condition(part, params) for part in condition[1])
         if kind == "is_null":
             return (self._evaluate(condition[1], params)[0] is None) != condition[2]
         left, right = self._evaluate(condition[2], params)[0], self._evaluate(condition[3], params)[0]
@@ -527,11 +527,8 @@ class Session:
     def _where(self, table, condition, params, arguments):
         """SQLite's text for a WHERE condition on table's columns; values appended to arguments."""
         kind = condition[0]
-        if kind in ("and", "or"):
-            return (f"({self._where(table, condition[1], params, arguments)} {kind.upper()} "
-                    f"{self._where(table, condition[2], params, arguments)})")
-        if kind == "not":
-            return f"NOT ({self._where(table, condition[1], params, arguments)})"
+        if kind == "and":
+            return " AND ".join(self._where(table, part, params, arguments) for part in condition[1])
         if kind == "is_null":
             if condition[1][0] != "column":
                 raise sql.Unhandled("IS NULL on an expression")
@@ -577,7 +574,8 @@ class Session:
         # Without ORDER BY, rows come in the clustered key's order, as they mostly do from SQL Server.
         order = order or [(name, False) for name in table.primary_key] or [("rowid", False)]
         if "COUNT(*)" not in selected:
-            text += " ORDER BY " + ", ".join(_quoted(name) + (" DESC" if descending else "") for name, descending in order)
+            text += " ORDER BY " + ", ".join(_quoted(name) + (" DESC" if descending else "")
+                                             for name, descending in order)
         rows = self.database.connection.execute(text, arguments).fetchall()
         rows = [[from_storage(value, column.type) for value, column in zip(row, columns)] for row in rows]
         return Result(columns, rows, count=len(rows))

@@ -103,7 +103,8 @@ class Rules:
         elif "rows" in part:
             raise ValueError("rows without columns")
         messages = [(e["number"], e.get("class", 16), e.get("state", 1), e["message"]) for e in part.get("errors", [])]
-        messages += [(i.get("number", 0), i.get("class", 0), i.get("state", 1), i["message"]) for i in part.get("infos", [])]
+        messages += [(i.get("number", 0), i.get("class", 0), i.get("state", 1), i["message"])
+                     for i in part.get("infos", [])]
         count = len(rows) if columns is not None else part.get("count")
         return engine.Result(columns, rows, count, messages)
 

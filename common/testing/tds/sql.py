@@ -61,8 +61,8 @@ def tokenize(text):
 
 # Expressions are tuples: ("literal", value, SqlType), ("param", "@P1"), ("variable", "@@TRANCOUNT"),
 # ("column", name), ("call", NAME, [arguments]), ("cast", expression, SqlType), ("null",),
-# ("default",), ("star",), ("compare", operator, left, right), ("and"|"or", left, right),
-# ("not", expression), ("is_null", expression, negated).
+# ("default",), ("star",), ("compare", operator, left, right), ("is_null", expression, negated),
+# ("and", [conditions]).
 
 
 class Parser:
@@ -381,25 +381,13 @@ class Parser:
     # ---- expressions
 
     def condition(self):
-        left = self.conjunction()
-        while self.accept("OR"):
-            left = ("or", left, self.conjunction())
-        return left
-
-    def conjunction(self):
-        left = self.negation()
+        """Comparisons and IS [NOT] NULL joined by AND: what the console's statements use."""
+        conditions = [self.comparison()]
         while self.accept("AND"):
-            left = ("and", left, self.negation())
-        return left
+            conditions.append(self.comparison())
+        return ("and", conditions)
 
-    def negation(self):
-        if self.accept("NOT"):
-            return ("not", self.negation())
-        if self.peek().value == "(" and self._parenthesised_condition():
-            self.next()
-            inner = self.condition()
-            self.expect_operator(")")
-            return inner
+    def comparison(self):
         left = self.expression()
         if self.accept("IS"):
             negated = bool(self.accept("NOT"))
@@ -409,20 +397,6 @@ class Parser:
         if operator.kind != "operator" or operator.value not in ("=", "<>", "!=", "<", ">", "<=", ">="):
             raise Unhandled(f"comparison {operator.text!r}")
         return ("compare", "<>" if operator.value == "!=" else operator.value, left, self.expression())
-
-    def _parenthesised_condition(self):
-        """Whether the parenthesis ahead holds a condition rather than begins an expression."""
-        depth = 0
-        for token in self.tokens[self.position:]:
-            if token.value == "(":
-                depth += 1
-            elif token.value == ")":
-                depth -= 1
-                if depth == 0:
-                    return False
-            elif depth == 1 and (token.is_word("AND", "OR", "IS", "NOT") or token.value in ("=", "<>", "!=", "<", ">", "<=", ">=")):
-                return True
-        return False
 
     def expression(self):
         if self.accept_operator("-"):

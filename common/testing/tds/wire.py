@@ -495,8 +495,8 @@ def read_value(reader, info):
         time = _time_of_day(data[:time_size], info.scale)
         if code == 0x29:
             return (datetime.datetime(1900, 1, 1) + time).time()
-        day = datetime.datetime(1, 1, 1) + datetime.timedelta(days=int.from_bytes(data[time_size:time_size + 3], "little"))
-        return day + time
+        days = int.from_bytes(data[time_size:time_size + 3], "little")
+        return datetime.datetime(1, 1, 1) + datetime.timedelta(days=days) + time
     if code in _USHORTLEN:
         if info.size == 0xFFFF:
             data = _read_plp(reader)

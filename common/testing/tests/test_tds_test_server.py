@@ -180,7 +180,7 @@ TYPES = [  # type, the rule's JSON value, what the driver hands back
     ("money", "922337203685477.5807", decimal.Decimal("922337203685477.5807")),
     ("money", "-922337203685477.5808", decimal.Decimal("-922337203685477.5808")),
     ("decimal(10,3)", "-1234567.891", decimal.Decimal("-1234567.891")),
-    ("numeric(38,0)", "12345678901234567890123456789012345678", decimal.Decimal("12345678901234567890123456789012345678")),
+    ("numeric(38,0)", "9" * 38, decimal.Decimal("9" * 38)),
     ("float", 0.1, 0.1),
 ]
 
@@ -219,7 +219,8 @@ class TypesTest(ServerTestCase):
                          [(999999999999999999, decimal.Decimal("12.3456")),
                           (999999999999999999, decimal.Decimal("922337203685477.5807")),
                           (999999999999999999, None)])
-        self.assertEqual(cursor.execute("SELECT [Software] FROM [tblApprovedSoftware]").fetchval(), "Архиватор 7-Zip")
+        self.assertEqual(cursor.execute("SELECT [Software] FROM [tblApprovedSoftware]").fetchval(),
+                         "Архиватор 7-Zip")
         self.assertEqual(tuple(cursor.execute("SELECT * FROM [TsysConfig]").fetchone()), ("ALL", 9524, 10, True))
         logged = {p["type"].split("(")[0] for e in server.log() if e["kind"] == "rpc" for p in e.get("params", [])}
         self.assertLessEqual({"nvarchar", "datetime2", "bigint", "numeric", "bit"}, logged)
@@ -234,7 +235,8 @@ class TypesTest(ServerTestCase):
                 cursor.execute("INSERT INTO [tblApprovedSoftware] ([Software]) VALUES (N'Привет')")
                 self.assertEqual(cursor.execute("SELECT [guid] FROM [tblsafeguids]").fetchval(), expected)
                 self.assertEqual(cursor.execute("SELECT [Vendor] FROM [tsysassetlinks]").fetchval(), expected)
-                self.assertEqual(cursor.execute("SELECT [Software] FROM [tblApprovedSoftware]").fetchval(), "Привет")
+                software = cursor.execute("SELECT [Software] FROM [tblApprovedSoftware]").fetchval()
+                self.assertEqual(software, "Привет")
 
 
 @needs_driver
