@@ -76,7 +76,9 @@ class Server:
         text = (f"Driver={DRIVER};Server=127.0.0.1,{self.port};Database=orvalis;UID=sa;PWD={password};"
                 f"TDS_Version={version};ClientCharset=UTF-8")
         text += "".join(f";{key}={value}" for key, value in keywords.items())
-        return pyodbc.connect(text, timeout=timeout, autocommit=autocommit)
+        connection = pyodbc.connect(text, timeout=timeout, autocommit=autocommit)
+        connection.timeout = 10  # an answer the driver misreads fails the test instead of hanging it
+        return connection
 
     def close(self):
         if self.process.poll() is None:
