@@ -32,7 +32,7 @@ Each request is answered by the first of:
      "return_status": n, "delay": seconds (an attention cancels the wait), "silent": true
      (never answered; only an attention ends it), "drop": true (the connection is closed).
 2. With --schema, the statements the console runs on its own tables, on in-memory tables: SELECT
-   of columns or * (optionally WHERE and ORDER BY), INSERT ... VALUES or DEFAULT VALUES with an
+   of columns, * or COUNT(*) (optionally WHERE, comparisons joined by AND, and ORDER BY), INSERT ... VALUES or DEFAULT VALUES with an
    optional "; SELECT SCOPE_IDENTITY()", UPDATE and DELETE with WHERE, SET IDENTITY_INSERT, as
    SQL Server enforces them: 2627 and 3621 for a duplicate key, 515 for NULL, 8152 for text too
    long, 8115 for numbers out of range, 544 for an identity given, 547 for a foreign key. --data
@@ -45,10 +45,14 @@ Built in, without rules: SELECT @@TRANCOUNT, @@VERSION, @@SPID, @@IDENTITY, SCOP
 DB_NAME(), GETDATE(), SERVERPROPERTY('ProductVersion') (the --product-version text), literals,
 CAST and CONVERT of them, and the code page probe
     SELECT CAST(COLLATIONPROPERTY(CAST(DATABASEPROPERTYEX(DB_NAME(), 'Collation') AS nvarchar(128)), 'CodePage') AS int)
-(1252, or 65001 with --collation utf8). Transactions as FreeTDS makes them: Transaction Manager
-requests from TDS 7.2 on; from 7.1 the texts SET IMPLICIT_TRANSACTIONS ON|OFF and
-IF @@TRANCOUNT > 0 COMMIT|ROLLBACK [BEGIN TRANSACTION]; also BEGIN TRANSACTION, COMMIT and
-ROLLBACK, all with real undo on the in-memory tables. Any other SET statement is accepted.
+(1252, or 65001 with --collation utf8), and sp_datatype_info[_100] for the types above (drivers
+read from it how precisely to send times). Transactions as FreeTDS makes them: Transaction
+Manager requests from TDS 7.2 on; on 7.1 the texts BEGIN TRANSACTION and
+IF @@TRANCOUNT > 0 COMMIT|ROLLBACK [BEGIN TRANSACTION]; also COMMIT, ROLLBACK and
+SET IMPLICIT_TRANSACTIONS ON|OFF, all with real undo on the in-memory tables. While one
+connection's transaction has touched the tables, the others wait for it, as for its locks.
+Any other SET statement is accepted. A prepared statement (sp_prepare) is described by the
+columns of its rule or table without running it.
 
 Standard input takes one JSON object a line, each answered by "ok" or "error: ..." on standard
 output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": true}.

@@ -62,6 +62,19 @@ public:
         return result;
     }
 
+    // How many columns the driver says a prepared statement has before it runs, or -1.
+    int columnsBeforeExecution(std::string sql)
+    {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement);
+        SQLSMALLINT columns = -1;
+        if (!SQL_SUCCEEDED(SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))
+            || !SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)))
+            columns = -1;
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return columns;
+    }
+
 private:
     SQLHENV m_environment = SQL_NULL_HENV;
     SQLHDBC m_connection = SQL_NULL_HDBC;
@@ -128,6 +141,23 @@ TEST_F(TdsTestServerTest, DuplicateKeyReachesTheDriverWithTheStatementsEnd)
     EXPECT_THAT(error, HasSubstr("Violation of PRIMARY KEY constraint 'PK_tblsafeguids'. Cannot insert duplicate key "
                                  "in object 'dbo.tblsafeguids'. The duplicate key value is ({a} )."));
     EXPECT_THAT(error, HasSubstr("The statement has been terminated."));
+    EXPECT_TRUE(server.unexpectedStatements().empty()) << server.describeRequests();
+}
+
+TEST_F(TdsTestServerTest, DescribesPreparedStatementsBeforeTheyRun)
+{
+    TdsServerOptions options;
+    options.schemaFile = ORV_SQLSERVER_SCHEMA;
+    options.expectJson = R"json([{"text": "SELECT a, b FROM Rule", "columns": [{"name": "a", "type": "int"},
+                                 {"name": "b", "type": "money"}], "rows": []}])json";
+    TdsTestServer server(options);
+    Connection connection(server);
+    ASSERT_TRUE(connection.open()) << connection.error();
+
+    EXPECT_EQ(connection.columnsBeforeExecution("SELECT * FROM [tblComputers] WHERE [Computername] = ?"), 3);
+    EXPECT_EQ(connection.columnsBeforeExecution("SELECT a, b FROM Rule"), 2);
+    EXPECT_EQ(connection.columnsBeforeExecution("DELETE FROM [tblComputers] WHERE [Computername] = ?"), 0);
+    EXPECT_THAT(server.describeRequests(), HasSubstr("rpc sp_prepare: SELECT * FROM [tblComputers]"));
     EXPECT_TRUE(server.unexpectedStatements().empty()) << server.describeRequests();
 }
 
