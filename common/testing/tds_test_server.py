@@ -32,9 +32,9 @@ Each request is answered by the first of:
      "return_status": n, "delay": seconds (an attention cancels the wait), "silent": true
      (never answered; only an attention ends it), "drop": true (the connection is closed).
 2. With --schema, the statements the console runs on its own tables, on in-memory tables: SELECT
-   of columns, * or COUNT(*) (optionally WHERE, comparisons joined by AND, and ORDER BY), INSERT ... VALUES or DEFAULT VALUES with an
-   optional "; SELECT SCOPE_IDENTITY()", UPDATE and DELETE with WHERE, SET IDENTITY_INSERT, as
-   SQL Server enforces them: 2627 and 3621 for a duplicate key, 515 for NULL, 8152 for text too
+   of columns, * or COUNT(*) (optionally WHERE, comparisons joined by AND, and ORDER BY),
+   INSERT ... VALUES or DEFAULT VALUES with an optional "; SELECT SCOPE_IDENTITY()", UPDATE and
+   DELETE with WHERE, SET IDENTITY_INSERT, as SQL Server enforces them: 2627 and 3621 for a duplicate key, 515 for NULL, 8152 for text too
    long, 8115 for numbers out of range, 544 for an identity given, 547 for a foreign key. --data
    runs INSERT statements after the schema; scripts are batches separated by GO lines. Views
    and the console's composed queries are not run here: tests give them as rules.
