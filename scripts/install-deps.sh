@@ -18,7 +18,7 @@ packages=(
     # scan-request client
     libcurl4-openssl-dev curl
     # tests, fuzzing and screenshots
-    googletest clang libclang-rt-14-dev xvfb xdotool imagemagick python3-sqlglot
+    googletest clang libclang-rt-14-dev xvfb xdotool imagemagick python3-sqlglot python3-pyodbc
 )
 
 missing=()

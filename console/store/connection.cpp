@@ -180,7 +180,7 @@ unsigned Connection::readCodePage() const
 {
     OdbcStatement statement(handleIn<SQLHANDLE>(database().driver()->handle()));
     try {
-        statement.execute({QString::fromUtf16(kCodePageQuery), {}, {}}, kReadSeconds);
+        statement.execute({QString::fromUtf16(kCodePageQuery), {}, {}}, m_readTimeout);
         return unsigned(std::max(0LL, statement.firstValue().toLongLong()));
     } catch (const Failure&) {
         return 0;
@@ -267,7 +267,8 @@ qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVarian
     OdbcStatement odbc(connection);
     const qint64 rows = odbc.execute(statement, timeoutSeconds);
     if (identity) {
-        if (odbc.nextResult()) {
+        // FreeTDS may pass over the insert's count and stand on the identity's result at once.
+        if (odbc.hasColumns() || odbc.nextResult()) {
             *identity = odbc.firstValue();
         } else if (!readBack.isEmpty()) {
             OdbcStatement query(connection);
@@ -286,7 +287,7 @@ FlatRows Connection::readAll(const QString& text, QStringList& columnNames) cons
         query.setForwardOnly(true);
         if (!query.prepare(text))
             throw Failure(errorText(query.lastError()));
-        execute(query, kReadSeconds);
+        execute(query, m_readTimeout);
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
             columnNames << record.fieldName(i);

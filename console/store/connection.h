@@ -14,7 +14,8 @@ namespace orv::console {
 
 // The time a command may take unless it is given its own: half an hour.
 inline constexpr int kDefaultCommandSeconds = 1800;
-// The time reading a table or query may take before its first answer: OLE DB's own default.
+// The time reading a table or query may take before its first answer unless told otherwise: OLE
+// DB's own default.
 inline constexpr int kReadSeconds = 30;
 
 // The console's one database connection. It takes the SQL Server OLE DB provider's connection
@@ -35,6 +36,9 @@ public:
     // For commands run through the connection; 0 means no limit.
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
+    // For reading a table or query, until the database's first answer.
+    void setReadTimeout(int seconds) { m_readTimeout = seconds; }
+    int readTimeout() const { return m_readTimeout; }
 
     // Throws Failure with the driver's text, or with the console's when the string cannot be used.
     void open();
@@ -72,6 +76,7 @@ private:
     QString m_name;
     QString m_connectionString;
     int m_commandTimeout = kDefaultCommandSeconds;
+    int m_readTimeout = kReadSeconds;
     Dialect m_dialect = Dialect::SqlServer;
     unsigned m_codePage = 0;
 };

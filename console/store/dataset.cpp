@@ -106,7 +106,7 @@ void Dataset::read()
     query.setForwardOnly(true);
     if (!query.prepare(text))
         throw Failure(errorText(query.lastError()));
-    m_connection->execute(query, kReadSeconds);
+    m_connection->execute(query, m_connection->readTimeout());
     const QSqlRecord record = query.record();
     QList<Field> fields;
     for (int i = 0; i < record.count(); ++i) {

@@ -114,6 +114,12 @@ qint64 OdbcStatement::execute(const Statement& statement, int timeoutSeconds)
     return rows;
 }
 
+bool OdbcStatement::hasColumns() const
+{
+    SQLSMALLINT columns = 0;
+    return SQL_SUCCEEDED(SQLNumResultCols(m_handle, &columns)) && columns > 0;
+}
+
 bool OdbcStatement::nextResult()
 {
     const SQLRETURN rc = SQLMoreResults(m_handle);
@@ -126,8 +132,7 @@ bool OdbcStatement::nextResult()
 
 QVariant OdbcStatement::firstValue()
 {
-    SQLSMALLINT columns = 0;
-    if (!SQL_SUCCEEDED(SQLNumResultCols(m_handle, &columns)) || columns < 1)
+    if (!hasColumns())
         return {};
     const SQLRETURN fetched = SQLFetch(m_handle);
     if (fetched == SQL_NO_DATA)

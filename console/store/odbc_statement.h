@@ -22,6 +22,8 @@ public:
     // Runs it; returns the rows it changed, -1 where the driver cannot tell. Throws Failure with
     // the driver's words, on one line.
     qint64 execute(const Statement& statement, int timeoutSeconds);
+    // Whether the current result has columns, rather than only a count.
+    bool hasColumns() const;
     // Moves on to the next result of the batch; false when there is none. Throws Failure.
     bool nextResult();
     // The first value of the current result's first row: a whole number where the column holds

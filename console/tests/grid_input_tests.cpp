@@ -263,10 +263,10 @@ TEST_P(GridInput, ChangesExactlyTheRowsTyped)
 
 INSTANTIATE_TEST_SUITE_P(Sheets, GridInput,
                          ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::Values(Engine::Embedded, Engine::Odbc)),
+                                            ::testing::ValuesIn(testing::engines())),
                          [](const auto& param) {
-                             return std::string(std::get<0>(param.param).name)
-                                    + (std::get<1>(param.param) == Engine::Embedded ? "_Embedded" : "_Odbc");
+                             return std::string(std::get<0>(param.param).name) + "_"
+                                    + testing::engineName(std::get<1>(param.param));
                          });
 
 } // namespace

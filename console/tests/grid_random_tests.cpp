@@ -191,7 +191,13 @@ TEST_P(RandomInput, EveryGridShowsTheDatabaseAfterEveryStep)
     std::cout << "ORV_RANDOM_INPUT_SEED=" << seed << std::endl;
     SCOPED_TRACE("ORV_RANDOM_INPUT_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
-    for (const auto& sheet : kEditableSheets) {
+    // Over the wire, three sheets: money and numbers, a table without a key, an identity.
+    std::vector<EditableSheet> sheets(std::begin(kEditableSheets), std::end(kEditableSheets));
+    if (GetParam() == Engine::SqlServer)
+        std::erase_if(sheets, [](const EditableSheet& sheet) {
+            return !QList<QByteArray>{"pgsoftwarelicenses", "pgactions", "pgfiles"}.contains(sheet.sheet);
+        });
+    for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.sheet);
         DataGrid* grid = show(sheet.sheet, sheet.grid);
         ASSERT_TRUE(grid);
@@ -205,7 +211,8 @@ TEST_P(RandomInput, EveryGridShowsTheDatabaseAfterEveryStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RandomInput, ::testing::Values(Engine::Embedded, Engine::Odbc));
+INSTANTIATE_TEST_SUITE_P(Engines, RandomInput, ::testing::ValuesIn(testing::engines()),
+                         [](const auto& param) { return testing::engineName(param.param); });
 
 } // namespace
 } // namespace orv::console

@@ -104,7 +104,7 @@ TEST_P(Numbers, OpeningAndLeavingANumberWritesNothing)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Numbers, ::testing::Values(Engine::Embedded, Engine::Odbc));
+INSTANTIATE_TEST_SUITE_P(Engines, Numbers, ::testing::ValuesIn(testing::engines()));
 
 } // namespace
 } // namespace orv::console

@@ -570,12 +570,12 @@ class Session:
         text = f"SELECT {', '.join(selected)} FROM {_quoted(table.name)}"
         if statement[3]:
             text += " WHERE " + self._where(table, statement[3], params, arguments)
-        order = [(table.column(name).name, descending) for name, descending in statement[4]]
+        order = [(selected[name - 1] if isinstance(name, int) else _quoted(table.column(name).name), descending)
+                 for name, descending in statement[4]]
         # Without ORDER BY, rows come in the clustered key's order, as they mostly do from SQL Server.
-        order = order or [(name, False) for name in table.primary_key] or [("rowid", False)]
+        order = order or [(_quoted(name), False) for name in table.primary_key] or [("rowid", False)]
         if "COUNT(*)" not in selected:
-            text += " ORDER BY " + ", ".join(_quoted(name) + (" DESC" if descending else "")
-                                             for name, descending in order)
+            text += " ORDER BY " + ", ".join(name + (" DESC" if descending else "") for name, descending in order)
         rows = self.database.connection.execute(text, arguments).fetchall()
         rows = [[from_storage(value, column.type) for value, column in zip(row, columns)] for row in rows]
         return Result(columns, rows, count=len(rows))

@@ -175,7 +175,8 @@ class Parser:
         if self.accept("ORDER"):
             self.expect("BY")
             while True:
-                column = self.name()
+                # A number names a selected column by its place.
+                column = int(self.next().value) if self.peek().kind == "number" else self.name()
                 descending = bool(self.accept("DESC"))
                 if not descending:
                     self.accept("ASC")

@@ -1,0 +1,320 @@
+// The console as it meets SQL Server: its protocol, through FreeTDS, to the TDS test server. What
+// the grids do over the wire is tested with the other engines (the SqlServer engine of the input
+// and random tests); here are the logon, the exact statements, the time limits, texts the code
+// page lacks, and protocol versions.
+
+#include "inventory.h"
+#include "qt_printing.h"
+
+#include "app/connection_settings.h"
+#include "store/catalogue.h"
+#include "store/ddmain.h"
+#include "store/failure.h"
+#include "testing/tds_test_server.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace orv::console {
+namespace {
+
+using orv::testing::TdsServerOptions;
+using orv::testing::TdsTestServer;
+using testing::Engine;
+using testing::Inventory;
+
+constexpr char kPassword[] = "Orvalis-Test-1";
+
+QString failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.message();
+    }
+    return {};
+}
+
+// A text as a JSON string, quotes included, for the server's rules.
+std::string jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2).toStdString();
+}
+
+QString connectionStringFor(const TdsTestServer& server, const char* password = kPassword)
+{
+    return BuildConnectionString(
+        {QString::fromStdString(server.address()), QStringLiteral("orvalis"), QStringLiteral("sa"), false},
+        QString::fromLatin1(password));
+}
+
+// Qt's ODBC driver sets QUOTED_IDENTIFIER itself when it opens, on a scrollable statement of its
+// own that FreeTDS serves through a cursor; the test server refuses that, Qt goes on, and
+// FreeTDS's login has set the option already. Anything else unanswered is ours.
+std::vector<std::string> ourUnexpectedStatements(const TdsTestServer& server)
+{
+    std::vector<std::string> ours;
+    for (const auto& text : server.unexpectedStatements()) {
+        if (text.find("QUOTED_IDENTIFIER") == std::string::npos)
+            ours.push_back(text);
+    }
+    return ours;
+}
+
+class OverTheWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module.myconnection.setConnectionString(inventory.connectionString(Engine::SqlServer));
+        module.myconnection.open();
+    }
+
+    TdsTestServer& server() const { return *inventory.server(); }
+
+    Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"
+                        "INSERT INTO TsysWaittime (CFGname, Waitdays) VALUES ('BIOS', 7), ('SOFTWARE', 1);"
+                        "INSERT INTO tblsafeguids (guid) VALUES ('{A}');"
+                        "INSERT INTO tblComputers (Computername) VALUES ('PC1'), ('PC2');"
+                        "INSERT INTO tsysactions (Description, Action, sortorder) VALUES"
+                        " ('Ping', 'ping %c', 1), ('Ping', 'PING %C', 2);"};
+    Tdmmain module{inventory.folder()};
+};
+
+TEST_F(OverTheWire, LogsOnAsSqlServerAndReadsEveryListWithItsOwnStatementAndNoCursor)
+{
+    EXPECT_EQ(module.myconnection.dialect(), Dialect::SqlServer);
+    EXPECT_EQ(module.myconnection.codePage(), 1252u);
+    for (auto* dataSet : module.datasets()) {
+        SCOPED_TRACE(dataSet->objectName().toStdString());
+        ASSERT_NO_THROW(dataSet->open());
+        const QString text = StatementBuilder::of(Dialect::SqlServer).select(dataSet->source());
+        EXPECT_NE(server().describeRequests().find(text.toStdString()), std::string::npos) << text.toStdString();
+    }
+    EXPECT_EQ(ourUnexpectedStatements(server()), std::vector<std::string>()) << server().describeRequests();
+}
+
+TEST_F(OverTheWire, AWrongPasswordIsRefusedInTheServersWords)
+{
+    Connection other(inventory.folder());
+    other.setConnectionString(connectionStringFor(server(), "wrong"));
+    EXPECT_TRUE(failureOf([&] { other.open(); }).contains(u"Login failed for user 'sa'"));
+}
+
+TEST_F(OverTheWire, ANewRowsIdentityIsReadBackAndFindsTheRowForItsNextChange)
+{
+    auto* files = module.rstfiles;
+    files->open();
+    const int row = files->insert();
+    files->setValue(u"Searchfile", QStringLiteral("new.exe"));
+    files->post();
+    const QString identity = files->value(row, u"VersionID").toString();
+    EXPECT_EQ(identity, inventory.scalar("SELECT VersionID FROM TsysFiles WHERE Searchfile = 'new.exe'"));
+
+    files->edit(row);
+    files->setValue(u"Searchfile", QStringLiteral("renamed.exe"));
+    files->post();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT VersionID, Searchfile FROM TsysFiles")),
+              QStringList{identity + QStringLiteral("|renamed.exe")});
+}
+
+TEST_F(OverTheWire, ARefusedWriteShowsEveryRecordOnOneLineAndKeepsTheRowAsTyped)
+{
+    auto* guids = module.rstapprovedguids;
+    guids->open();
+    const int row = guids->insert();
+    guids->setValue(u"guid", QStringLiteral("{a}")); // the server's keys ignore case
+    const QString message = failureOf([&] { guids->post(); });
+    EXPECT_TRUE(message.contains(u"Violation of PRIMARY KEY constraint")) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"The statement has been terminated.")) << message.toStdString();
+    EXPECT_FALSE(message.contains(u'\n'));
+    EXPECT_EQ(guids->state(), Dataset::State::Insert);
+    EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{a}"));
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids")), QStringList{QStringLiteral("{A}")});
+}
+
+TEST_F(OverTheWire, AChangeThatWouldReachTwoRowsIsUndone)
+{
+    auto* actions = module.rstactions;
+    actions->open();
+    actions->edit(0);
+    actions->setValue(u"Description", QStringLiteral("Changed"));
+    EXPECT_TRUE(failureOf([&] { actions->post(); }).contains(u"would have applied to 2 rows"));
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Description FROM tsysactions ORDER BY sortorder")),
+              (QStringList{QStringLiteral("Ping"), QStringLiteral("Ping")}));
+}
+
+TEST_F(OverTheWire, MoneyFlagsAndDatesAreShownAndWrittenExactly)
+{
+    auto* licences = module.rstlicense;
+    licences->open();
+    for (const char* price : {"12.3456", "922337203685477.5807"}) {
+        licences->insert();
+        licences->setValue(u"softwareName", QString::fromLatin1(price));
+        licences->setValue(u"Priceperlicense", QString::fromLatin1(price));
+        licences->post();
+    }
+    licences->refresh();
+    for (int row = 0; row < licences->rowCount(); ++row)
+        EXPECT_EQ(licences->value(row, u"Priceperlicense").toString(),
+                  licences->value(row, u"softwareName").toString());
+
+    auto* files = module.rstfiles;
+    files->open();
+    files->insert();
+    files->setValue(u"Searchfile", QStringLiteral("a.exe"));
+    files->setValue(u"Enabled", false);
+    files->post();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Enabled FROM TsysFiles")), QStringList{QStringLiteral("0")});
+
+    server().expect(
+        R"json([{"text": )json"
+        + jsonString(StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kComputerList)))
+        + R"json(, "columns": [{"name": "Computername", "type": "varchar(300)"}, )json"
+          R"json({"name": "Lastseen", "type": "datetime"}], "rows": [["PC1", "2026-12-01 08:30:15.123"]]}])json");
+    module.rstcomputers->open();
+    EXPECT_EQ(module.rstcomputers->value(0, u"Lastseen").toDateTime(),
+              QDateTime(QDate(2026, 12, 1), QTime(8, 30, 15, 123)));
+}
+
+TEST_F(OverTheWire, TextTheCodePageLacksIsRefusedInASingleByteColumnAndKeptInAWideOne)
+{
+    const QString cyrillic = QStringLiteral("\u0421\u0435\u0440\u0432\u0435\u0440");
+    auto* actions = module.rstactions;
+    actions->open();
+    actions->edit(0);
+    actions->setValue(u"Description", cyrillic);
+    const QString message = failureOf([&] { actions->post(); });
+    EXPECT_EQ(message, QStringLiteral("Field 'Description' cannot hold the character \"\u0421\" (U+0421): the "
+                                      "database keeps its text in code page 1252."));
+    EXPECT_EQ(actions->state(), Dataset::State::Edit);
+    actions->cancel();
+
+    const QString wide = cyrillic + QStringLiteral(" \U0001F600 caf\u00e9");
+    auto* approved = module.Rstapprovedsoftware;
+    approved->open();
+    approved->insert();
+    approved->setValue(u"Software", wide);
+    approved->post();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Software FROM tblApprovedSoftware")), QStringList{wide});
+    // The connection is as good as before.
+    EXPECT_NO_THROW(actions->refresh());
+}
+
+struct SilentCase {
+    const char* name;
+    const char* statement; // a regular expression for the one statement that gets no answer
+    std::function<void(Tdmmain& module)> act;
+};
+
+class SilentServer : public OverTheWire, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentServer, EndsAtTheTimeLimitWithTheDriversMessageAndTheConnectionStaysUsable)
+{
+    module.myconnection.setCommandTimeout(2);
+    module.myconnection.setReadTimeout(2);
+    module.rstwaittime->open();
+    server().expect(std::string(R"([{"match": )") + jsonString(QString::fromLatin1(GetParam().statement))
+                    + R"(, "silent": true, "times": 1}])");
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = failureOf([&] { GetParam().act(module); });
+    EXPECT_TRUE(message.contains(u"timeout", Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_LT(timer.elapsed(), 15000);
+    ASSERT_NO_THROW(module.rstwaittime->refresh());
+    EXPECT_EQ(module.rstwaittime->rowCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SilentServer,
+                         ::testing::Values(SilentCase{"Write", "^UPDATE \\[TsysWaittime\\]",
+                                                      [](Tdmmain& module) {
+                                                          module.rstwaittime->edit(0);
+                                                          module.rstwaittime->setValue(u"Waitdays", 3);
+                                                          module.rstwaittime->post();
+                                                      }},
+                                           SilentCase{"Read", "FROM \\[tblsafeguids\\]",
+                                                      [](Tdmmain& module) { module.rstapprovedguids->open(); }},
+                                           SilentCase{"ComputerDeletion", "delete from tblComputers",
+                                                      [](Tdmmain& module) {
+                                                          module.delcommand.setCommandText(
+                                                              QString::fromUtf16(catalogue::kDeleteComputer));
+                                                          module.delcommand.setCommandTimeout(2);
+                                                          module.delcommand.execute({QStringLiteral("PC1")});
+                                                      }},
+                                           SilentCase{"ScriptBatch", "Listenport = 1",
+                                                      [](Tdmmain& module) {
+                                                          module.sqlscript.setCommandText(
+                                                              QStringLiteral("UPDATE TsysConfig SET Listenport = 1"));
+                                                          module.sqlscript.setCommandTimeout(2);
+                                                          module.sqlscript.executeBatch();
+                                                      }}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(OverTheWire, TheActiveScanningSwitchAndAStoredCredentialAreWritten)
+{
+    Command update(module.myconnection);
+    update.setCommandText(QString::fromUtf16(catalogue::kActiveScanningOn));
+    EXPECT_EQ(update.execute(), 1);
+    Command read(module.myconnection);
+    read.setCommandText(QString::fromUtf16(catalogue::kActiveScanningRead));
+    EXPECT_TRUE(read.selectValue().toBool());
+
+    auto* passwords = module.rstdomainpasswords;
+    passwords->open();
+    passwords->insert();
+    passwords->setValue(u"Domain", QStringLiteral("ACME"));
+    passwords->setValue(u"Username", QStringLiteral("ACME\\scanner"));
+    passwords->setValue(u"Password", QStringLiteral("c3RvcmVkIHRleHQ="));
+    passwords->post();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Domain, Username, Password FROM tsysDomainPasswords")),
+              QStringList{QStringLiteral("ACME|ACME\\scanner|c3RvcmVkIHRleHQ=")});
+}
+
+// Older servers answer with their own protocol version, which the named version must not prevent.
+class ServerGeneration : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ServerGeneration, LogsOnAndWritesWithTheProtocolItSpeaks)
+{
+    TdsServerOptions options;
+    options.tdsVersion = GetParam();
+    options.schemaFile = ORV_SQLSERVER_SCHEMA;
+    TdsTestServer server(options);
+    Tdmmain module(QDir::tempPath());
+    module.myconnection.setConnectionString(connectionStringFor(server));
+    ASSERT_NO_THROW(module.myconnection.open()) << server.describeRequests();
+    auto* files = module.rstfiles;
+    files->open();
+    const int row = files->insert();
+    files->setValue(u"Searchfile", QStringLiteral("a.exe"));
+    ASSERT_NO_THROW(files->post()) << server.describeRequests();
+    EXPECT_FALSE(files->value(row, u"VersionID").isNull());
+    files->edit(row);
+    files->setValue(u"Searchfile", QStringLiteral("b.exe"));
+    EXPECT_NO_THROW(files->post()) << server.describeRequests();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerGeneration, ::testing::Values("7.1", "7.2", "7.4"),
+                         [](const auto& param) { return std::string("Tds") + (param.param[0]) + param.param[2]; });
+
+TEST(SilentListener, TheLoginGivesUpAtItsTimeOut)
+{
+    TdsServerOptions options;
+    options.silent = true;
+    const TdsTestServer server(options);
+    Connection connection(QDir::tempPath());
+    connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=orvalis;Data Source=%1;"
+                                                  "Connect Timeout=3;Persist Security Info=True;Password=x;User ID=sa;")
+                                       .arg(QString::fromStdString(server.address())));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(failureOf([&] { connection.open(); }).isEmpty());
+    EXPECT_LT(timer.elapsed(), 20000);
+}
+
+} // namespace
+} // namespace orv::console
