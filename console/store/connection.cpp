@@ -181,7 +181,9 @@ unsigned Connection::readCodePage() const
     OdbcStatement statement(handleIn<SQLHANDLE>(database().driver()->handle()));
     try {
         statement.execute({QString::fromUtf16(kCodePageQuery), {}, {}}, m_readTimeout);
-        return unsigned(std::max(0LL, statement.firstValue().toLongLong()));
+        const auto codePage = unsigned(std::max(0LL, statement.firstValue().toLongLong()));
+        statement.discardResults();
+        return codePage;
     } catch (const Failure&) {
         return 0;
     }
@@ -270,10 +272,12 @@ qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVarian
         // FreeTDS may pass over the insert's count and stand on the identity's result at once.
         if (odbc.hasColumns() || odbc.nextResult()) {
             *identity = odbc.firstValue();
+            odbc.discardResults();
         } else if (!readBack.isEmpty()) {
             OdbcStatement query(connection);
             query.execute({readBack, {}, {}}, timeoutSeconds);
             *identity = query.firstValue();
+            query.discardResults();
         }
     }
     return rows;

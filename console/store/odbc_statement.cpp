@@ -131,6 +131,12 @@ bool OdbcStatement::nextResult()
     return true;
 }
 
+void OdbcStatement::discardResults()
+{
+    while (nextResult()) {
+    }
+}
+
 QVariant OdbcStatement::firstValue()
 {
     if (!hasColumns())

@@ -26,6 +26,9 @@ public:
     bool hasColumns() const;
     // Moves on to the next result of the batch; false when there is none. Throws Failure.
     bool nextResult();
+    // Reads past every result still to come, so that the driver need not cancel them when the
+    // statement ends. Throws Failure with what a later result reports.
+    void discardResults();
     // The first value of the current result's first row: a whole number where the column holds
     // one, else text; null when there is no row.
     QVariant firstValue();

@@ -206,6 +206,109 @@ TEST_F(OverTheWire, TextTheCodePageLacksIsRefusedInASingleByteColumnAndKeptInAWi
     EXPECT_NO_THROW(actions->refresh());
 }
 
+// One list as its sheet writes it: a new row with these texts, then a change of the first column,
+// then its deletion; lists of fixed rows only change their first row.
+struct SheetWrite {
+    const char* dataset;
+    std::vector<std::pair<const char*, const char*>> values; // the changed column first
+    bool fixedRows = false;
+};
+
+class EveryEditableList : public OverTheWire, public ::testing::WithParamInterface<SheetWrite> {
+protected:
+    QStringList stored(const Dataset& dataSet, const char* column) const
+    {
+        return inventory.rows(
+            QStringLiteral("SELECT [%1] FROM [%2]").arg(QLatin1String(column), dataSet.source().name));
+    }
+
+    // The transaction requests since the log had count lines, in order.
+    std::string transactionsSince(std::size_t count) const
+    {
+        std::string requests;
+        const auto log = server().requestLog();
+        const std::string text = R"("text": ")";
+        for (std::size_t i = count; i < log.size(); ++i) {
+            const auto start = log[i].find(text);
+            if (log[i].find(R"("kind": "transaction")") == std::string::npos || start == std::string::npos)
+                continue;
+            const auto begin = start + text.size();
+            requests += (requests.empty() ? "" : "; ") + log[i].substr(begin, log[i].find('"', begin) - begin);
+        }
+        return requests;
+    }
+};
+
+TEST_P(EveryEditableList, InsertsChangesAndDeletesEachInItsTransaction)
+{
+    const SheetWrite& sheet = GetParam();
+    auto* dataSet = module.findChild<Dataset*>(QString::fromLatin1(sheet.dataset));
+    ASSERT_TRUE(dataSet);
+    dataSet->open();
+    const char* column = sheet.values.front().first;
+    const QString inserted = QString::fromLatin1(sheet.values.front().second);
+    int row = 0;
+    if (!sheet.fixedRows) {
+        row = dataSet->insert();
+        for (const auto& [name, value] : sheet.values)
+            dataSet->setValue(QString::fromLatin1(name), QString::fromLatin1(value));
+        ASSERT_NO_THROW(dataSet->post()) << server().describeRequests();
+        EXPECT_TRUE(stored(*dataSet, column).contains(inserted));
+        for (int field = 0; field < dataSet->fieldCount(); ++field) {
+            const auto* definition = dataSet->source().column(dataSet->fieldName(field));
+            if (definition && definition->readOnly) {
+                EXPECT_FALSE(dataSet->value(row, field).isNull()) << "identity " << definition->name.toStdString();
+            }
+        }
+    }
+
+    const std::size_t before = server().requestLog().size();
+    dataSet->edit(row);
+    dataSet->setValue(QString::fromLatin1(column), QStringLiteral("6"));
+    ASSERT_NO_THROW(dataSet->post()) << server().describeRequests();
+    EXPECT_TRUE(stored(*dataSet, column).contains(u"6"));
+    // FreeTDS commits with a request that also begins the next transaction, which going back to
+    // autocommit then rolls back: nothing was in it.
+    EXPECT_EQ(transactionsSince(before), "begin; commit, begin; rollback") << server().describeRequests();
+    if (sheet.fixedRows)
+        return;
+
+    const std::size_t count = stored(*dataSet, column).size();
+    const std::size_t beforeDelete = server().requestLog().size();
+    ASSERT_NO_THROW(dataSet->remove(row)) << server().describeRequests();
+    EXPECT_EQ(stored(*dataSet, column).size(), count - 1);
+    EXPECT_FALSE(stored(*dataSet, column).contains(u"6"));
+    EXPECT_EQ(transactionsSince(beforeDelete), "begin; commit, begin; rollback");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EveryEditableList,
+    ::testing::Values(SheetWrite{"rstwaittime", {{"Waitdays", "3"}}, true},
+                      SheetWrite{"rstconfig", {{"Listenport", "9525"}}, true},
+                      SheetWrite{"rstactions", {{"sortorder", "5"}, {"Action", "notepad %c"}}},
+                      SheetWrite{"rstfiles", {{"Searchfile", "a.exe"}}},
+                      SheetWrite{"rstregistry", {{"Regvalue", "v"}, {"Rootkey", "HKLM"}}},
+                      SheetWrite{"rstadmins", {{"AdminName", "ann"}, {"Domain", "CORP"}}},
+                      SheetWrite{"rstschedule", {{"ScaneveryXdays", "2"}, {"Computername", "PC9"}}},
+                      SheetWrite{"rstoslicenses", {{"Nrlicenses", "4"}, {"OS", "Windows 11 Pro"}}},
+                      SheetWrite{"rstlicense", {{"Nrlicenses", "4"}, {"softwareName", "Editor"}}},
+                      SheetWrite{"rstallreports", {{"Reporttitle", "Disks"}, {"Reportquery", "q_disk"}}},
+                      SheetWrite{"rstdigitaldashboard", {{"Priority", "2"}, {"HomepageQuery", "q_disk"}}},
+                      SheetWrite{"rstsoftwarereports", {{"Priority", "2"}, {"HomepageQuery", "q_sw"}}},
+                      SheetWrite{"rsthardwarereports", {{"Priority", "2"}, {"HomepageQuery", "q_hw"}}},
+                      SheetWrite{"rstserverreports", {{"Priority", "2"}, {"HomepageQuery", "q_srv"}}},
+                      SheetWrite{"rstgeneralreports", {{"Priority", "2"}, {"HomepageQuery", "q_gen"}}},
+                      SheetWrite{"rstapprovedguids", {{"guid", "{B}"}}},
+                      SheetWrite{"rstserials", {{"Regkey", "HKLM\\x"}, {"Product", "Office"}}},
+                      SheetWrite{"rstdomainpasswords",
+                                 {{"Username", "ACME\\scanner"}, {"Domain", "ACME"}, {"Password", "c3RvcmVk"}}},
+                      SheetWrite{"rstactivescanOU", {{"OU", "OU=Sales"}}},
+                      SheetWrite{"rstactivescandomains", {{"Netbiosname", "CORP"}, {"Domainname", "corp.example"}}},
+                      SheetWrite{"rstguiassetlinks", {{"Assetlink", "https://example.com"}, {"Vendor", "Acme"}}},
+                      SheetWrite{"Rstapprovedsoftware", {{"Software", "Editor"}}},
+                      SheetWrite{"rstdonotscan", {{"Computername", "PC9"}}}),
+    [](const auto& param) { return std::string(param.param.dataset); });
+
 struct SilentCase {
     const char* name;
     const char* statement; // a regular expression for the one statement that gets no answer
