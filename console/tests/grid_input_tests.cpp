@@ -262,8 +262,7 @@ TEST_P(GridInput, ChangesExactlyTheRowsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, GridInput,
-                         ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::ValuesIn(testing::engines())),
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(testing::engines())),
                          [](const auto& param) {
                              return std::string(std::get<0>(param.param).name) + "_"
                                     + testing::engineName(std::get<1>(param.param));
