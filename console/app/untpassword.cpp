@@ -59,6 +59,13 @@ void TPasswordDlg::FormCreate()
     username->setText(settings.username);
     useintegrated->setChecked(settings.integrated);
     useintegratedPropertiesChange();
+    // The first box still to fill takes the keys, so that a remembered logon needs only its password.
+    for (QLineEdit* box : {server, database, username, password}) {
+        if (box->isVisibleTo(this) && box->text().isEmpty()) {
+            box->setFocus();
+            break;
+        }
+    }
 }
 
 void TPasswordDlg::useintegratedPropertiesChange()

@@ -71,6 +71,23 @@ TEST_F(Login, FirstStartShowsAnEmptySqlLogin)
     });
 }
 
+TEST_F(Login, TypingGoesToTheFirstBoxStillEmpty)
+{
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Orvalis]\r\nServer=db01\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=0\r\n");
+    file.close();
+    logOnAs([](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.focusWidget(), dialog.password);
+        dialog.btnclose->click();
+    });
+    QFile::remove(settingsPath);
+    logOnAs([](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.focusWidget(), dialog.server);
+        dialog.btnclose->click();
+    });
+}
+
 TEST_F(Login, FailedAttemptThenCorrectedOneSavesOnceAndShowsTheMainWindow)
 {
     const auto window = logOnAs([this](TPasswordDlg& dialog) {
