@@ -283,20 +283,25 @@ bool parseCount(std::string_view text, long long& count)
     return std::from_chars(text.data(), end, count).ptr == end && count >= 0;
 }
 
-int usage()
+int usage(std::FILE* out, int status)
 {
     std::fputs("usage: orvdemo FILE [--computers N] [--software-rows N]\n"
-               "Creates FILE, an SQLite inventory database with N computers (500 unless given).\n",
-               stderr);
-    return 2;
+               "Creates FILE, an SQLite inventory database with N computers (500 unless given) and\n"
+               "N x 24 software rows unless given; an existing FILE is never changed. A FILE whose\n"
+               "name begins with '-' is written ./-name.\n",
+               out);
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return usage();
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h"))
+        return usage(stdout, 0);
+    // An option in the file's place is a mistake, not the name of a database to create.
+    if (argc < 2 || argv[1][0] == '-')
+        return usage(stderr, 2);
     const std::string path = argv[1];
     long long computers = 500;
     long long softwareRows = -1;
@@ -306,7 +311,7 @@ int main(int argc, char** argv)
                             : option == "--software-rows" ? &softwareRows
                                                           : nullptr;
         if (!target || i + 1 >= argc || !parseCount(argv[i + 1], *target))
-            return usage();
+            return usage(stderr, 2);
     }
     if (softwareRows < 0)
         softwareRows = computers * 24;

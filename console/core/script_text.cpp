@@ -10,15 +10,18 @@
 namespace orv::console {
 namespace {
 
+// Today's editors write UTF-8 without a mark, and a file in a single-byte code page with accented
+// letters is practically never valid UTF-8: such a file is UTF-8; any other is read as before, in
+// the ANSI code page (Windows-1252 where there is none).
 QString decodeWithout(const QByteArray& bytes)
 {
-#ifdef Q_OS_WIN
-    return QStringDecoder(QStringDecoder::System).decode(bytes);
-#else
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
+#ifdef Q_OS_WIN
+    return QStringDecoder(QStringDecoder::System).decode(bytes);
+#else
     return QString::fromStdString(windows1252ToUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
 #endif
 }

@@ -57,22 +57,19 @@ TEST(ScriptFile, IsDecodedByItsByteOrderMark)
     EXPECT_EQ(decodeScriptFile(QByteArray("\xFE\xFF\0S\0\xFC", 6)), QString::fromUtf8("S\xC3\xBC"));
 }
 
-#ifdef Q_OS_WIN
-TEST(ScriptFile, WithoutAByteOrderMarkIsReadInTheAnsiCodePage)
+TEST(ScriptFile, WithoutAByteOrderMarkIsUtf8WhereValidElseTheAnsiCodePage)
 {
+#ifdef Q_OS_WIN
     if (GetACP() != 1252)
         GTEST_SKIP() << "the cases are written for code page 1252; this system's is " << GetACP();
-    // Bytes that would be valid UTF-8 are still read in the code page, as Windows tools do.
-    EXPECT_EQ(decodeScriptFile("SELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\x83\xC2\xBC'"));
-    EXPECT_EQ(decodeScriptFile("SELECT '\xFC \x80'"), QString::fromUtf8("SELECT '\xC3\xBC \xE2\x82\xAC'"));
-}
-#else
-TEST(ScriptFile, WithoutAByteOrderMarkIsReadAsUtf8OrElseWindows1252)
-{
-    EXPECT_EQ(decodeScriptFile("SELECT '\xC3\xBC'"), QString::fromUtf8("SELECT '\xC3\xBC'"));
-    EXPECT_EQ(decodeScriptFile("SELECT '\xFC \x80'"), QString::fromUtf8("SELECT '\xC3\xBC \xE2\x82\xAC'"));
-}
 #endif
+    // As today's editors save it, Windows' Notepad among them.
+    EXPECT_EQ(decodeScriptFile("INSERT VALUES ('M\xC3\xBCller caf\xC3\xA9 \xE2\x82\xAC')"),
+              QString::fromUtf8("INSERT VALUES ('M\xC3\xBCller caf\xC3\xA9 \xE2\x82\xAC')"));
+    // As older editors saved it, in the code page.
+    EXPECT_EQ(decodeScriptFile("SELECT '\xFC \x80'"), QString::fromUtf8("SELECT '\xC3\xBC \xE2\x82\xAC'"));
+    EXPECT_EQ(decodeScriptFile("SELECT 'M\xFCller \xC3'"), QString::fromUtf8("SELECT 'M\xC3\xBCller \xC3\x83'"));
+}
 
 // The page over a real embedded inventory, answering its questions as told.
 class ScriptsPage : public ::testing::Test {
