@@ -147,10 +147,15 @@ void Connection::open()
 void Connection::openEmbedded(const QString& path)
 {
     const QFileInfo file(QDir(m_baseFolder), path);
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (path.isEmpty())
+        throw Failure(
+            QStringLiteral("No database file is given: type the path of the inventory's file as the database."));
+    if (file.isDir())
+        throw Failure(QStringLiteral("%1 is a folder, not a database file.").arg(shown));
     // Opening would create an empty database in its place, which is never what was meant.
-    if (path.isEmpty() || !file.isFile())
-        throw Failure(QStringLiteral("The database file %1 does not exist.")
-                          .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+    if (!file.isFile())
+        throw Failure(QStringLiteral("The database file %1 does not exist.").arg(shown));
     openWith(QStringLiteral("QSQLITE"), file.absoluteFilePath(), QString());
     m_dialect = Dialect::Sqlite;
     // SQLite opens any file and takes an empty one for an empty database: only its tables tell an

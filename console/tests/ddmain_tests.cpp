@@ -208,21 +208,31 @@ INSTANTIATE_TEST_SUITE_P(Engines, DataModule, ::testing::Values(Engine::Embedded
                              return engine.param == Engine::Embedded ? "Embedded" : "Odbc";
                          });
 
-TEST(EmbeddedEngine, MissingFileIsAnErrorAndIsNotCreated)
+TEST(EmbeddedEngine, AMissingFileAFolderOrNoNameIsAnErrorThatSaysWhichAndCreatesNothing)
 {
     const Inventory inventory;
-    Tdmmain module(inventory.folder());
-    module.myconnection.setConnectionString(
-        BuildConnectionString({QStringLiteral("(Embedded)"), QStringLiteral("absent.db"), {}, true}, {}));
-    try {
-        module.myconnection.open();
-        FAIL() << "opened";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(),
-                  QStringLiteral("The database file %1 does not exist.")
-                      .arg(QDir::toNativeSeparators(inventory.folder() + QStringLiteral("/absent.db"))));
+    ASSERT_TRUE(QDir(inventory.folder()).mkdir(QStringLiteral("archive")));
+    const auto inFolder = [&](const char* name) {
+        return QDir::toNativeSeparators(inventory.folder() + u'/' + QLatin1String(name));
+    };
+    const std::pair<const char*, QString> cases[] = {
+        {"absent.db", QStringLiteral("The database file %1 does not exist.").arg(inFolder("absent.db"))},
+        {"archive", QStringLiteral("%1 is a folder, not a database file.").arg(inFolder("archive"))},
+        {"", QStringLiteral("No database file is given: type the path of the inventory's file as the database.")},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        Tdmmain module(inventory.folder());
+        module.myconnection.setConnectionString(
+            BuildConnectionString({QStringLiteral("(Embedded)"), QString::fromLatin1(name), {}, true}, {}));
+        try {
+            module.myconnection.open();
+            ADD_FAILURE() << "opened";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(), message);
+        }
+        EXPECT_FALSE(module.myconnection.isOpen());
     }
-    EXPECT_FALSE(module.myconnection.isOpen());
     EXPECT_FALSE(QFile::exists(inventory.folder() + QStringLiteral("/absent.db")));
 }
 
