@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -63,17 +62,25 @@ void markTextBeyond(QLineEdit* edit, int size)
     });
 }
 
-QLineEdit* numberEdit(QWidget* parent, const QString& pattern)
+// Takes any text: a key it dropped would turn what was typed into another number ("2.5" into 25).
+// Text that is no number for the column is refused when the row is written, and stays as typed.
+QLineEdit* numberEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     return edit;
 }
 
-QString decimalPattern()
+// The number a person typed, in the column's form; the text itself where it is no such number.
+QVariant typedNumber(const QString& typed, int scale)
 {
-    return QStringLiteral("-?\\d{0,15}(%1\\d{0,4})?").arg(QRegularExpression::escape(QLocale().decimalPoint()));
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    const auto number = Decimal::fromTyped(text, QLocale(), scale);
+    if (!number)
+        return text;
+    return scale == 0 ? QVariant(number->toVariant().toString().toLongLong()) : number->toVariant();
 }
 
 } // namespace
@@ -108,8 +115,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const GridColumn& column = gridColumn(index);
     QWidget* editor = nullptr;
     switch (column.editor.kind) {
-    case Kind::WholeNumber: editor = numberEdit(parent, QStringLiteral("-?\\d{0,18}")); break;
-    case Kind::Currency: editor = numberEdit(parent, decimalPattern()); break;
+    case Kind::WholeNumber:
+    case Kind::Currency: editor = numberEdit(parent); break;
     case Kind::Spin: {
         auto* spin = new QSpinBox(parent);
         spin->setRange(column.editor.minimum, column.editor.maximum);
@@ -212,17 +219,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         value = item < 0 ? QVariant() : combo->itemData(item);
         break;
     }
-    case Kind::WholeNumber: {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        value = text.isEmpty() || text == u'-' ? QVariant() : QVariant(text.toLongLong());
-        break;
-    }
-    case Kind::Currency: {
-        // Written as exact text, which every driver takes for a money column.
-        const auto typed = Decimal::fromTyped(static_cast<QLineEdit*>(editor)->text(), QLocale(), kMoneyDecimals);
-        value = typed ? typed->toVariant() : QVariant();
-        break;
-    }
+    case Kind::WholeNumber: value = typedNumber(static_cast<QLineEdit*>(editor)->text(), 0); break;
+    // Money is written as exact text, which every driver takes for a money column.
+    case Kind::Currency: value = typedNumber(static_cast<QLineEdit*>(editor)->text(), kMoneyDecimals); break;
     case Kind::Ellipsis:
         if (static_cast<EllipsisEdit*>(editor)->text->isReadOnly())
             return;

@@ -1,13 +1,17 @@
 #include "store/dataset.h"
 
 #include "store/connection.h"
+#include "store/decimal.h"
 #include "store/failure.h"
 #include "text/code_page.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <limits>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -20,6 +24,42 @@ namespace {
 bool hasValue(const QVariant& value)
 {
     return !value.isNull() && !(value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+// The numbers a column of the catalogue holds; a scale below 0 where it declares none.
+struct NumberRange {
+    int scale = -1;
+    Decimal minimum = *Decimal::from(0, 0);
+    Decimal maximum = *Decimal::from(0, 0);
+};
+
+NumberRange wholeNumbers(qint64 minimum, qint64 maximum)
+{
+    return {0, *Decimal::from(qlonglong(minimum), 0), *Decimal::from(qlonglong(maximum), 0)};
+}
+
+// What the catalogue declares, else what the database's type of the column allows.
+NumberRange numberRange(const ColumnDefinition* column, int databaseType)
+{
+    switch (column ? column->type : ColumnType::DatabaseDefined) {
+    case ColumnType::Money:
+        // SQL Server's money: a 64-bit count of ten-thousandths.
+        return {kMoneyDecimals, *Decimal::from(QStringLiteral("-922337203685477.5807"), kMoneyDecimals),
+                *Decimal::from(QStringLiteral("922337203685477.5807"), kMoneyDecimals)};
+    case ColumnType::Number: {
+        const QString nines(column->size > 0 ? std::min(column->size, 18) : 18, u'9');
+        return {0, *Decimal::from(u'-' + nines, 0), *Decimal::from(nines, 0)};
+    }
+    case ColumnType::Integer:
+        return wholeNumbers(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    case ColumnType::DatabaseDefined:
+        if (databaseType == QMetaType::Int || databaseType == QMetaType::Short)
+            return wholeNumbers(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        if (databaseType == QMetaType::LongLong)
+            return wholeNumbers(std::numeric_limits<qint64>::min() + 1, std::numeric_limits<qint64>::max());
+        return {};
+    default: return {};
+    }
 }
 
 const QString kIdentityLost = QStringLiteral(
@@ -110,7 +150,11 @@ void Dataset::read()
     const QSqlRecord record = query.record();
     QList<Field> fields;
     for (int i = 0; i < record.count(); ++i) {
-        Field field{record.fieldName(i), true, false, textStorage(record.field(i)),
+        Field field{record.fieldName(i),
+                    true,
+                    false,
+                    textStorage(record.field(i)),
+                    record.field(i).metaType().id(),
                     m_source.column(record.fieldName(i))};
         field.identity = (field.definition && field.definition->readOnly) || record.field(i).isAutoValue();
         field.written = !field.identity;
@@ -137,7 +181,8 @@ void Dataset::readFlat()
     QList<Field> fields;
     for (const QString& name : std::as_const(names)) {
         const ColumnDefinition* definition = m_source.column(name);
-        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, definition});
+        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, QMetaType::UnknownType,
+                       definition});
     }
     takeSnapshot(std::move(fields), {}, std::move(rows));
 }
@@ -326,7 +371,31 @@ void Dataset::checkValues() const
                               .arg(limit)
                               .arg(length));
     }
+    checkNumbers();
     checkCodePage();
+}
+
+// Refused here rather than written as another number, as NULL, or as the database's overflow.
+void Dataset::checkNumbers() const
+{
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QVariant& value = m_buffer[i];
+        if (!m_fields[i].written || value.isNull())
+            continue;
+        const NumberRange range = numberRange(m_fields[i].definition, m_fields[i].databaseType);
+        if (range.scale < 0)
+            continue;
+        const auto number = Decimal::from(value, range.scale);
+        if (number && *number >= range.minimum && *number <= range.maximum)
+            continue;
+        const QLocale locale;
+        throw Failure(QStringLiteral("Field '%1' holds %2 from %3 to %4; \"%5\" is not one of them.")
+                          .arg(m_fields[i].name,
+                               range.scale > 0 ? QStringLiteral("amounts with at most %1 decimals").arg(range.scale)
+                                               : QStringLiteral("whole numbers"),
+                               range.minimum.toString(locale, true), range.maximum.toString(locale, true),
+                               value.toString()));
+    }
 }
 
 // Refused here rather than stored as '?' by the database, or refused by the driver in words that

@@ -94,6 +94,7 @@ private:
         bool written = true;   // sent to the table on insert and update
         bool identity = false; // assigned by the database on insert
         TextStorage storage = TextStorage::Unicode;
+        int databaseType = QMetaType::UnknownType; // the type the driver reports for the column
         const ColumnDefinition* definition = nullptr;
     };
     using Row = QList<QVariant>;
@@ -105,6 +106,8 @@ private:
     void requireWritable() const;
     // Required fields have a value and texts fit their columns.
     void checkValues() const;
+    // Numbers to be written are numbers their columns hold.
+    void checkNumbers() const;
     // Texts to be written fit the database's code page where their columns keep it.
     void checkCodePage() const;
     bool writeInsert();

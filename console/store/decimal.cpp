@@ -1,5 +1,6 @@
 #include "store/decimal.h"
 
+#include <QStringList>
 #include <QtNumeric>
 
 #include <cmath>
@@ -47,9 +48,49 @@ std::optional<Decimal> Decimal::from(const QVariant& value, int scale)
     }
 }
 
-std::optional<Decimal> Decimal::fromTyped(const QString& text, const QLocale& locale, int scale)
+std::optional<Decimal> Decimal::fromTyped(const QString& typed, const QLocale& locale, int scale)
 {
-    return parse(text.trimmed(), locale.decimalPoint().front(), scale);
+    QString text = typed.trimmed();
+    for (const QChar blank : {QChar(u' '), QChar(0x00A0), QChar(0x202F)})
+        text.remove(blank);
+    const QChar localeGroup = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().front();
+    const auto isSeparator = [&](QChar c) {
+        return c == u'.' || c == u',' || (!localeGroup.isNull() && c == localeGroup);
+    };
+    qsizetype last = -1;
+    int separators = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isSeparator(text[i])) {
+            last = i;
+            ++separators;
+        }
+    }
+    // The decimal point is the last separator, unless every separator is of one kind and they
+    // can only be groups: several of them, or the locale's group separator before three digits.
+    QChar point;
+    if (last >= 0) {
+        const QChar candidate = text[last];
+        const bool oneKind = text.count(candidate) == separators;
+        const bool grouping = oneKind && (separators > 1 || (candidate == localeGroup && text.size() - last - 1 == 3));
+        if (!grouping)
+            point = candidate;
+    }
+    const qsizetype at = point.isNull() ? text.size() : last;
+    QString whole = text.left(at);
+    if (!localeGroup.isNull())
+        whole.replace(localeGroup, u',');
+    whole.replace(u'.', u',');
+    const QStringList groups = whole.split(u',');
+    // Groups, where there are any, hold three digits each after a first of one to three.
+    const qsizetype firstDigits = QString(groups[0]).remove(u'-').remove(u'+').size();
+    for (qsizetype i = 1; i < groups.size(); ++i) {
+        if (groups[i].size() != 3 || firstDigits < 1 || firstDigits > 3)
+            return std::nullopt;
+    }
+    QString plain = groups.join(QString());
+    if (at < text.size())
+        plain += u'.' + text.mid(at + 1);
+    return parse(plain, u'.', scale);
 }
 
 std::optional<Decimal> Decimal::parse(QString text, QChar point, int scale)

@@ -17,7 +17,9 @@ public:
     // connection keeps high precision) or what the console stored; nothing for NULL, for text
     // that is no number, or for more digits than the scale keeps.
     static std::optional<Decimal> from(const QVariant& value, int scale);
-    // A number as a person types it: the locale's decimal point, no group separators.
+    // A number as a person types it: '.' or ',' as its decimal point, whatever the locale; the
+    // locale's group separator, or the other of the two, between groups of three digits; blanks
+    // ignored. Nothing for text that is no number or that could be read two ways.
     static std::optional<Decimal> fromTyped(const QString& text, const QLocale& locale, int scale);
 
     // The product, at the sum of both scales; nothing where it would not fit.
@@ -29,6 +31,8 @@ public:
     QVariant toVariant() const;
 
     bool operator==(const Decimal& other) const = default;
+    // Orders decimals of one scale.
+    auto operator<=>(const Decimal& other) const = default;
 
 private:
     Decimal(qint64 units, int scale) : m_units(units), m_scale(scale) {}

@@ -104,6 +104,57 @@ TEST_P(Numbers, OpeningAndLeavingANumberWritesNothing)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+// A number typed into a cell is written as the person meant it, or refused with the column's range
+// and the row kept as typed; never written as another number or as NULL.
+TEST_P(Numbers, TypedNumbersAreTakenAsMeantOrRefusedWithTheRange)
+{
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        const char* caption;
+        const char* typed;
+        const char* stored;  // the Viewer row afterwards
+        const char* refusal; // the start of the message; "" for none
+    } cases[] = {
+        {"# Price", "12,5", "1.2|250|12.5", ""},
+        {"# Price", "1,850.25", "1.2|250|1850.25", ""},
+        {"# Purchased", "1,000", "1.2|1000|1850", ""},
+        {"# Price", "999999999999999.9999", "1.2|250|1850",
+         "Field 'Priceperlicense' holds amounts with at most 4 decimals from -922,337,203,685,477.5807 to "
+         "922,337,203,685,477.5807; \"999999999999999.9999\" is not one of them."},
+        {"# Price", "0.12345", "1.2|250|1850", "Field 'Priceperlicense' holds amounts"},
+        {"# Purchased", "2.5", "1.2|250|1850",
+         "Field 'Nrlicenses' holds whole numbers from -999,999,999,999,999,999 to 999,999,999,999,999,999; "
+         "\"2.5\" is not one of them."},
+        {"# Purchased", "1e3", "1.2|250|1850", "Field 'Nrlicenses' holds whole numbers"},
+    };
+    const QString viewer = QStringLiteral("SELECT softwareVersion, Nrlicenses, Priceperlicense FROM tblLicenses "
+                                          "WHERE softwareName = 'Viewer'");
+    for (const auto& [caption, typed, stored, refusal] : cases) {
+        SCOPED_TRACE(std::string(caption) + " " + typed);
+        inventory.execute(
+            "UPDATE tblLicenses SET Nrlicenses = 250, Priceperlicense = 1850 WHERE softwareName = 'Viewer';");
+        messages.clear();
+        DataGrid* grid = show("pgsoftwarelicenses", "dssoftwarelicenses");
+        grid->model().dataSet().refresh();
+        const int row = rowOf(grid, "Software", "Viewer");
+        type(openEditor(grid, row, caption), typed);
+        click(grid, rowOf(grid, "Software", "Office"), "Software");
+        EXPECT_EQ(inventory.rows(viewer), QStringList{QString::fromLatin1(stored)});
+        EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Nrlicenses FROM tblLicenses WHERE softwareName = 'Office'")),
+                  QStringList{QStringLiteral("5")});
+        if (*refusal) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].startsWith(QString::fromLatin1(refusal))) << messages[0].toStdString();
+            EXPECT_EQ(grid->model().dataSet().editingRow(), grid->model().dataSetRow(row));
+            press(Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        }
+        grid->model().dataSet().cancel();
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Numbers, ::testing::ValuesIn(testing::engines()));
 
 } // namespace
