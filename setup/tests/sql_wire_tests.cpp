@@ -1,0 +1,261 @@
+// The SQL Server exports through the DLL as the installer calls them, under Wine and over SQL
+// Server's own protocol: Wine's odbc32 hands the calls to the host's unixODBC, a test-only
+// odbcinst.ini registers FreeTDS under the SQL Server driver names, and FreeTDS reaches TDS test
+// servers that the test run starts on the host (setup/tests/CMakeLists.txt), one for each server
+// played here. Each server logs every request, so the tests see the exact statements sent.
+
+#include "export_library.h"
+#include "sqlserver/probe_queries.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orv::setup {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The folder of the servers' state, in Wine's Z: drive; empty when the run started none.
+std::string wireFolder()
+{
+    const char* folder = std::getenv("ORV_SETUP_WIRE");
+    return folder ? folder : "";
+}
+
+// The value of a JSON string that starts at `at` (just after its opening quote). The log holds
+// only what json.dumps writes, so the escapes below are all it can contain outside \u.
+std::string jsonString(const std::string& line, std::size_t at)
+{
+    std::string value;
+    for (; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] != '\\') {
+            value += line[at];
+            continue;
+        }
+        const char escaped = line[++at];
+        switch (escaped) {
+        case 'n': value += '\n'; break;
+        case 'r': value += '\r'; break;
+        case 't': value += '\t'; break;
+        case 'u': {
+            const unsigned long code = std::stoul(line.substr(at + 1, 4), nullptr, 16);
+            value += code < 0x80 ? static_cast<char>(code) : '?';
+            at += 4;
+            break;
+        }
+        default: value += escaped;
+        }
+    }
+    return value;
+}
+
+// One request as the server logged it.
+struct Request {
+    std::string kind; // "login", "batch", "rpc", ...
+    std::string text; // the statement, or the login's user
+    std::vector<std::string> params;
+    bool failed = false;
+};
+
+Request requestOf(const std::string& line)
+{
+    Request request;
+    const auto field = [&](const std::string& name, std::size_t from = 0) {
+        const std::string key = "\"" + name + "\": \"";
+        const auto found = line.find(key, from);
+        return found == std::string::npos ? std::string::npos : found + key.size();
+    };
+    request.kind = jsonString(line, field("kind"));
+    request.text = jsonString(line, field("text"));
+    for (auto at = field("value"); at != std::string::npos; at = field("value", at))
+        request.params.push_back(jsonString(line, at));
+    request.failed = line.find("\"error\": null") == std::string::npos;
+    return request;
+}
+
+// A TDS test server the run started: where it listens, and what it was sent from the moment
+// this object was made on.
+class TestServer {
+public:
+    explicit TestServer(const std::string& name)
+        : m_folder(wireFolder() + "/" + name), m_port(fileText(m_folder + "/port")),
+          m_logStart(fileText(logPath()).size())
+    {
+        while (!m_port.empty() && (m_port.back() == '\n' || m_port.back() == '\r'))
+            m_port.pop_back();
+    }
+
+    bool running() const { return !m_port.empty(); }
+    const std::string& port() const { return m_port; }
+
+    // The installer's connection string for this server.
+    std::string connectionString(const std::string& password = "Orvalis-Test-1") const
+    {
+        return "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=" + password
+               + ";Initial Catalog=master;Data Source=127.0.0.1," + m_port;
+    }
+
+    std::vector<Request> requests() const
+    {
+        std::istringstream lines(fileText(logPath()).substr(m_logStart));
+        std::vector<Request> requests;
+        for (std::string line; std::getline(lines, line);)
+            requests.push_back(requestOf(line));
+        return requests;
+    }
+    // The statements only, in the order they arrived.
+    std::vector<Request> statements() const
+    {
+        std::vector<Request> statements;
+        for (const auto& request : requests())
+            if (request.kind == "batch" || request.kind == "rpc")
+                statements.push_back(request);
+        return statements;
+    }
+    std::vector<std::string> statementTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& statement : statements())
+            texts.push_back(statement.text);
+        return texts;
+    }
+
+private:
+    std::string logPath() const { return m_folder + "/log.jsonl"; }
+
+    std::string m_folder;
+    std::string m_port;
+    std::size_t m_logStart;
+};
+
+class OverTheWire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (wireFolder().empty())
+            GTEST_SKIP() << "no TDS test servers: ORV_SETUP_WIRE is not set";
+    }
+
+    ExportLibrary library;
+    decltype(&DatabaseExists) databaseExists = library.byOrdinal<decltype(DatabaseExists)>(3);
+    decltype(&SQLSysAdminRights) sysAdminRights = library.byOrdinal<decltype(SQLSysAdminRights)>(9);
+    decltype(&GetSQLEditionString) editionString = library.byOrdinal<decltype(GetSQLEditionString)>(10);
+    decltype(&ExecuteSQLScript) executeScript = library.byOrdinal<decltype(ExecuteSQLScript)>(11);
+    decltype(&MSSQL_SetMixedModeAuth) setMixedMode = library.byOrdinal<decltype(MSSQL_SetMixedModeAuth)>(15);
+    decltype(&MSSQL_MixedModeAvailable) mixedModeAvailable = library.byOrdinal<decltype(MSSQL_MixedModeAvailable)>(16);
+};
+
+TEST_F(OverTheWire, TheMappedConnectionStringReachesFreeTdsUnderTheSqlServerDriverName)
+{
+    const TestServer server("sql2022");
+    ASSERT_TRUE(server.running());
+    EXPECT_EQ(sysAdminRights(server.connectionString().c_str()), TRUE);
+
+    // The driver manager's trace shows what reached the driver, the password masked: the
+    // provider's keywords mapped, the ones ODBC has no use for left out.
+    const std::string trace = fileText(wireFolder() + "/odbc-trace.log");
+    EXPECT_THAT(trace, HasSubstr("Str In = [Driver=ODBC Driver 17 for SQL Server;UID=sa;PWD=**************;"
+                                 "Database=master;Server=127.0.0.1,"
+                                 + server.port() + ";]"));
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().kind, "login");
+    EXPECT_EQ(requests.front().text, "sa");
+}
+
+struct EditionCase {
+    const char* server;
+    const char* edition;
+    BOOL mixedMode;
+};
+
+TEST_F(OverTheWire, GetSQLEditionStringAndMixedModeReadTheProbeOfEachServer)
+{
+    const EditionCase cases[] = {
+        {"sql2000", "SQL Server 2000 Standard Edition SP4 ver. 8.00.2039", TRUE},
+        {"sql2005express", "SQL Server 2005 Express Edition SP4 ver. 9.00.5000.00", FALSE},
+        {"sql2008r2", "SQL Server 2008 Enterprise Edition (64-bit) SP3 ver. 10.50.6000.34", TRUE},
+        {"sql2012", " Developer Edition (64-bit) SP4 ver. 11.0.7001.0", TRUE},
+        {"sql2019", " Express Edition (64-bit) RTM ver. 15.0.2000.5", TRUE},
+        {"sql2022", " Enterprise Edition: Core-based Licensing (64-bit) RTM ver. 16.0.1000.6", TRUE},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.server);
+        const TestServer server(each.server);
+        ASSERT_TRUE(server.running());
+        const std::string connection = server.connectionString();
+        EXPECT_STREQ(editionString(connection.c_str()), each.edition);
+        EXPECT_EQ(mixedModeAvailable(connection.c_str()), each.mixedMode);
+        EXPECT_THAT(server.statementTexts(),
+                    ElementsAre(probe_queries::kServerProperties, probe_queries::kServerProperties));
+    }
+}
+
+TEST_F(OverTheWire, ARefusedLoginGivesEachExportItsFailureResult)
+{
+    const TestServer server("sql2022");
+    ASSERT_TRUE(server.running());
+    const std::string refused = server.connectionString("wrong");
+    EXPECT_STREQ(editionString(refused.c_str()), "   ver. ");
+    EXPECT_EQ(sysAdminRights(refused.c_str()), FALSE);
+    EXPECT_EQ(databaseExists(refused.c_str(), "inventory"), FALSE);
+    EXPECT_EQ(mixedModeAvailable(refused.c_str()), TRUE);
+    EXPECT_THAT(std::string(executeScript(refused.c_str(), "SELECT 1", FALSE, TRUE)),
+                HasSubstr("Login failed for user 'sa'."));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.kind, "login");
+        EXPECT_TRUE(request.failed);
+    }
+}
+
+TEST_F(OverTheWire, SysAdminRightsIsTheDatabaseOwnerOnly)
+{
+    const TestServer owner("sql2022");
+    const TestServer guest("sql2012");
+    ASSERT_TRUE(owner.running() && guest.running());
+    EXPECT_EQ(sysAdminRights(owner.connectionString().c_str()), TRUE);
+    EXPECT_EQ(sysAdminRights(guest.connectionString().c_str()), FALSE);
+    EXPECT_THAT(owner.statementTexts(), ElementsAre(probe_queries::kCurrentUser));
+    EXPECT_THAT(guest.statementTexts(), ElementsAre(probe_queries::kCurrentUser));
+}
+
+TEST_F(OverTheWire, DatabaseExistsSendsTheNameAsAParameterWhateverItHolds)
+{
+    const TestServer server("sql2022");
+    ASSERT_TRUE(server.running());
+    const std::string connection = server.connectionString();
+    const char* hostile = "x' OR name <> '' --";
+    EXPECT_EQ(databaseExists(connection.c_str(), "inventory"), TRUE);
+    EXPECT_EQ(databaseExists(connection.c_str(), "archive"), FALSE);
+    EXPECT_EQ(databaseExists(connection.c_str(), hostile), FALSE);
+
+    const std::string sent = "SELECT name FROM master.dbo.sysdatabases WHERE name = @P1";
+    const auto statements = server.statements();
+    ASSERT_EQ(statements.size(), 3u);
+    const char* names[] = {"inventory", "archive", hostile};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(statements[i].text, sent);
+        EXPECT_THAT(statements[i].params, ElementsAre(names[i]));
+    }
+}
+
+} // namespace
+} // namespace orv::setup
