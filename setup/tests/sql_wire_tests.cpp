@@ -10,8 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,10 +107,10 @@ public:
     const std::string& port() const { return m_port; }
 
     // The installer's connection string for this server.
-    std::string connectionString(const std::string& password = "Orvalis-Test-1") const
+    std::string connectionString(const std::string& password = "Orvalis-Test-1", const std::string& more = "") const
     {
         return "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=" + password
-               + ";Initial Catalog=master;Data Source=127.0.0.1," + m_port;
+               + ";Initial Catalog=master;Data Source=127.0.0.1," + m_port + more;
     }
 
     std::vector<Request> requests() const
@@ -254,6 +257,67 @@ TEST_F(OverTheWire, DatabaseExistsSendsTheNameAsAParameterWhateverItHolds)
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(statements[i].text, sent);
         EXPECT_THAT(statements[i].params, ElementsAre(names[i]));
+    }
+}
+
+TEST_F(OverTheWire, ExecuteSQLScriptSendsBatchByBatchAndStopsAtTheFirstError)
+{
+    const TestServer server("scripts");
+    ASSERT_TRUE(server.running());
+    const std::string connection = server.connectionString();
+    const char* script = "CREATE TABLE one (v int)\r\ngo\r\nINSERT INTO one VALUES (1)\nGO\n"
+                         "INSERT INTO one VALUES ('GO') Go DROP TABLE one";
+    const char* failing = "CREATE TABLE one (v int)\nGO\nINSERT INTO one VALUES (1)\nGO\n"
+                          "INSERT INTO missing VALUES (3)\nGO\nDROP TABLE one\n";
+    const auto file = std::filesystem::temp_directory_path() / ("orvsetup-wire-" + std::to_string(GetTickCount64()));
+    std::ofstream(file, std::ios::binary) << failing;
+
+    // The whole string, then its parts, each with the script as text and as a file.
+    for (const BOOL whole : {TRUE, FALSE}) {
+        SCOPED_TRACE(whole ? "whole" : "by parts");
+        const TestServer scripts("scripts");
+        EXPECT_STREQ(executeScript(connection.c_str(), script, FALSE, whole), "OK.");
+        EXPECT_STREQ(executeScript(connection.c_str(), failing, FALSE, whole),
+                     "[FreeTDS][SQL Server]Invalid object name 'missing'.");
+        EXPECT_STREQ(executeScript(connection.c_str(), file.string().c_str(), TRUE, whole),
+                     "[FreeTDS][SQL Server]Invalid object name 'missing'.");
+        const std::vector<std::string> sent = scripts.statementTexts();
+        ASSERT_EQ(sent.size(), 10u);
+        EXPECT_THAT(std::vector(sent.begin(), sent.begin() + 4),
+                    ElementsAre("CREATE TABLE one (v int)\r\n", "\r\nINSERT INTO one VALUES (1)\n",
+                                "\nINSERT INTO one VALUES ('GO') ", " DROP TABLE one"));
+        // The failing script, twice: the batch after the error never arrives.
+        for (const std::size_t start : {4u, 7u})
+            EXPECT_THAT(std::vector(sent.begin() + start, sent.begin() + start + 3),
+                        ElementsAre("CREATE TABLE one (v int)\n", "\nINSERT INTO one VALUES (1)\n",
+                                    "\nINSERT INTO missing VALUES (3)\n"));
+    }
+    std::filesystem::remove(file);
+}
+
+// A server that accepts the connection and never answers: each export gives up at the login
+// time-out the connection string sets, with its failure result.
+TEST_F(OverTheWire, ASilentServerCostsEachExportItsLoginTimeOut)
+{
+    using Clock = std::chrono::steady_clock;
+    const TestServer server("silent");
+    ASSERT_TRUE(server.running());
+    const std::string connection = server.connectionString("Orvalis-Test-1", ";Connect Timeout=2");
+    const char* text = connection.c_str();
+    const std::pair<const char*, std::function<bool()>> exports[] = {
+        {"GetSQLEditionString", [&] { return std::string(editionString(text)) == "   ver. "; }},
+        {"SQLSysAdminRights", [&] { return sysAdminRights(text) == FALSE; }},
+        {"DatabaseExists", [&] { return databaseExists(text, "inventory") == FALSE; }},
+        {"MSSQL_MixedModeAvailable", [&] { return mixedModeAvailable(text) == TRUE; }},
+        {"ExecuteSQLScript", [&] { return std::string(executeScript(text, "SELECT 1", FALSE, TRUE)) != "OK."; }},
+    };
+    for (const auto& [name, call] : exports) {
+        SCOPED_TRACE(name);
+        const auto start = Clock::now();
+        EXPECT_TRUE(call());
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(1900));
+        EXPECT_LT(took, std::chrono::seconds(5));
     }
 }
 
