@@ -321,5 +321,72 @@ TEST_F(OverTheWire, ASilentServerCostsEachExportItsLoginTimeOut)
     }
 }
 
+// What the switch sends to the named instance SQLEXPRESS (instance id MSSQL.2) up to the batch
+// whose command file restarts it.
+std::vector<std::string> switchUpToTheRestart()
+{
+    const std::string file = "%SYSTEMROOT%\\restartSQL.cmd";
+    const auto shell = [](const std::string& command) {
+        return "EXEC master..xp_cmdshell '" + command + "', NO_OUTPUT\n";
+    };
+    return {std::string(probe_queries::kServerProperties),
+            "DECLARE @InstID nvarchar(256); EXEC master..xp_regread N'HKEY_LOCAL_MACHINE', "
+            "N'Software\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL\\', @P1, @InstID OUTPUT; "
+            "SELECT ISNULL(@InstID, @P2) AS InstID",
+            "EXEC master..xp_regwrite N'HKEY_LOCAL_MACHINE', @P1, N'LoginMode', N'REG_DWORD', 2",
+            "SELECT CAST(value_in_use AS int) AS v FROM master.sys.configurations WHERE name = @P1",
+            "SELECT CAST(value_in_use AS int) AS v FROM master.sys.configurations WHERE name = @P1",
+            "EXEC master.dbo.sp_configure 'show advanced options', 1 RECONFIGURE "
+            "EXEC master.dbo.sp_configure 'xp_cmdshell', 1 RECONFIGURE",
+            shell("echo @Echo Off> " + file) + shell("echo net stop \"MSSQL$SQLEXPRESS\">> " + file)
+                + shell("echo net stop sqlbrowser>> " + file) + shell("echo net start \"MSSQL$SQLEXPRESS\">> " + file)
+                + shell("echo net start sqlbrowser>> " + file) + shell(file)};
+}
+
+// Connection attempts to the server as the driver manager traced them.
+std::size_t connectionAttempts(const TestServer& server)
+{
+    const std::string trace = fileText(wireFolder() + "/odbc-trace.log");
+    const std::string target = "Server=127.0.0.1," + server.port() + ";]";
+    std::size_t attempts = 0;
+    for (auto at = trace.find(target); at != std::string::npos; at = trace.find(target, at + 1))
+        ++attempts;
+    return attempts;
+}
+
+TEST_F(OverTheWire, SetMixedModeAuthRestartsTheServerAndPutsTheCommandShellBack)
+{
+    const TestServer server("mixedmode");
+    ASSERT_TRUE(server.running());
+    EXPECT_EQ(setMixedMode(server.connectionString().c_str()), TRUE);
+
+    auto expected = switchUpToTheRestart();
+    expected.push_back("EXEC master.dbo.sp_configure 'xp_cmdshell', 0 RECONFIGURE "
+                       "EXEC master.dbo.sp_configure 'show advanced options', 1 RECONFIGURE");
+    expected.push_back(std::string(probe_queries::kServerProperties));
+    const auto statements = server.statements();
+    EXPECT_THAT(server.statementTexts(), ::testing::ElementsAreArray(expected));
+    ASSERT_EQ(statements.size(), expected.size());
+    EXPECT_THAT(statements[1].params, ElementsAre("SQLEXPRESS", "SQLEXPRESS"));
+    EXPECT_THAT(statements[2].params, ElementsAre("SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.2\\MSSQLServer"));
+    EXPECT_THAT(statements[3].params, ElementsAre("show advanced options"));
+    EXPECT_THAT(statements[4].params, ElementsAre("xp_cmdshell"));
+    // Down for two seconds: the first reconnect round after the four-second wait finds it.
+    EXPECT_EQ(connectionAttempts(server), 4u);
+}
+
+TEST_F(OverTheWire, SetMixedModeAuthGivesUpOnAServerThatNeverComesBack)
+{
+    const TestServer server("gone");
+    ASSERT_TRUE(server.running());
+    // The last probe can't reach the server either, and a probe that fails counts as mixed mode.
+    EXPECT_EQ(setMixedMode(server.connectionString().c_str()), TRUE);
+
+    EXPECT_THAT(server.statementTexts(), ::testing::ElementsAreArray(switchUpToTheRestart()));
+    // The probe and the switch's own connection, thirty reconnect rounds and the last probe;
+    // nothing after it, and nothing is put back on a server that is not there.
+    EXPECT_EQ(connectionAttempts(server), 33u);
+}
+
 } // namespace
 } // namespace orv::setup
