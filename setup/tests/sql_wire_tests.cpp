@@ -388,5 +388,35 @@ TEST_F(OverTheWire, SetMixedModeAuthGivesUpOnAServerThatNeverComesBack)
     EXPECT_EQ(connectionAttempts(server), 33u);
 }
 
+TEST_F(OverTheWire, ASilentCallerFindsTheReasonsInItsLogInsteadOfInBoxes)
+{
+    const TestServer server("sql2022");
+    ASSERT_TRUE(server.running());
+    const std::string refused = server.connectionString("wrong");
+    const auto log = std::filesystem::temp_directory_path() / ("orvsetup-silent-" + std::to_string(GetTickCount64()));
+
+    // Without the variable the box is shown (under Wine without a display it returns at once).
+    EXPECT_STREQ(editionString(refused.c_str()), "   ver. ");
+    ASSERT_TRUE(SetEnvironmentVariableA("ORVSETUP_ERROR_LOG", log.string().c_str()));
+    EXPECT_STREQ(editionString(refused.c_str()), "   ver. ");
+    EXPECT_EQ(setMixedMode(refused.c_str()), FALSE);
+    SetEnvironmentVariableA("ORVSETUP_ERROR_LOG", nullptr);
+    EXPECT_STREQ(editionString(refused.c_str()), "   ver. ");
+
+    std::istringstream lines(fileText(log.string()));
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(lines, line);)
+        entries.push_back(line);
+    const auto refusal = [](const std::string& what) {
+        return ::testing::AllOf(HasSubstr(" -  " + what + " Reason : "), HasSubstr("Login failed for user 'sa'."),
+                                ::testing::EndsWith("\r"));
+    };
+    // The switch's own probe reports first, then the switch.
+    EXPECT_THAT(entries, ElementsAre(refusal("Error while trying to get SQL Edition."),
+                                     refusal("Error while trying to get SQL Edition."),
+                                     refusal("Error while trying to set mixed mode authentication.")));
+    std::filesystem::remove(log);
+}
+
 } // namespace
 } // namespace orv::setup
