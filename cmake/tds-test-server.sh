@@ -9,7 +9,8 @@ shift 2
 case "$action" in
 start)
     mkdir -p "$state"
-    rm -f "$state/port" "$state/pid"
+    # The output of an earlier run must not pass for this one's before the new server writes.
+    rm -f "$state/port" "$state/pid" "$state/server.out"
     here=$(dirname "$0")
     # The server stops when its standard input closes: the sleep that feeds it is what stop ends.
     # Nothing of it keeps the caller's output open, so that CTest does not wait for it.

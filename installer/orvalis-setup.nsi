@@ -92,6 +92,10 @@ Section "-Database"
         ${FailWith} "The folder $INSTDIR cannot be created."
     ${EndIf}
     StrCpy $LogFile "$INSTDIR\${SetupLogName}"
+    ; Nobody presses OK in a silent run: the library writes the reasons of its error boxes here.
+    ${If} ${Silent}
+        System::Call 'kernel32::SetEnvironmentVariable(t "ORVSETUP_ERROR_LOG", t "$LogFile") i'
+    ${EndIf}
     ${Log} "Orvalis ${VERSION} setup (${TARGET}) started"
     ${GetOSEditionString} $0
     ${Log} "GetOSEditionString: $0"

@@ -67,6 +67,33 @@ bool flagSet(BOOL flag)
     return (static_cast<unsigned>(flag) & 0xFFu) != 0;
 }
 
+// The error box of the SQL exports. A silent installer has nobody to press OK: it names its log
+// in ORVSETUP_ERROR_LOG, and the reason goes there as one entry instead of into a box.
+class InstallerErrorBox final : public orv::setup::ErrorBox {
+public:
+    void showError(const std::string& text) override
+    {
+        char log[MAX_PATH];
+        const DWORD length = GetEnvironmentVariableA("ORVSETUP_ERROR_LOG", log, sizeof log);
+        if (length == 0 || length >= sizeof log) {
+            m_box.showError(text);
+            return;
+        }
+        std::string line;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n')
+                line += text[i];
+            else if (i == 0 || (text[i - 1] != '\r' && text[i - 1] != '\n'))
+                line += ' ';
+        }
+        const std::wstring wide = orv::win::utf8ToWide(line);
+        orv::setup::appendInstallLogEntry(log, orv::win::wideToAnsi(wide).value_or(line));
+    }
+
+private:
+    orv::setup::MessageErrorBox m_box;
+};
+
 } // namespace
 
 using namespace orv::setup;
@@ -157,7 +184,7 @@ LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
     thread_local std::string result;
     return stringResult(result, "Unknown", [&] {
         OdbcSessionFactory sessions;
-        MessageErrorBox errors;
+        InstallerErrorBox errors;
         return ansiFromUtf8(orv::setup::GetSQLEditionString(utf8FromAnsi(connectionString), sessions, errors));
     });
 }
@@ -178,7 +205,7 @@ BOOL WINAPI MSSQL_SetMixedModeAuth(LPCSTR connectionString)
 {
     return integerResult(FALSE, [&] {
         OdbcSessionFactory sessions;
-        MessageErrorBox errors;
+        InstallerErrorBox errors;
         WindowsMixedModePlatform platform;
         return orv::setup::MSSQL_SetMixedModeAuth(utf8FromAnsi(connectionString), sessions, errors, platform) ? TRUE
                                                                                                               : FALSE;
@@ -189,7 +216,7 @@ BOOL WINAPI MSSQL_MixedModeAvailable(LPCSTR connectionString)
 {
     return integerResult(TRUE, [&] {
         OdbcSessionFactory sessions;
-        MessageErrorBox errors;
+        InstallerErrorBox errors;
         return orv::setup::MSSQL_MixedModeAvailable(utf8FromAnsi(connectionString), sessions, errors) ? TRUE : FALSE;
     });
 }

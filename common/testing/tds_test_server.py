@@ -30,7 +30,9 @@ Each request is answered by the first of:
                                   errors first, then informational messages (class 0 to 10);
      "results": [{...}, {...}]    several result sets, each as above;
      "return_status": n, "delay": seconds (an attention cancels the wait), "silent": true
-     (never answered; only an attention ends it), "drop": true (the connection is closed).
+     (never answered; only an attention ends it), "drop": true (the connection is closed),
+     "restart": seconds (the server goes away as a stopping SQL Server does: every connection
+     closed, the port refusing new ones; it listens on the same port again after that long).
 2. With --schema, the statements the console runs on its own tables, on in-memory tables: SELECT
    of columns, * or COUNT(*) (optionally WHERE, comparisons joined by AND, and ORDER BY),
    INSERT ... VALUES or DEFAULT VALUES with an optional "; SELECT SCOPE_IDENTITY()", UPDATE and
@@ -61,7 +63,8 @@ output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": t
 {"kind": "login"|"batch"|"rpc"|"transaction"|"attention", "text": ..., "rpc": "sp_executesql",
  "params": [{"name": "@P1", "type": "nvarchar(4000)", "value": ...}], "unexpected": bool,
  "error": number or null, "rows": n or null, "count": n or null}; a rule that delays, stays
-silent or drops the connection adds "answer": "cancelled"|"silent"|"dropped".
+silent, drops the connection or restarts the server adds
+"answer": "cancelled"|"silent"|"dropped"|"restarted".
 """
 
 import sys

@@ -136,7 +136,9 @@ class SilentInstall(unittest.TestCase):
             self.assertEqual(database_objects(self.database), schema_objects(reference))
         self.assertLogHas("Orvalis ", "GetOSEditionString: ", "GetCurrentUserAndDomain: ",
                           f"SQL Server {SERVER}, database inventory.db, as the Windows login ",
-                          f"Connecting to {SERVER}: OK.", "GetSQLEditionString: ",
+                          f"Connecting to {SERVER}: OK.",
+                          # SQLite knows no server properties: the probe's box goes to the log.
+                          "Error while trying to get SQL Edition. Reason : ", "GetSQLEditionString: ",
                           "DatabaseExists(inventory.db): 0", "Opening database inventory.db: OK.",
                           "Looking for the inventory in inventory.db: [SQLite]no such table", "SQLSysAdminRights: 0",
                           "holds no inventory: setup creates its tables",

@@ -83,7 +83,7 @@ class Rules:
         if not isinstance(rule, dict) or ("text" in rule) == ("match" in rule):
             raise ValueError(f"a rule needs either text or match: {json.dumps(rule)}")
         known = {"text", "match", "params", "times", "columns", "rows", "count", "errors", "infos", "delay", "silent",
-                 "drop", "return_status", "results"}
+                 "drop", "restart", "return_status", "results"}
         unknown = set(rule) - known
         if unknown:
             raise ValueError(f"unknown rule fields {sorted(unknown)}: {json.dumps(rule)}")
@@ -315,6 +315,7 @@ class Connection:
         except (OSError, wire.ProtocolError, UnicodeDecodeError) as error:
             print(f"connection {self.spid}: {error}", file=sys.stderr, flush=True)
         finally:
+            self.server.forget(self)
             if self.session:
                 self.session.close()
             self.drop()
@@ -506,6 +507,10 @@ class Connection:
             if answer.get("drop"):
                 self.server.log.write({**entry, "answer": "dropped"})
                 return False
+            if "restart" in answer:
+                self.server.log.write({**entry, "answer": "restarted"})
+                self.server.restart(answer["restart"])
+                return False
             if answer.get("silent"):
                 self.server.log.write({**entry, "answer": "silent"})
                 self.wait()
@@ -583,11 +588,18 @@ class Server:
         self.rules = Rules(self.codec)
         self.log = RequestLog(options.log)
         self.database = engine.Database(options.database, self.codec)
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # so that a restart gets its port back
-        self.listener.bind(("127.0.0.1", options.port))
-        self.listener.listen(16)
+        self.connections = set()
+        self._lock = threading.Lock()
+        self.listener = self._listen(options.port)
         self.port = self.listener.getsockname()[1]
+
+    @staticmethod
+    def _listen(port):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # so that a restart gets its port back
+        listener.bind(("127.0.0.1", port))
+        listener.listen(16)
+        return listener
 
     def load(self):
         """The schema, its data and the expected statements of the command line."""
@@ -606,16 +618,44 @@ class Server:
             with open(self.options.expect, encoding="utf-8") as expect:
                 self.rules.add(json.load(expect))
 
-    def serve(self):
-        number = 0
+    def serve(self, listener=None, number=0):
+        listener = listener or self.listener
         while True:
             try:
-                sock, _ = self.listener.accept()
+                sock, _ = listener.accept()
             except OSError:
                 return
             number += 1
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            threading.Thread(target=Connection(self, sock, number).run, daemon=True).start()
+            connection = Connection(self, sock, number)
+            with self._lock:
+                self.connections.add(connection)
+            threading.Thread(target=connection.run, daemon=True).start()
+
+    def forget(self, connection):
+        with self._lock:
+            self.connections.discard(connection)
+
+    def restart(self, seconds):
+        """Goes away as a stopping SQL Server does and listens on the same port again later."""
+        with self._lock:
+            # The shutdown wakes the thread blocked in accept(), which otherwise keeps the socket open.
+            try:
+                self.listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            self.listener.close()
+            for connection in self.connections:
+                connection.drop()
+
+        def come_back():
+            with self._lock:
+                self.listener = self._listen(self.port)
+            self.serve(self.listener, 1000)  # session ids of their own, as after a real restart
+
+        timer = threading.Timer(seconds, come_back)
+        timer.daemon = True
+        timer.start()
 
     def control(self, line):
         """One command of the control channel; its answer line."""

@@ -394,6 +394,22 @@ class RulesTest(ServerTestCase):
             self.connect(server).cursor().execute("UPDATE lost")
         self.assertIn("Unexpected EOF from the server", str(failure.exception))
 
+    def test_a_restart_closes_every_connection_and_refuses_the_port_for_a_while(self):
+        server = self.start(rules=[{"text": "SHUTDOWN", "restart": 1.5}])
+        bystander = self.connect(server).cursor()
+        with self.assertRaises(pyodbc.Error):
+            self.connect(server).cursor().execute("SHUTDOWN")
+        with self.assertRaises(pyodbc.Error):
+            bystander.execute("SELECT 1")
+        with self.assertRaises(pyodbc.Error) as refused:
+            server.connect(timeout=1)
+        self.assertIn("Unable to connect", str(refused.exception))
+        time.sleep(2)
+        self.assertEqual(self.connect(server).cursor().execute("SELECT 1").fetchval(), 1)
+        self.assertEqual([(entry["text"], entry.get("answer")) for entry in server.log()
+                          if entry["kind"] == "batch" and entry["text"] in ("SHUTDOWN", "SELECT 1")],
+                         [("SHUTDOWN", "restarted"), ("SELECT 1", None)])
+
 
 class RawClient:
     """TDS 7.4 by hand, for what a driver does not show: packets, attentions, cursors."""
