@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
 #include <QTableView>
@@ -76,7 +77,18 @@ protected:
         if (starts && index.isValid() && (index.flags() & Qt::ItemIsEditable) && state() != EditingState
             && model.isNewItemRow(index.row()) && model.dataSetRow(0) < 0 && !m_grid.startNewItem())
             return false;
-        return QTableView::edit(index, trigger, event);
+        if (!QTableView::edit(index, trigger, event))
+            return false;
+        // F2 and a double click go on from the end of the text, as in a spreadsheet; a key typed
+        // on the cell replaces it.
+        if (trigger == EditKeyPressed || trigger == DoubleClicked) {
+            QWidget* editor = indexWidget(index);
+            if (auto* line = qobject_cast<QLineEdit*>(editor && editor->focusProxy() ? editor->focusProxy() : editor)) {
+                line->deselect();
+                line->end(false);
+            }
+        }
+        return true;
     }
 
     // Tab and Enter stop at the last cell rather than wrapping around to the first.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -59,6 +60,21 @@ void markTextBeyond(QLineEdit* edit, int size)
     beyond.setColor(QPalette::Text, Qt::red);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, size, fitting, beyond](const QString& text) {
         edit->setPalette(text.size() > size ? beyond : fitting);
+    });
+}
+
+// A cell holds one line: line breaks pasted into it become blanks at once, so that what will be
+// written is what shows.
+void keepOnOneLine(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|[\\r\\n]"));
+        if (!text.contains(lineBreaks))
+            return;
+        const int cursor = edit->cursorPosition();
+        const QString oneLine = QString(text).replace(lineBreaks, QStringLiteral(" "));
+        edit->setText(oneLine);
+        edit->setCursorPosition(std::min<int>(cursor, int(oneLine.size())));
     });
 }
 
@@ -154,6 +170,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     default: {
         auto* edit = new QLineEdit(parent);
+        keepOnOneLine(edit);
         const Dataset& dataSet = gridModel(index).dataSet();
         const ColumnDefinition* definition = dataSet.source().column(column.field);
         if (definition && definition->textLimit() > 0)

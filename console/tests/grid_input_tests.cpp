@@ -7,6 +7,8 @@
 #include "window_parts.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -99,6 +101,30 @@ const InputCase kCases[] = {
      },
      {"ALPHA|ann"},
      {"ALPHA|hq admins"}},
+    {"F2GoesOnFromTheEndOfTheText", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ZETA", "Administrator account");
+         GridInput::press(Qt::Key_F2);
+         GridInput::typeKeys(QStringLiteral("-x"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ALPHA"), "Domain");
+     },
+     {"ZETA|bob"},
+     {"ZETA|bob-x"}},
+    {"APastedLineBreakBecomesABlank", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ZETA", "Administrator account");
+         GridInput::press(Qt::Key_F2);
+         QApplication::clipboard()->setText(QStringLiteral("\r\nhelp\ndesk"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+         ASSERT_TRUE(editor);
+         EXPECT_EQ(editor->text(), u"bob help desk");
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ALPHA"), "Domain");
+     },
+     {"ZETA|bob"},
+     {"ZETA|bob help desk"}},
     {"TypingOnTheCredentialsNewItemRowChangesNothing", "pgdomaincredentials", "pwdgrid",
      "SELECT Domain, Username, Password FROM tsysDomainPasswords ORDER BY 1",
      "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x'), ('ACME', 'ACME\\a', 'y');",
