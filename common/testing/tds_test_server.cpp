@@ -2,7 +2,7 @@
 
 #ifndef _WIN32
 
-#include "text/utf8.h"
+#include "testing/tds_request_log.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -42,77 +42,6 @@ std::string readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The raw JSON text of a field's value in a one-line JSON object: a string with its quotes, a
-// number, an array... Empty when the object has no such field. A key inside a string value would
-// have its quotes escaped, so the search finds only real keys.
-std::string rawField(const std::string& line, const std::string& name)
-{
-    const std::string key = "\"" + name + "\": ";
-    const auto found = line.find(key);
-    if (found == std::string::npos)
-        return {};
-    const auto begin = found + key.size();
-    int depth = 0;
-    bool inString = false;
-    for (auto i = begin; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-                if (depth == 0)
-                    return line.substr(begin, i + 1 - begin);
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ']' || c == '}' || c == ',') {
-            if (depth == 0)
-                return line.substr(begin, i - begin);
-            if (c != ',' && --depth == 0)
-                return line.substr(begin, i + 1 - begin);
-        }
-    }
-    return line.substr(begin);
-}
-
-// A JSON string's text in UTF-8; anything else as it is.
-std::string unescaped(const std::string& raw)
-{
-    if (raw.size() < 2 || raw.front() != '"')
-        return raw;
-    std::string text;
-    for (std::size_t i = 1; i + 1 < raw.size(); ++i) {
-        if (raw[i] != '\\') {
-            text += raw[i];
-            continue;
-        }
-        const char escaped = raw[++i];
-        switch (escaped) {
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'b': text += '\b'; break;
-        case 'f': text += '\f'; break;
-        case 'u': {
-            auto unit = static_cast<char32_t>(std::stoul(raw.substr(i + 1, 4), nullptr, 16));
-            i += 4;
-            if (unit >= 0xD800 && unit < 0xDC00 && raw.compare(i + 1, 2, "\\u") == 0) {
-                const auto low = static_cast<char32_t>(std::stoul(raw.substr(i + 3, 4), nullptr, 16));
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                i += 6;
-            }
-            appendUtf8(text, unit);
-            break;
-        }
-        default: text += escaped; // a quote, a backslash or a slash
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 TdsTestServer::TdsTestServer(TdsServerOptions options)
@@ -143,6 +72,12 @@ TdsTestServer::~TdsTestServer()
 std::string TdsTestServer::address() const
 {
     return "127.0.0.1," + std::to_string(m_port);
+}
+
+std::string TdsTestServer::odbcConnectionString() const
+{
+    return "Driver=" + freeTdsDriverPath() + ";Server=" + address() + ";Database=" + m_options.database
+           + ";UID=" + m_options.login + ";PWD=" + m_options.password + ";TDS_Version=7.4;ClientCharset=UTF-8";
 }
 
 void TdsTestServer::start()
@@ -307,14 +242,14 @@ std::string TdsTestServer::describeRequests() const
     std::string text;
     int number = 0;
     for (const auto& line : requestLog()) {
-        text += std::to_string(++number) + ". " + unescaped(rawField(line, "kind"));
-        if (const auto rpc = rawField(line, "rpc"); !rpc.empty())
-            text += " " + unescaped(rpc);
-        text += ": " + unescaped(rawField(line, "text"));
-        if (const auto params = rawField(line, "params"); !params.empty() && params != "[]")
+        text += std::to_string(++number) + ". " + requestLogField(line, "kind");
+        if (const auto rpc = requestLogField(line, "rpc"); !rpc.empty())
+            text += " " + rpc;
+        text += ": " + requestLogField(line, "text");
+        if (const auto params = rawRequestLogField(line, "params"); !params.empty() && params != "[]")
             text += " " + params;
-        if (const auto error = rawField(line, "error"); !error.empty() && error != "null")
-            text += " -> error " + unescaped(error);
+        if (const auto error = requestLogField(line, "error"); !error.empty() && error != "null")
+            text += " -> error " + error;
         if (line.find("\"unexpected\": true") != std::string::npos)
             text += " (unexpected)";
         text += '\n';
@@ -327,7 +262,7 @@ std::vector<std::string> TdsTestServer::unexpectedStatements() const
     std::vector<std::string> statements;
     for (const auto& line : requestLog()) {
         if (line.find("\"unexpected\": true") != std::string::npos)
-            statements.push_back(unescaped(rawField(line, "text")));
+            statements.push_back(requestLogField(line, "text"));
     }
     return statements;
 }

@@ -37,6 +37,8 @@ public:
     int port() const { return m_port; }
     // "127.0.0.1,PORT", as FreeTDS's Server keyword takes it.
     std::string address() const;
+    // An ODBC connection string that reaches it through FreeTDS with its login.
+    std::string odbcConnectionString() const;
 
     // Adds rules (a JSON array) before the present ones, and waits until the server has them.
     void expect(const std::string& rulesJson);

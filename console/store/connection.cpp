@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -247,6 +248,19 @@ void Connection::execute(QSqlQuery& query, int timeoutSeconds) const
     if (deadline.passed())
         throw Failure(timeLimitMessage(timeoutSeconds));
     throw Failure(errorText(query.lastError()));
+}
+
+TextStorage Connection::textStorage(const QSqlField& field) const
+{
+    // SQLite keeps every character; through ODBC the column's SQL type tells.
+    if (database().driverName() != u"QODBC")
+        return TextStorage::Unicode;
+    switch (field.typeID()) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR: return TextStorage::CodePage;
+    default: return TextStorage::Unicode;
+    }
 }
 
 qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVariant* identity) const

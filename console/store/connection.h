@@ -8,6 +8,7 @@
 #include "store/statements.h"
 
 class QSqlError;
+class QSqlField;
 class QSqlQuery;
 
 namespace orv::console {
@@ -50,13 +51,16 @@ public:
     // The code page in which the database keeps single-byte texts; 0 where it keeps every
     // character (SQLite) or did not say.
     unsigned codePage() const { return m_codePage; }
+    // How the column a query read keeps text, as the driver reports its type.
+    TextStorage textStorage(const QSqlField& field) const;
 
     // Runs a prepared query, stopping it once timeoutSeconds pass (0: no limit). Throws Failure.
     void execute(QSqlQuery& query, int timeoutSeconds) const;
     // Runs a statement that changes rows, its values bound by type and its texts as their columns
     // keep them, under the same time limit. Returns the rows it changed; -1 where the database
     // did not say. With identity, also reads the identity the statement's insert assigned: from
-    // the statement's own next result, else with the dialect's read-back query. Throws Failure.
+    // the statement's own result that has columns, else with the dialect's read-back query.
+    // Throws Failure.
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity = nullptr) const;
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
     // returns, under the same time limit. Throws Failure.

@@ -13,11 +13,6 @@
 
 #include <limits>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-#include <sqlext.h>
-
 namespace orv::console {
 namespace {
 
@@ -56,7 +51,7 @@ NumberRange numberRange(const ColumnDefinition* column, int databaseType)
         if (databaseType == QMetaType::Int || databaseType == QMetaType::Short)
             return wholeNumbers(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
         if (databaseType == QMetaType::LongLong)
-            return wholeNumbers(std::numeric_limits<qint64>::min() + 1, std::numeric_limits<qint64>::max());
+            return wholeNumbers(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
         return {};
     default: return {};
     }
@@ -72,17 +67,6 @@ const QString kRowNotFound = QStringLiteral(
 
 const QString kRowsUntold = QStringLiteral(
     "Nothing was changed: the database did not say how many rows of the table the change would apply to.");
-
-// The driver's type of a column tells whether it keeps single-byte texts in the database's code page.
-TextStorage textStorage(const QSqlField& field)
-{
-    switch (field.typeID()) {
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_LONGVARCHAR: return TextStorage::CodePage;
-    default: return TextStorage::Unicode;
-    }
-}
 
 const QString kSeveralRows = QStringLiteral(
     "Nothing was changed: the change would have applied to %1 rows of the table, which cannot tell them apart "
@@ -153,7 +137,7 @@ void Dataset::read()
         Field field{record.fieldName(i),
                     true,
                     false,
-                    textStorage(record.field(i)),
+                    m_connection->textStorage(record.field(i)),
                     record.field(i).metaType().id(),
                     m_source.column(record.fieldName(i))};
         field.identity = (field.definition && field.definition->readOnly) || record.field(i).isAutoValue();

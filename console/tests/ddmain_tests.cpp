@@ -1,3 +1,4 @@
+#include "failure_of.h"
 #include "inventory.h"
 #include "qt_printing.h"
 
@@ -16,6 +17,7 @@ namespace orv::console {
 namespace {
 
 using testing::Engine;
+using testing::failureOf;
 using testing::Inventory;
 
 class DataModule : public ::testing::TestWithParam<Engine> {
@@ -24,16 +26,6 @@ protected:
     {
         module.myconnection.setConnectionString(inventory.connectionString(GetParam()));
         module.myconnection.open();
-    }
-
-    QString failureOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const Failure& failure) {
-            return failure.message();
-        }
-        return {};
     }
 
     Inventory inventory{"INSERT INTO tblsafeguids (guid) VALUES ('{A}');"

@@ -95,8 +95,7 @@ public:
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
         SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
-        std::string text = "Driver=" + orv::testing::freeTdsDriverPath() + ";Server=" + server.address()
-                           + ";Database=orvalis;UID=sa;PWD=" + kPassword + ";TDS_Version=7.4;ClientCharset=UTF-8";
+        std::string text = server.odbcConnectionString();
         m_open = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                                                 nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
         EXPECT_TRUE(m_open) << odbc::diagnostics(SQL_HANDLE_DBC, m_connection);

@@ -3,6 +3,7 @@
 // and random tests); here are the logon, the exact statements, the time limits, texts the code
 // page lacks, and protocol versions.
 
+#include "failure_of.h"
 #include "inventory.h"
 #include "qt_printing.h"
 
@@ -10,6 +11,7 @@
 #include "store/catalogue.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
+#include "testing/tds_request_log.h"
 #include "testing/tds_test_server.h"
 
 #include <QElapsedTimer>
@@ -26,19 +28,10 @@ namespace {
 using orv::testing::TdsServerOptions;
 using orv::testing::TdsTestServer;
 using testing::Engine;
+using testing::failureOf;
 using testing::Inventory;
 
 constexpr char kPassword[] = "Orvalis-Test-1";
-
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return {};
-}
 
 // A text as a JSON string, quotes included, for the server's rules.
 std::string jsonString(const QString& text)
@@ -227,13 +220,9 @@ protected:
     {
         std::string requests;
         const auto log = server().requestLog();
-        const std::string text = R"("text": ")";
         for (std::size_t i = count; i < log.size(); ++i) {
-            const auto start = log[i].find(text);
-            if (log[i].find(R"("kind": "transaction")") == std::string::npos || start == std::string::npos)
-                continue;
-            const auto begin = start + text.size();
-            requests += (requests.empty() ? "" : "; ") + log[i].substr(begin, log[i].find('"', begin) - begin);
+            if (orv::testing::requestLogField(log[i], "kind") == "transaction")
+                requests += (requests.empty() ? "" : "; ") + orv::testing::requestLogField(log[i], "text");
         }
         return requests;
     }

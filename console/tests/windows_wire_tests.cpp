@@ -2,6 +2,7 @@
 // to the host's driver manager and FreeTDS, which reach a TDS test server that the test command
 // starts on the host (cmake/tds-test-server.sh) with console/tests/data/over_the_wire.sql.
 
+#include "failure_of.h"
 #include "qt_printing.h"
 
 #include "app/connection_settings.h"
@@ -18,15 +19,7 @@
 namespace orv::console {
 namespace {
 
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return {};
-}
+using testing::failureOf;
 
 TEST(WindowsOverTheWire, LogsOnEditsInsertsWithItsIdentityAndShowsARefusal)
 {

@@ -6,6 +6,7 @@
 
 #include "export_library.h"
 #include "sqlserver/probe_queries.h"
+#include "testing/tds_request_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,33 +41,6 @@ std::string wireFolder()
     return folder ? folder : "";
 }
 
-// The value of a JSON string that starts at `at` (just after its opening quote). The log holds
-// only what json.dumps writes, so the escapes below are all it can contain outside \u.
-std::string jsonString(const std::string& line, std::size_t at)
-{
-    std::string value;
-    for (; at < line.size() && line[at] != '"'; ++at) {
-        if (line[at] != '\\') {
-            value += line[at];
-            continue;
-        }
-        const char escaped = line[++at];
-        switch (escaped) {
-        case 'n': value += '\n'; break;
-        case 'r': value += '\r'; break;
-        case 't': value += '\t'; break;
-        case 'u': {
-            const unsigned long code = std::stoul(line.substr(at + 1, 4), nullptr, 16);
-            value += code < 0x80 ? static_cast<char>(code) : '?';
-            at += 4;
-            break;
-        }
-        default: value += escaped;
-        }
-    }
-    return value;
-}
-
 // One request as the server logged it.
 struct Request {
     std::string kind; // "login", "batch", "rpc", ...
@@ -77,18 +51,8 @@ struct Request {
 
 Request requestOf(const std::string& line)
 {
-    Request request;
-    const auto field = [&](const std::string& name, std::size_t from = 0) {
-        const std::string key = "\"" + name + "\": \"";
-        const auto found = line.find(key, from);
-        return found == std::string::npos ? std::string::npos : found + key.size();
-    };
-    request.kind = jsonString(line, field("kind"));
-    request.text = jsonString(line, field("text"));
-    for (auto at = field("value"); at != std::string::npos; at = field("value", at))
-        request.params.push_back(jsonString(line, at));
-    request.failed = line.find("\"error\": null") == std::string::npos;
-    return request;
+    return {orv::testing::requestLogField(line, "kind"), orv::testing::requestLogField(line, "text"),
+            orv::testing::requestLogParameters(line), line.find("\"error\": null") == std::string::npos};
 }
 
 // A TDS test server the run started: where it listens, and what it was sent from the moment

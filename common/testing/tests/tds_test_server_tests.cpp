@@ -24,8 +24,7 @@ public:
         SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection);
         SQLSetConnectAttr(m_connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
-        std::string text = "Driver=" + freeTdsDriverPath() + ";Server=" + server.address()
-                           + ";Database=orvalis;UID=sa;PWD=Orvalis-Test-1;TDS_Version=7.4;ClientCharset=UTF-8";
+        std::string text = server.odbcConnectionString();
         m_open = SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                                                 nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
         if (!m_open)

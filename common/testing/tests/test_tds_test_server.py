@@ -404,8 +404,17 @@ class RulesTest(ServerTestCase):
         with self.assertRaises(pyodbc.Error) as refused:
             server.connect(timeout=1)
         self.assertIn("Unable to connect", str(refused.exception))
-        time.sleep(2)
-        self.assertEqual(self.connect(server).cursor().execute("SELECT 1").fetchval(), 1)
+        # Back after its pause; a loaded machine may take longer to get there than the pause says.
+        deadline = time.monotonic() + 10
+        while True:
+            time.sleep(0.5)
+            try:
+                connection = self.connect(server)
+                break
+            except pyodbc.Error:
+                if time.monotonic() > deadline:
+                    raise
+        self.assertEqual(connection.cursor().execute("SELECT 1").fetchval(), 1)
         self.assertEqual([(entry["text"], entry.get("answer")) for entry in server.log()
                           if entry["kind"] == "batch" and entry["text"] in ("SHUTDOWN", "SELECT 1")],
                          [("SHUTDOWN", "restarted"), ("SELECT 1", None)])
