@@ -184,11 +184,16 @@ QList<SourceDefinition> makeCatalogue()
               "GROUP BY softwareName, softwareVersion\r\n"
               "HAVING      (softwareName <> '')\r\n"
               "ORDER BY COUNT(ComputerName) DESC",
-              "SELECT softwareName, softwareVersion, COUNT(ComputerName) AS Total\n"
-              "FROM tblSoftware\n"
+              // Counted by exact name and version first, in the order of the table's index on both
+              // (every row names its computer, so counting rows reads nothing else), and only those
+              // groups are folded: folding each row took a sort of them all.
+              "SELECT softwareName, softwareVersion, SUM(Found) AS Total\n"
+              "FROM (SELECT softwareName, softwareVersion, COUNT(*) AS Found\n"
+              "      FROM tblSoftware\n"
+              "      GROUP BY softwareName, softwareVersion)\n"
               "GROUP BY RTRIM(softwareName) COLLATE NOCASE, RTRIM(softwareVersion) COLLATE NOCASE\n"
               "HAVING (RTRIM(softwareName) <> '')\n"
-              "ORDER BY COUNT(ComputerName) DESC"),
+              "ORDER BY SUM(Found) DESC"),
         query(catalogue::kOperatingSystemsFound, {column("Operating System"), column("Total")}, "Operating System",
               "SELECT DISTINCT TOP 100 PERCENT Caption AS [Operating System], COUNT(Computername) AS Total\r\n"
               "FROM         dbo.tblOperatingsystem\r\n"
