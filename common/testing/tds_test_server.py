@@ -3,7 +3,7 @@
 unixODBC). It speaks TDS 7.1 to 7.4 on 127.0.0.1, prints one line "port N" once it listens, and
 serves until SIGTERM or SIGINT or until its standard input closes. Standard library only.
 
-    tds_test_server.py [--port N] [--login sa --password TEXT] [--database orvalis]
+    tds_test_server.py [--port N] [--login sa --password TEXT] [--database orvalis] [--databases NAMES]
                        [--tds-version 7.1|7.2|7.3|7.4] [--product-version 16.0.1000.6]
                        [--collation cp1252|utf8] [--require-encryption] [--silent]
                        [--schema FILE] [--data FILE] [--expect FILE] [--log FILE]
@@ -11,7 +11,14 @@ serves until SIGTERM or SIGINT or until its standard input closes. Standard libr
 A wrong login or password gets error 18456 and the connection ends. --require-encryption answers
 that encryption is required, and since this server cannot encrypt, every client fails to log on;
 without it the server says it cannot encrypt, and a client that insists refuses by itself.
---silent accepts connections and reads, but never answers. VARCHAR data goes on the wire in the
+--silent accepts connections and reads, but never answers. --database is the database of a login
+that names none; every name is taken and all logins share one set of tables, unless --databases
+lists the server's databases besides master (comma-separated, "" for none): then each has tables
+of its own (--schema and --data fill the listed ones), a login into another fails with 4060 and
+18456, CREATE DATABASE adds one (1801 for one that exists), SELECT ... FROM
+master.dbo.sysdatabases lists them, CREATE TABLE, INDEX and VIEW run over the wire, a name that is
+neither a table nor a view is error 208, and named columns selected from a view come back as text,
+without rows. VARCHAR data goes on the wire in the
 collation's code page (Windows-1252, or UTF-8 with --collation utf8), NVARCHAR as UTF-16; text
 the code page lacks becomes '?' on its way into a VARCHAR, as SQL Server converts it.
 

@@ -369,9 +369,19 @@ class Connection:
                       + wire.done(wire.TOKEN_DONE, wire.DONE_ERROR, 0, self.minor))
             return False
         database = login["database"] or self.options.database
-        self.session = engine.Session(self.server.database, {
+        if self.server.database_of(database) is None:
+            entry["error"] = 4060
+            self.server.log.write(entry)
+            text = f'Cannot open database "{database}" requested by the login. The login failed.'
+            self.send(wire.message(wire.TOKEN_ERROR, 4060, 1, 11, text, SERVER_NAME, self.minor)
+                      + wire.message(wire.TOKEN_ERROR, 18456, 1, 14, f"Login failed for user '{login['user']}'.",
+                                     SERVER_NAME, self.minor)
+                      + wire.done(wire.TOKEN_DONE, wire.DONE_ERROR, 0, self.minor))
+            return False
+        self.session = engine.Session(self.server.database_of(database), {
             "version_text": self.server.version_text, "spid": self.spid, "collation": self.server.collation_name,
-            "code_page": self.server.code_page, "product_version": self.options.product_version})
+            "code_page": self.server.code_page, "product_version": self.options.product_version},
+            self.server.catalogue)
         requested = login["packet_size"] or DEFAULT_PACKET_SIZE
         packet_size = max(512, min(requested, 32767))
         tokens = (wire.envchange(wire.ENV_DATABASE, database, "master")
@@ -587,7 +597,11 @@ class Server:
                              "\tOrvalis TDS test server\n")
         self.rules = Rules(self.codec)
         self.log = RequestLog(options.log)
-        self.database = engine.Database(options.database, self.codec)
+        if options.databases is None:
+            self.catalogue = None
+            self.database = engine.Database(options.database, self.codec)
+        else:
+            self.catalogue = engine.Catalogue([name for name in options.databases.split(",") if name], self.codec)
         self.connections = set()
         self._lock = threading.Lock()
         self.listener = self._listen(options.port)
@@ -601,22 +615,30 @@ class Server:
         listener.listen(16)
         return listener
 
+    def database_of(self, name):
+        """The tables a login into that database works on; None for a database the server lacks."""
+        return self.catalogue.database(name) if self.catalogue else self.database
+
     def load(self):
         """The schema, its data and the expected statements of the command line."""
+        for database in self.catalogue.named() if self.catalogue else [self.database]:
+            self._fill(database)
+        if self.options.expect:
+            with open(self.options.expect, encoding="utf-8") as expect:
+                self.rules.add(json.load(expect))
+
+    def _fill(self, database):
         if self.options.schema:
             with open(self.options.schema, encoding="utf-8") as schema:
-                self.database.create(schema.read())
+                database.create(schema.read())
         if self.options.data:
-            session = engine.Session(self.database, {})
+            session = engine.Session(database, {})
             with open(self.options.data, encoding="utf-8") as data:
                 for batch in sql.batches(data.read()):
                     for result in session.execute(batch, {}, lambda: False):
                         errors = [m for m in result.messages if m[1] > 10]
                         if errors:
                             raise ValueError(f"data: {errors[0][3]} (in {batch.strip()[:200]!r})")
-        if self.options.expect:
-            with open(self.options.expect, encoding="utf-8") as expect:
-                self.rules.add(json.load(expect))
 
     def serve(self, listener=None, number=0):
         listener = listener or self.listener
@@ -681,7 +703,10 @@ def parse_arguments(arguments):
     parser.add_argument("--port", type=int, default=0, help="0: a free port")
     parser.add_argument("--login", default="sa")
     parser.add_argument("--password", default="Orvalis-Test-1")
-    parser.add_argument("--database", default="orvalis")
+    parser.add_argument("--database", default="orvalis", help="the database of a login that names none")
+    parser.add_argument("--databases", metavar="NAMES",
+                        help="the databases besides master, comma-separated: keeps them apart, refuses a login into "
+                             "any other and lets CREATE DATABASE add one")
     parser.add_argument("--tds-version", choices=["7.1", "7.2", "7.3", "7.4"], default="7.4")
     parser.add_argument("--product-version", default="16.0.1000.6")
     parser.add_argument("--collation", choices=["cp1252", "utf8"], default="cp1252")

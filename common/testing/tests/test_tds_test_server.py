@@ -339,6 +339,58 @@ class StatementsTest(ServerTestCase):
 
 
 @needs_driver
+class DatabasesTest(ServerTestCase):
+    """--databases: databases kept apart, as an installer finds and makes them."""
+
+    def open(self, server, database):
+        connection = pyodbc.connect(f"Driver={DRIVER};Server=127.0.0.1,{server.port};Database={database};UID=sa;"
+                                    "PWD=Orvalis-Test-1;TDS_Version=7.4", timeout=5, autocommit=True)
+        self.addCleanup(connection.close)
+        return connection
+
+    def test_a_database_exists_once_created_and_holds_the_tables_made_in_it(self):
+        server = self.start("--database", "master", "--databases", "archive", "--schema", SCHEMA)
+        with self.assertRaises(pyodbc.Error) as failure:
+            self.open(server, "inventory")
+        self.assertIn("Login failed for user 'sa'. (18456)", str(failure.exception))
+        self.assertEqual((server.log()[-1]["database"], server.log()[-1]["error"]), ("inventory", 4060))
+
+        master = self.open(server, "master").cursor()
+        listed = "SELECT name FROM master.dbo.sysdatabases WHERE name = ?"
+        self.assertEqual(rows(master.execute(listed, "INVENTORY")), [])
+        master.execute("CREATE DATABASE [inventory]")
+        self.assertEqual(rows(master.execute(listed, "INVENTORY")), [("inventory",)])
+        with self.assertRaises(pyodbc.Error) as failure:
+            master.execute("CREATE DATABASE inventory")
+        self.assertIn("Database 'inventory' already exists. Choose a different database name. (1801)",
+                      str(failure.exception))
+
+        # A new database is empty; the schema's tables and views are made in it over the wire,
+        # and the named ones (archive) got them from --schema.
+        inventory = self.open(server, "inventory").cursor()
+        check = "SELECT Total FROM GUI30notapproved WHERE 1 = 0"
+        with self.assertRaises(pyodbc.Error) as failure:
+            inventory.execute(check)
+        self.assertIn("Invalid object name 'GUI30notapproved'. (208)", str(failure.exception))
+        with open(SCHEMA, encoding="utf-8") as schema:
+            for batch in (b for b in schema.read().split("\nGO\n") if b.strip()):
+                inventory.execute(batch)
+        self.assertEqual(rows(inventory.execute(check)), [])
+        self.assertEqual([column[0] for column in inventory.description], ["Total"])
+        inventory.execute("INSERT INTO [tsysadmins] ([Domain], [AdminName]) VALUES ('CORP', 'admin')")
+        self.assertEqual(rows(inventory.execute("SELECT [AdminName] FROM [tsysadmins]")), [("admin",)])
+        with self.assertRaises(pyodbc.Error) as failure:
+            inventory.execute("CREATE TABLE dbo.TsysConfig (Config varchar(3) NOT NULL)")
+        self.assertIn("There is already an object named 'TsysConfig' in the database. (2714)", str(failure.exception))
+        archive = self.open(server, "archive").cursor()
+        self.assertEqual(rows(archive.execute("SELECT [AdminName] FROM [tsysadmins]")), [])
+        self.assertEqual(rows(archive.execute(check)), [])
+        with self.assertRaises(pyodbc.Error) as failure:
+            master.execute("SELECT [AdminName] FROM [tsysadmins]")
+        self.assertIn("Invalid object name 'tsysadmins'. (208)", str(failure.exception))
+
+
+@needs_driver
 class RulesTest(ServerTestCase):
     def test_rules_match_text_parameters_and_times_newest_first(self):
         server = self.start(rules=[{"match": r"^UPDATE \[Jobs\]", "count": 3}])
