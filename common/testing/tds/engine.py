@@ -6,6 +6,7 @@ it has a transaction open; the others wait, as they would wait for its locks."""
 import datetime
 import decimal
 import re
+import socket
 import sqlite3
 import threading
 
@@ -13,6 +14,8 @@ from . import sql
 from .wire import EXACT, INTEGER_RANGES, MONEY_LIMIT, Column, SqlType
 
 TERMINATED = (3621, 0, 0, "The statement has been terminated.")
+# This machine's name as Windows and Wine give it, which a server on it reports as MachineName.
+MACHINE_NAME = socket.gethostname().split(".")[0].upper()[:15]
 
 
 class SqlError(Exception):
@@ -583,7 +586,11 @@ class Session:
             return _round_datetime(datetime.datetime.now()), Column("", SqlType("datetime"))
         if name == "SERVERPROPERTY" and len(arguments) == 1:
             properties = {"productversion": self.info["product_version"], "edition": "Developer Edition (64-bit)",
-                          "productlevel": "RTM", "collation": self.info["collation"], "servername": "ORVALIS-TEST"}
+                          "productlevel": "RTM", "collation": self.info["collation"], "servername": "ORVALIS-TEST",
+                          "machinename": MACHINE_NAME, "instancename": None,
+                          "isintegratedsecurityonly": int(self.info["windows_only"])}
+            if str(arguments[0]).lower() == "isintegratedsecurityonly":
+                return properties["isintegratedsecurityonly"], Column("", SqlType("int"))
             return properties.get(str(arguments[0]).lower()), Column("", text)
         if name == "DATABASEPROPERTYEX" and len(arguments) == 2 and str(arguments[1]).lower() == "collation":
             return self.info["collation"], Column("", text)

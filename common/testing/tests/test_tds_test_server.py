@@ -18,7 +18,7 @@ SERVER = os.path.join(TESTING, "tds_test_server.py")
 SCHEMA = os.path.join(TESTING, "..", "..", "schema", "sqlserver.sql")
 sys.path.insert(0, TESTING)
 
-from tds import wire  # noqa: E402
+from tds import engine, wire, windows_login  # noqa: E402
 
 try:
     import pyodbc
@@ -470,6 +470,60 @@ class RulesTest(ServerTestCase):
         self.assertEqual([(entry["text"], entry.get("answer")) for entry in server.log()
                           if entry["kind"] == "batch" and entry["text"] in ("SHUTDOWN", "SELECT 1")],
                          [("SHUTDOWN", "restarted"), ("SELECT 1", None)])
+
+
+# Runs statements through a Windows login, in a process that loads the GSS-API stand-in first;
+# prints each one's first value, or "error" and the driver's message.
+WINDOWS_CLIENT = """
+import sys, pyodbc
+connection = pyodbc.connect(sys.argv[1], timeout=5, autocommit=True)
+for statement in sys.argv[2:]:
+    try:
+        print(connection.cursor().execute(statement).fetchval())
+    except pyodbc.Error as error:
+        print("error", error)
+"""
+
+
+@needs_driver
+class WindowsLoginTest(ServerTestCase):
+    def windows_client(self, server, *statements):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        text = f"Driver={DRIVER};Server=127.0.0.1,{server.port};Trusted_Connection=Yes;TDS_Version=7.4"
+        done = subprocess.run([sys.executable, "-c", WINDOWS_CLIENT, text, *statements], capture_output=True,
+                              text=True, timeout=30, env={**os.environ, **windows_login.stand_in_environment(folder.name)})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout.splitlines()
+
+    def test_a_windows_only_server_takes_sql_server_logins_after_a_restart_into_mixed_mode(self):
+        server = self.start("--windows-only", rules=[{"text": "EXEC write LoginMode", "login_mode": 2, "count": 1},
+                                                     {"text": "EXEC restart", "restart": 0.5}])
+        with self.assertRaises(pyodbc.Error) as failure:
+            server.connect()
+        self.assertIn("Login failed for user 'sa'. Reason: An attempt to login using SQL authentication failed. "
+                      "Server is configured for Windows authentication only. (18456)", str(failure.exception))
+        mode = "SELECT SERVERPROPERTY('IsIntegratedSecurityOnly')"
+        answers = self.windows_client(server, mode, "SELECT SERVERPROPERTY('MachineName')", "EXEC write LoginMode",
+                                      mode, "EXEC restart")
+        # The mode written takes effect when the server starts again, as LoginMode in the registry.
+        self.assertEqual(answers[:2], ["1", engine.MACHINE_NAME])
+        self.assertEqual(answers[3], "1")
+        self.assertTrue(answers[4].startswith("error"))
+        self.assertEqual({(entry["text"], entry["error"], entry.get("windows")) for entry in server.log()
+                          if entry["kind"] == "login"}, {("sa", 18456, None), ("", None, True)})
+
+        deadline = time.monotonic() + 10
+        while True:
+            time.sleep(0.5)
+            try:
+                connection = self.connect(server)
+                break
+            except pyodbc.Error:
+                if time.monotonic() > deadline:
+                    raise
+        self.assertEqual(connection.cursor().execute(mode).fetchval(), 0)
+        self.assertEqual(self.windows_client(server, mode), ["0"])
 
 
 class RawClient:
