@@ -256,17 +256,25 @@ class SilentInstall(InstallerTest):
                 self.assertIn(failure, self.log_lines()[-1])
 
 
-def version_rule(windows_only):
-    text = {"name": "", "type": "nvarchar(128)"}
-    columns = [{**text, "name": name} for name in ("pVersion", "pLevel", "pEdition")]
-    columns += [{"name": "pWinOnly", "type": "int"}]
-    columns += [{**text, "name": name} for name in ("pInstance", "pMachineName", "pServerName")]
-    return {"text": VERSION_PROBE, "columns": columns,
-            "rows": [["16.0.1000.6", "RTM", "Developer Edition (64-bit)", int(windows_only), None, "DBHOST", "DBHOST"]]}
-
-
 def current_user_rule(user):
     return {"text": CURRENT_USER, "columns": [{"name": "CUser", "type": "nvarchar(128)"}], "rows": [[user]]}
+
+
+def configuration_rule(name, value):
+    return {"match": r"FROM master\.sys\.configurations WHERE name = ", "params": [name],
+            "columns": [{"name": "v", "type": "int"}], "rows": [[value]]}
+
+
+# The mixed-mode switch on a default instance up to its restart, as the server answers it when
+# the registry write and the restart through the command file work.
+SWITCH_RULES = [
+    {"match": r"^EXEC master\.\.xp_regwrite ", "login_mode": 2, "return_status": 0},
+    configuration_rule("show advanced options", 0),
+    configuration_rule("xp_cmdshell", 0),
+    {"match": r"^EXEC master\.dbo\.sp_configure "},
+    {"match": r"^EXEC master\.\.xp_cmdshell 'echo @Echo Off", "restart": 1},
+]
+SETTINGS_KEY = r"SOFTWARE\Microsoft\Microsoft SQL Server\MSSQL.1\MSSQLServer"
 
 
 class TdsServer:
@@ -314,8 +322,10 @@ class OverTheWire(InstallerTest):
         # Under a Microsoft driver's name FreeTDS is not told the protocol version, and guessing it
         # tries older ones after a login that gets no answer.
         self.environment["TDSVER"] = "7.4"
+        # The Windows account's logins go through FreeTDS's GSS-API, which a stand-in serves here.
+        self.environment.update(windows_login.stand_in_environment(self.work))
 
-    def start_server(self, *arguments, rules=(version_rule(False), current_user_rule("dbo"))):
+    def start_server(self, *arguments, rules=(current_user_rule("dbo"),)):
         server = TdsServer(self.work, *arguments, rules=rules)
         self.addCleanup(server.close)
         self.server = server
@@ -394,13 +404,78 @@ class OverTheWire(InstallerTest):
             with self.subTest(databases=databases):
                 shutil.rmtree(self.folder, ignore_errors=True)
                 server = self.start_server("--databases", databases,
-                                           rules=[version_rule(False), current_user_rule("inventory_admin")])
+                                           rules=[current_user_rule("inventory_admin")])
                 self.assertEqual(self.install(), 0)
                 self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, *sent, *self.schema_batches()])
                 warning = (f"Warning: the SQL Server login sa is not a system administrator of {server.address}. "
                            f"Creating the database {self.DATABASE} needs a login that may create databases")
                 self.assertEqual(any(warning in line for line in self.log_lines()), warned)
                 self.assertLogHas("SQLSysAdminRights: 0", "Setup finished")
+                server.close()
+
+
+    def test_mixedmode_switches_a_windows_only_server_then_installs_with_the_sql_server_login(self):
+        server = self.start_server("--windows-only", "--databases", "",
+                                   rules=[current_user_rule("dbo"), *SWITCH_RULES])
+        self.assertEqual(self.install("/MIXEDMODE"), 0)
+
+        statements = server.statements()
+        restored = ("EXEC master.dbo.sp_configure 'xp_cmdshell', 0 RECONFIGURE "
+                    "EXEC master.dbo.sp_configure 'show advanced options', 0 RECONFIGURE")
+        self.assertEqual(statements.count(VERSION_PROBE), 4)  # asked, the switch's, its check, the server's
+        self.assertLess(statements.index(restored), statements.index("CREATE DATABASE [Inv]]entory]"))
+        self.assertEqual(statements[-len(self.schema_batches()):], self.schema_batches())
+        write = next(entry for entry in server.requests() if entry.get("text", "").startswith("EXEC master..xp_regwrite"))
+        self.assertEqual([parameter["value"] for parameter in write["params"]], [SETTINGS_KEY])
+        # The SQL Server login is refused until the switch; the Windows account asks and switches.
+        logins = [("windows" if entry.get("windows") else entry["text"], entry["error"])
+                  for entry in server.requests() if entry["kind"] == "login"]
+        self.assertEqual(logins[:3], [("sa", 18456), ("windows", None), ("windows", None)])
+        self.assertEqual(logins[-1], ("sa", None))
+
+        address = server.address
+        self.assertLogHas(f"Connecting to {address} with the SQL Server login sa: [FreeTDS][SQL Server]Login failed",
+                          f"Connecting to {address} with the Windows account that runs setup: OK.",
+                          "MSSQL_MixedModeAvailable: 0",
+                          f"Switching {address} to mixed-mode authentication: the SQL Server service restarts",
+                          "MSSQL_SetMixedModeAuth: 1", f"Connecting to {address}: OK.",
+                          "CREATE DATABASE [Inv]]entory]: OK.", "Setup finished")
+        self.assertEqual(self.settings()["Orvalis"]["integrated"], "0")
+
+    def test_a_switch_that_fails_stops_setup_with_its_reason_in_the_log(self):
+        refused = {"match": r"^EXEC master\.\.xp_regwrite ", "errors": [
+            {"number": 229, "class": 14, "message": "The EXECUTE permission was denied on the object 'xp_regwrite', "
+                                                    "database 'mssqlsystemresource', schema 'sys'."}]}
+        never_back = {"match": r"^EXEC master\.\.xp_cmdshell 'echo @Echo Off", "restart": 3600}
+        still_windows_only = {"match": r"^EXEC master\.\.xp_regwrite ", "return_status": 0}
+        address = "127.0.0.1,"  # the port differs from server to server
+        cases = [
+            # Without the consent the server is left as it is.
+            ([], [], "Run setup with /MIXEDMODE to let it switch the server", []),
+            (["/MIXEDMODE"], [refused], "could not be switched to mixed-mode authentication.",
+             ["Error while trying to set mixed mode authentication. Reason : [FreeTDS][SQL Server]The EXECUTE "
+              "permission was denied on the object 'xp_regwrite'", "MSSQL_SetMixedModeAuth: 0"]),
+            # A server that does not come back counts as switched; setup then cannot reach it.
+            (["/MIXEDMODE"], [never_back], "Setup cannot connect to SQL Server " + address,
+             ["Error while trying to get SQL Edition. Reason : ", "MSSQL_SetMixedModeAuth: 1"]),
+            # Still Windows-only after the restart through the command file: the service is
+            # restarted through the service manager of the server's machine (here there is no such
+            # service), and the last check decides.
+            (["/MIXEDMODE"], [still_windows_only], "could not be switched to mixed-mode authentication.",
+             ["MSSQL_SetMixedModeAuth: 0"]),
+        ]
+        for options, rules, failure, logged in cases:
+            with self.subTest(options=options, rules=rules):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                server = self.start_server("--windows-only", "--databases", "", rules=[*rules, *SWITCH_RULES])
+                self.assertEqual(self.install(*options), 2)
+                self.assertEqual(self.installed(), ["orvalis-setup.log"])
+                self.assertLogHas("MSSQL_MixedModeAvailable: 0", *logged, "Setup failed: ")
+                self.assertIn(failure, self.log_lines()[-1])
+                sent = server.statements()
+                self.assertFalse(any(text.startswith("CREATE DATABASE") for text in sent))
+                if not options:
+                    self.assertEqual(sent, [VERSION_PROBE])
                 server.close()
 
 
@@ -414,4 +489,6 @@ if __name__ == "__main__":
     parser.add_argument("--version", required=True)
     parser.add_argument("--with-console", action="store_true")
     ARGS, rest = parser.parse_known_args()
+    sys.path.insert(0, os.path.dirname(ARGS.tds_server))
+    from tds import windows_login  # noqa: E402
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
