@@ -35,9 +35,9 @@ OM_uint32 gss_import_name(OM_uint32* minor, gss_buffer_t name, gss_OID type, gss
 }
 
 OM_uint32 gss_init_sec_context(OM_uint32* minor, gss_cred_id_t credential, gss_ctx_id_t* context, gss_name_t target,
-                               gss_OID mechanism, OM_uint32 flags, OM_uint32 lifetime,
-                               gss_channel_bindings_t bindings, gss_buffer_t input, gss_OID* actual_mechanism,
-                               gss_buffer_t output, OM_uint32* granted_flags, OM_uint32* granted_lifetime)
+                               gss_OID mechanism, OM_uint32 flags, OM_uint32 lifetime, gss_channel_bindings_t bindings,
+                               gss_buffer_t input, gss_OID* actual_mechanism, gss_buffer_t output,
+                               OM_uint32* granted_flags, OM_uint32* granted_lifetime)
 {
     (void)credential;
     (void)target;
