@@ -285,14 +285,16 @@ class TdsServer:
         self.log_path = folder / "requests.jsonl"
         expect = folder / "rules.json"
         expect.write_text(json.dumps(list(rules)))
-        self.process = subprocess.Popen(
-            [sys.executable, "-B", ARGS.tds_server, "--database", "master", "--log", str(self.log_path),
-             "--expect", str(expect), *arguments],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        errors = folder / "server.err"
+        with open(errors, "w") as error_output:
+            self.process = subprocess.Popen(
+                [sys.executable, "-B", ARGS.tds_server, "--database", "master", "--log", str(self.log_path),
+                 "--expect", str(expect), *arguments],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=error_output, text=True)
         line = self.process.stdout.readline()
         if not line.startswith("port "):
             self.close()
-            raise AssertionError("the TDS test server did not start: " + self.process.stderr.read())
+            raise AssertionError("the TDS test server did not start: " + errors.read_text())
         self.address = "127.0.0.1," + line.split()[1]
 
     def close(self):
@@ -300,7 +302,6 @@ class TdsServer:
             self.process.stdin.close()  # it ends with its standard input
             self.process.wait(10)
         self.process.stdout.close()
-        self.process.stderr.close()
 
     def requests(self):
         with open(self.log_path, encoding="utf-8") as log:
@@ -311,6 +312,24 @@ class TdsServer:
 
     def clear_log(self):
         self.log_path.write_text("")
+
+
+class VirtualDisplay:
+    """An X server without a screen, on a display number of its own choice, reachable through its
+    socket only: there a message box waits for OK, as it would before a person."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                                         "800x600x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            self.name = ":" + numbers.readline().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
 
 
 class OverTheWire(InstallerTest):
@@ -442,7 +461,7 @@ class OverTheWire(InstallerTest):
                           "CREATE DATABASE [Inv]]entory]: OK.", "Setup finished")
         self.assertEqual(self.settings()["Orvalis"]["integrated"], "0")
 
-    def test_a_switch_that_fails_stops_setup_with_its_reason_in_the_log(self):
+    def test_a_switch_that_fails_stops_setup_with_its_reason_in_the_log_without_waiting_at_a_box(self):
         refused = {"match": r"^EXEC master\.\.xp_regwrite ", "errors": [
             {"number": 229, "class": 14, "message": "The EXECUTE permission was denied on the object 'xp_regwrite', "
                                                     "database 'mssqlsystemresource', schema 'sys'."}]}
@@ -464,6 +483,10 @@ class OverTheWire(InstallerTest):
             (["/MIXEDMODE"], [still_windows_only], "could not be switched to mixed-mode authentication.",
              ["MSSQL_SetMixedModeAuth: 0"]),
         ]
+        # On a display a box of the library would wait for OK, and the install with it.
+        display = VirtualDisplay()
+        self.addCleanup(display.close)
+        self.environment["DISPLAY"] = display.name
         for options, rules, failure, logged in cases:
             with self.subTest(options=options, rules=rules):
                 shutil.rmtree(self.folder, ignore_errors=True)
