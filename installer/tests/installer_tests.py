@@ -410,11 +410,12 @@ class OverTheWire(InstallerTest):
                         "credentialkeytext": "service key"},
             "Other": {"kept": "yes"}})
         self.assertLogHas("Setup finished", f"DatabaseExists({self.DATABASE}): 1",
-                          f"Opening database {self.DATABASE}: OK.", f"Looking for the inventory in {self.DATABASE}: OK.",
+                          f"Opening database {self.DATABASE}: OK.",
+                          f"Looking for the inventory in {self.DATABASE}: OK.",
                           f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
                           "Setup finished")
 
-    def test_a_login_that_is_not_a_system_administrator_is_warned_and_installs(self):
+    def test_a_login_that_is_not_a_system_administrator_installs_warned_where_it_creates_the_database(self):
         # A member of dbcreator may create a database; an existing one takes the tables from a
         # login that may create them. The warning is about creating the database only.
         cases = [("", [CURRENT_USER, "CREATE DATABASE [Inv]]entory]"], True),
@@ -444,7 +445,8 @@ class OverTheWire(InstallerTest):
         self.assertEqual(statements.count(VERSION_PROBE), 4)  # asked, the switch's, its check, the server's
         self.assertLess(statements.index(restored), statements.index("CREATE DATABASE [Inv]]entory]"))
         self.assertEqual(statements[-len(self.schema_batches()):], self.schema_batches())
-        write = next(entry for entry in server.requests() if entry.get("text", "").startswith("EXEC master..xp_regwrite"))
+        write = next(entry for entry in server.requests()
+                     if entry.get("text", "").startswith("EXEC master..xp_regwrite"))
         self.assertEqual([parameter["value"] for parameter in write["params"]], [SETTINGS_KEY])
         # The SQL Server login is refused until the switch; the Windows account asks and switches.
         logins = [("windows" if entry.get("windows") else entry["text"], entry["error"])

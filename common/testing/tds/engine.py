@@ -297,7 +297,8 @@ class Catalogue:
     def __init__(self, names, codec):
         self.codec = codec
         self.listing = Database("master", codec)
-        self.listing.create("CREATE TABLE sysdatabases (name nvarchar(128) NOT NULL PRIMARY KEY, dbid smallint NOT NULL)")
+        self.listing.create("CREATE TABLE sysdatabases (name nvarchar(128) NOT NULL PRIMARY KEY, "
+                            "dbid smallint NOT NULL)")
         self._databases = {}
         self._lock = threading.Lock()
         for name in ["master", *names]:

@@ -492,7 +492,8 @@ class WindowsLoginTest(ServerTestCase):
         self.addCleanup(folder.cleanup)
         text = f"Driver={DRIVER};Server=127.0.0.1,{server.port};Trusted_Connection=Yes;TDS_Version=7.4"
         done = subprocess.run([sys.executable, "-c", WINDOWS_CLIENT, text, *statements], capture_output=True,
-                              text=True, timeout=30, env={**os.environ, **windows_login.stand_in_environment(folder.name)})
+                              text=True, timeout=30,
+                              env={**os.environ, **windows_login.stand_in_environment(folder.name)})
         self.assertEqual(done.returncode, 0, done.stderr)
         return done.stdout.splitlines()
 
