@@ -104,6 +104,18 @@ class ServerTestCase(unittest.TestCase):
         self.addCleanup(connection.close)
         return connection
 
+    def connect_once_back(self, server):
+        """Connects to a server that is restarting; a loaded machine may take longer to get it back
+        than its pause says."""
+        deadline = time.monotonic() + 10
+        while True:
+            time.sleep(0.5)
+            try:
+                return self.connect(server)
+            except pyodbc.Error:
+                if time.monotonic() > deadline:
+                    raise
+
 
 @needs_driver
 class LogonTest(ServerTestCase):
@@ -456,16 +468,7 @@ class RulesTest(ServerTestCase):
         with self.assertRaises(pyodbc.Error) as refused:
             server.connect(timeout=1)
         self.assertIn("Unable to connect", str(refused.exception))
-        # Back after its pause; a loaded machine may take longer to get there than the pause says.
-        deadline = time.monotonic() + 10
-        while True:
-            time.sleep(0.5)
-            try:
-                connection = self.connect(server)
-                break
-            except pyodbc.Error:
-                if time.monotonic() > deadline:
-                    raise
+        connection = self.connect_once_back(server)
         self.assertEqual(connection.cursor().execute("SELECT 1").fetchval(), 1)
         self.assertEqual([(entry["text"], entry.get("answer")) for entry in server.log()
                           if entry["kind"] == "batch" and entry["text"] in ("SHUTDOWN", "SELECT 1")],
@@ -514,15 +517,7 @@ class WindowsLoginTest(ServerTestCase):
         self.assertEqual({(entry["text"], entry["error"], entry.get("windows")) for entry in server.log()
                           if entry["kind"] == "login"}, {("sa", 18456, None), ("", None, True)})
 
-        deadline = time.monotonic() + 10
-        while True:
-            time.sleep(0.5)
-            try:
-                connection = self.connect(server)
-                break
-            except pyodbc.Error:
-                if time.monotonic() > deadline:
-                    raise
+        connection = self.connect_once_back(server)
         self.assertEqual(connection.cursor().execute(mode).fetchval(), 0)
         self.assertEqual(self.windows_client(server, mode), ["0"])
 
