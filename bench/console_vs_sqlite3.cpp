@@ -1,24 +1,30 @@
 // Reading a whole list through the console's data module, until every row is in memory, against
-// the sqlite3 CLI running the same SQLite query with its output going to /dev/null; and the time
+// the sqlite3 CLI running the same SQLite query with its output going to /dev/null; the time
 // from a logged-on main window to its Computers page painted with the list read, against the same
-// CLI run. Inventories: the demo generator's (100,000 computers, 1,000,000 software rows) and one
-// of another shape, in which nearly every text of the Computers list is distinct. Runs alternate
-// so that machine noise hits both alike; medians are compared.
+// CLI run; and the time from a click on the tab of a page that picks items from the inventory
+// (Licenses, Allowed software) to its grids painted, against the CLI running the queries of the
+// lists it reads. Inventories: the demo generator's (100,000 computers, 1,000,000 software rows)
+// and one of another shape, in which nearly every text of the Computers list is distinct. Runs
+// alternate so that machine noise hits both alike; medians are compared.
 // Usage: bench_console_vs_sqlite3 [runs] [folder]  (the inventories are generated there when absent)
 
 #include "inventories.h"
 #include "measure.h"
 
 #include "app/fmmain.h"
+#include "base/sheet.h"
 #include "grid/datagrid.h"
 #include "pages/computers.h"
+#include "pages/scriptrunner.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
+#include "store/statements.h"
 #include "testing/child_process.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -35,6 +41,7 @@
 
 using namespace orv::bench;
 using orv::console::Dataset;
+using orv::console::Sheet;
 using orv::console::Tdmmain;
 
 namespace {
@@ -44,6 +51,11 @@ double timed(const std::function<void()>& action)
     const auto start = std::chrono::steady_clock::now();
     action();
     return Milliseconds(std::chrono::steady_clock::now() - start).count();
+}
+
+void failOnMessage(QWidget*, const QString& text)
+{
+    require(false, "the main window", text.toStdString());
 }
 
 double cliRun(const QString& database, const QString& query)
@@ -77,6 +89,12 @@ void compareRead(const char* list, Dataset& dataSet, const QString& database, in
     report(list, rows, console, cli, 1.2);
 }
 
+void closeAll(Tdmmain& dmmain)
+{
+    for (Dataset* dataSet : dmmain.datasets())
+        dataSet->close();
+}
+
 // From a window created over an open connection, as the login leaves it, to the Computers page
 // shown and painted with its list read.
 void compareMainWindow(Tdmmain& dmmain, const QString& database, int runs)
@@ -88,8 +106,7 @@ void compareMainWindow(Tdmmain& dmmain, const QString& database, int runs)
         // Closed after the measure, as a person looks at the page long after it showed.
         std::optional<orv::console::Tfrmmain> window;
         console.push_back(timed([&] {
-            window.emplace(
-                dmmain, [](QWidget*, const QString& text) { require(false, "the main window", text.toStdString()); });
+            window.emplace(dmmain, failOnMessage);
             window->resize(1280, 800);
             window->show();
             QApplication::processEvents();
@@ -97,11 +114,56 @@ void compareMainWindow(Tdmmain& dmmain, const QString& database, int runs)
         }));
         rows = dmmain.rstcomputers->rowCount();
         window.reset();
-        for (Dataset* dataSet : dmmain.datasets())
-            dataSet->close();
+        closeAll(dmmain);
         cli.push_back(cliRun(database, dmmain.rstcomputers->source().sqliteText));
     }
     report("Main window to Computers painted", rows, console, cli, 1.2);
+}
+
+// A sheet of a main window's page, and the lists it reads when first displayed.
+struct PageSheet {
+    const char* what;
+    const char* page;
+    const char* sheet;
+    QList<Dataset*> lists;
+};
+
+// From a click on the page's tab, the sheet being the page's current one and its lists not read,
+// to the sheet's grids painted; the CLI runs the queries of the same lists in one process.
+void comparePage(Tdmmain& dmmain, const PageSheet& shown, const QString& database, int runs)
+{
+    orv::console::Tfrmmain window(dmmain, failOnMessage);
+    window.resize(1280, 800);
+    window.mainpage->setCurrentWidget(window.scriptRunner); // a page that reads no list
+    window.show();
+    QApplication::processEvents();
+    auto* page = window.findChild<Sheet*>(QString::fromLatin1(shown.page));
+    auto* sheet = window.findChild<Sheet*>(QString::fromLatin1(shown.sheet));
+    require(page && sheet, "finding the page", shown.sheet);
+    page->sheets()->setCurrentWidget(sheet); // while the page is hidden, which displays nothing
+    QStringList queries;
+    for (const Dataset* list : shown.lists)
+        queries << orv::console::StatementBuilder::of(orv::console::Dialect::Sqlite).select(list->source());
+    std::vector<double> console;
+    std::vector<double> cli;
+    int rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        window.mainpage->setCurrentWidget(window.scriptRunner);
+        closeAll(dmmain);
+        QApplication::processEvents();
+        console.push_back(timed([&] {
+            window.mainpage->setCurrentWidget(page);
+            QApplication::processEvents();
+            for (auto* grid : sheet->findChildren<orv::console::DataGrid*>())
+                grid->view()->viewport()->repaint();
+        }));
+        rows = 0;
+        for (const Dataset* list : shown.lists)
+            rows += list->rowCount();
+        cli.push_back(cliRun(database, queries.join(u';')));
+    }
+    closeAll(dmmain);
+    report(shown.what, rows, console, cli, 1.2);
 }
 
 } // namespace
@@ -129,6 +191,24 @@ int main(int argc, char* argv[])
         if (database == demo)
             compareRead("Software found", *dmmain.rstGUI30software, database, runs);
         compareMainWindow(dmmain, database, runs);
+        if (database == demo) {
+            const PageSheet sheets[] = {
+                {"Licenses, software, to painted",
+                 "tblicenses",
+                 "pgsoftwarelicenses",
+                 {dmmain.rstGUI30software, dmmain.rstlicense}},
+                {"Licenses, operating systems, to painted",
+                 "tblicenses",
+                 "pgoslicenses",
+                 {dmmain.rstgui30OS, dmmain.rstoslicenses}},
+                {"Allowed software to painted",
+                 "tbconfiguration",
+                 "pgallowedsoftware",
+                 {dmmain.rstnotapproved, dmmain.Rstapprovedsoftware}},
+            };
+            for (const auto& sheet : sheets)
+                comparePage(dmmain, sheet, database, runs);
+        }
     }
 
     rusage usage{};

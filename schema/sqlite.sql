@@ -158,6 +158,8 @@ CREATE TABLE tblSoftware (
     softwareVersion VARCHAR(50)
 );
 CREATE INDEX tblSoftware_ComputerName ON tblSoftware (ComputerName);
+-- The software found is counted by name and version.
+CREATE INDEX tblSoftware_softwareName ON tblSoftware (softwareName, softwareVersion);
 
 -- What the scanning service knows about a computer goes with it.
 CREATE TRIGGER tblComputers_delete AFTER DELETE ON tblComputers

@@ -160,6 +160,8 @@ CREATE TABLE dbo.tblSoftware (
     softwareVersion varchar(50) NULL
 );
 CREATE INDEX tblSoftware_ComputerName ON dbo.tblSoftware (ComputerName);
+-- The software found is counted by name and version (850 + 50 bytes: within the 900 of a key).
+CREATE INDEX tblSoftware_softwareName ON dbo.tblSoftware (softwareName, softwareVersion);
 GO
 
 CREATE VIEW dbo.web30ProcessorCapacity AS

@@ -3,15 +3,26 @@
 unixODBC). It speaks TDS 7.1 to 7.4 on 127.0.0.1, prints one line "port N" once it listens, and
 serves until SIGTERM or SIGINT or until its standard input closes. Standard library only.
 
-    tds_test_server.py [--port N] [--login sa --password TEXT] [--database orvalis]
+    tds_test_server.py [--port N] [--login sa --password TEXT] [--database orvalis] [--databases NAMES]
                        [--tds-version 7.1|7.2|7.3|7.4] [--product-version 16.0.1000.6]
-                       [--collation cp1252|utf8] [--require-encryption] [--silent]
+                       [--collation cp1252|utf8] [--require-encryption] [--windows-only] [--silent]
                        [--schema FILE] [--data FILE] [--expect FILE] [--log FILE]
 
-A wrong login or password gets error 18456 and the connection ends. --require-encryption answers
+A wrong login or password gets error 18456 and the connection ends. A Windows login (an SSPI
+token instead of a user; FreeTDS makes one through GSS-API, tds/windows_login.py stands in for
+Kerberos) is taken as the client's Windows account without checking the token. --windows-only
+refuses SQL Server logins as a server in Windows authentication mode does, until a restart after a
+rule with "login_mode": 2 (which stands for LoginMode written into the registry). --require-encryption answers
 that encryption is required, and since this server cannot encrypt, every client fails to log on;
 without it the server says it cannot encrypt, and a client that insists refuses by itself.
---silent accepts connections and reads, but never answers. VARCHAR data goes on the wire in the
+--silent accepts connections and reads, but never answers. --database is the database of a login
+that names none; every name is taken and all logins share one set of tables, unless --databases
+lists the server's databases besides master (comma-separated, "" for none): then each has tables
+of its own (--schema and --data fill the listed ones), a login into another fails with 4060 and
+18456, CREATE DATABASE adds one (1801 for one that exists), SELECT ... FROM
+master.dbo.sysdatabases lists them, CREATE TABLE, INDEX and VIEW run over the wire, a name that is
+neither a table nor a view is error 208, and named columns selected from a view come back as text,
+without rows. VARCHAR data goes on the wire in the
 collation's code page (Windows-1252, or UTF-8 with --collation utf8), NVARCHAR as UTF-16; text
 the code page lacks becomes '?' on its way into a VARCHAR, as SQL Server converts it.
 
@@ -32,7 +43,9 @@ Each request is answered by the first of:
      "return_status": n, "delay": seconds (an attention cancels the wait), "silent": true
      (never answered; only an attention ends it), "drop": true (the connection is closed),
      "restart": seconds (the server goes away as a stopping SQL Server does: every connection
-     closed, the port refusing new ones; it listens on the same port again after that long).
+     closed, the port refusing new ones; it listens on the same port again after that long),
+     "login_mode": 1 or 2 (the server comes back from its next restart in Windows authentication
+     or mixed mode), besides the answer.
 2. With --schema, the statements the console runs on its own tables, on in-memory tables: SELECT
    of columns, * or COUNT(*) (optionally WHERE, comparisons joined by AND, and ORDER BY),
    INSERT ... VALUES or DEFAULT VALUES with an optional "; SELECT SCOPE_IDENTITY()", UPDATE and
@@ -44,7 +57,9 @@ Each request is answered by the first of:
    with "unexpected": true. Server cursors (sp_cursoropen and the like) are refused the same way.
 
 Built in, without rules: SELECT @@TRANCOUNT, @@VERSION, @@SPID, @@IDENTITY, SCOPE_IDENTITY(),
-DB_NAME(), GETDATE(), SERVERPROPERTY('ProductVersion') (the --product-version text), literals,
+DB_NAME(), GETDATE(), SERVERPROPERTY('ProductVersion') (the --product-version text), 'MachineName'
+(this machine's name, as Windows and Wine give it), 'InstanceName' (NULL, a default instance),
+'IsIntegratedSecurityOnly' (1 in Windows authentication mode), 'Edition' and 'ProductLevel', literals,
 CAST and CONVERT of them, and the code page probe
     SELECT CAST(COLLATIONPROPERTY(CAST(DATABASEPROPERTYEX(DB_NAME(), 'Collation') AS nvarchar(128)), 'CodePage') AS int)
 (1252, or 65001 with --collation utf8), and sp_datatype_info[_100] for the types above (drivers

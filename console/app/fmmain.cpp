@@ -158,6 +158,7 @@ void Tfrmmain::closeEvent(QCloseEvent* event)
     }
     for (auto* dataGrid : findChildren<DataGrid*>()) {
         if (!dataGrid->post()) {
+            dataGrid->showEditingRow();
             event->ignore();
             return;
         }

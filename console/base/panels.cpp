@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orv::console {
@@ -31,7 +32,43 @@ void makeWhite(QWidget* panel)
     panel->setPalette(colours);
 }
 
+class GivingWay : public QScrollArea {
+public:
+    explicit GivingWay(QWidget* notes)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(notes);
+        viewport()->setAutoFillBackground(false); // the page or the notes' own background shows
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = viewport()->width() > 0 ? viewport()->width() : widget()->sizeHint().width();
+        return {QScrollArea::sizeHint().width(),
+                widget()->hasHeightForWidth() ? widget()->heightForWidth(width) : widget()->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {QScrollArea::minimumSizeHint().width(), 2 * fontMetrics().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry(); // the text's height follows the width
+    }
+};
+
 } // namespace
+
+QWidget* givingWay(QWidget* notes)
+{
+    return new GivingWay(notes);
+}
 
 QWidget* noteBlock(const QList<NoteLine>& lines, QWidget* parent)
 {
@@ -68,6 +105,13 @@ QWidget* toolStrip(std::initializer_list<QWidget*> tools)
         layout->addWidget(tool);
     layout->addStretch();
     return strip;
+}
+
+QWidget* labelFor(QWidget* control, const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(control);
+    return label;
 }
 
 } // namespace orv::console

@@ -16,6 +16,10 @@ struct NoteLine {
 // The lines one under the other, as plain text wrapped to the width they are given.
 QWidget* noteBlock(const QList<NoteLine>& lines, QWidget* parent = nullptr);
 
+// Explanations over a list that give way to it in a small window: as tall as their text needs at
+// the width they are given, and scrolled when the window cannot spare that.
+QWidget* givingWay(QWidget* notes);
+
 // A panel on white, as the strips and bands over the pages are; its layout is the caller's.
 QWidget* whitePanel(QWidget* parent = nullptr);
 
@@ -30,5 +34,9 @@ public:
 
 // The white strip, 27 pixels high, across the top of a page: its tools from left to right.
 QWidget* toolStrip(std::initializer_list<QWidget*> tools);
+
+// A label naming its control, with an Alt key that moves to it: the way there for a control
+// the Tab key passes by. text marks its key with '&'.
+QWidget* labelFor(QWidget* control, const QString& text);
 
 } // namespace orv::console

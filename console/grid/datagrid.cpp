@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -68,6 +69,12 @@ protected:
             return true;
         }
         m_clickedEdit.stop();
+        // A press on a check box in another row makes its cell current first, as a press on any
+        // other cell does (the view leaves that to whoever takes the press): the open row is
+        // written, and the box ticks in the row then in editing.
+        if (event && event->type() == QEvent::MouseButtonPress && index.isValid() && index != currentIndex()
+            && (index.flags() & Qt::ItemIsUserCheckable))
+            selectionModel()->setCurrentIndex(index, selectionCommand(index, event));
         // A cell whose only way in is its button shows that button at the first click.
         if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease
             && editTriggers() != NoEditTriggers && m_grid.model().kind(index.column()).byButton)
@@ -122,14 +129,25 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         m_clickedEdit.stop();
+        const int key = event->key();
+        // Ctrl+Tab leaves the grid for the page's next control, as it leaves a multi-line text.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+            finishEditing();
+            QAbstractScrollArea::focusNextPrevChild(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
         if (state() != EditingState) {
-            const int key = event->key();
-            if (key == Qt::Key_Enter || key == Qt::Key_Return || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const bool moves = key == Qt::Key_Enter || key == Qt::Key_Return
+                               || (tabKeyNavigation() && (key == Qt::Key_Tab || key == Qt::Key_Backtab));
+            if (moves) {
                 const QModelIndex next = moveCursor(key == Qt::Key_Backtab ? MovePrevious : MoveNext, Qt::NoModifier);
                 return endsRow(next) ? finishRow() : setCurrentIndex(next);
             }
             if (key == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
                 return m_grid.model().dataSet().cancel();
+            // Pasting on a cell replaces its text, as typing on it does.
+            if (event->matches(QKeySequence::Paste) && edit(currentIndex(), AnyKeyPressed, event))
+                return;
         }
         QTableView::keyPressEvent(event);
     }
@@ -153,6 +171,9 @@ private:
     // Writes the row; the new-item row then stays current, at its first cell, for the next entry.
     void finishRow()
     {
+        // The row was refused a moment ago as its cell changed: once is enough to say so.
+        if (m_grid.m_refusedAsChanged)
+            return;
         const QModelIndex current = currentIndex();
         if (m_grid.post() && m_grid.model().isNewItemRow(current.row()))
             setCurrentIndex(current.siblingAtColumn(horizontalHeader()->logicalIndex(0)));
@@ -169,14 +190,22 @@ struct ButtonText {
     NavigatorButton button;
     const char* text;
     const char* toolTip;
+    QKeyCombination key = {};
 };
 
+// The keys of the buttons that the grid's own keys do not already give: moving is the arrows,
+// Page Up, Page Down, Ctrl+Home and Ctrl+End.
 constexpr ButtonText kButtons[] = {
-    {NavigatorButton::First, "|<", "First"},          {NavigatorButton::PriorPage, "<<", "Prior page"},
-    {NavigatorButton::Prior, "<", "Prior"},           {NavigatorButton::Next, ">", "Next"},
-    {NavigatorButton::NextPage, ">>", "Next page"},   {NavigatorButton::Last, ">|", "Last"},
-    {NavigatorButton::Insert, "Insert", "Insert"},    {NavigatorButton::Delete, "Delete", "Delete"},
-    {NavigatorButton::Refresh, "Refresh", "Refresh"}, {NavigatorButton::Filter, "Filter", "Filter"},
+    {NavigatorButton::First, "|<", "First"},
+    {NavigatorButton::PriorPage, "<<", "Prior page"},
+    {NavigatorButton::Prior, "<", "Prior"},
+    {NavigatorButton::Next, ">", "Next"},
+    {NavigatorButton::NextPage, ">>", "Next page"},
+    {NavigatorButton::Last, ">|", "Last"},
+    {NavigatorButton::Insert, "Insert", "Insert", Qt::Key_Insert},
+    {NavigatorButton::Delete, "Delete", "Delete", Qt::ControlModifier | Qt::Key_Delete},
+    {NavigatorButton::Refresh, "Refresh", "Refresh", Qt::Key_F5},
+    {NavigatorButton::Filter, "Filter", "Filter", Qt::ControlModifier | Qt::Key_F},
 };
 
 bool isShown(NavigatorButton button, const GridDeclaration& declaration, const DataSource& dataSource)
@@ -192,7 +221,7 @@ bool isShown(NavigatorButton button, const GridDeclaration& declaration, const D
 
 DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage, QWidget* parent)
     : QWidget(parent), m_dataSource(dataSource), m_declaration(declaration), m_showMessage(std::move(showMessage)),
-      m_model(new GridModel(dataSource.dataSet(), declaration, this)), m_view(new GridView(*this)),
+      m_model(new GridModel(dataSource, declaration, this)), m_view(new GridView(*this)),
       m_delegate(new GridDelegate(this)), m_layout(new QVBoxLayout(this))
 {
     m_view->setModel(m_model);
@@ -204,6 +233,9 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
                                 ? QAbstractItemView::NoEditTriggers
                                 : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                       | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Where nothing is typed, Tab goes on to the page's next control: it would only move the
+    // selection, which a button such as "delete selected" then acts on.
+    m_view->setTabKeyNavigation(!dataSource.isReadOnly());
     m_view->setAlternatingRowColors(true);
     QPalette colours = m_view->palette();
     colours.setColor(QPalette::AlternateBase, QColor(240, 240, 240));
@@ -214,6 +246,8 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Room for the captions and a row, also in the smallest window.
+    m_view->setMinimumHeight(3 * m_view->verticalHeader()->defaultSectionSize());
     m_view->verticalHeader()->setFixedWidth(m_view->fontMetrics().horizontalAdvance(u'M') + 8);
     m_view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QHeaderView* header = m_view->horizontalHeader();
@@ -244,9 +278,10 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 currentRowChanged(current.row(), previous.row());
             });
+    connect(m_model, &GridModel::failed, this, [this] { m_showMessage(this, m_model->lastFailure()); });
+    connect(m_delegate, &GridDelegate::refused, this, [this](const QString& message) { m_showMessage(this, message); });
     connect(m_model, &GridModel::edited, this, [this] {
-        if (m_declaration.postOnFieldChange)
-            attempt([this] { m_dataSource.dataSet().post(); });
+        m_refusedAsChanged = m_declaration.postOnFieldChange && !attempt([this] { m_dataSource.dataSet().post(); });
     });
     connect(m_delegate, &GridDelegate::ellipsisPressed, this, [this](const QModelIndex& index) {
         // The handler gets its row in editing, also where the cell takes no typing: a new row for
@@ -265,12 +300,20 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
     navigator->setContentsMargins(0, 2, 0, 0);
     navigator->layout()->setSpacing(1);
-    for (const auto& [button, text, toolTip] : kButtons) {
+    for (const auto& [button, text, toolTip, key] : kButtons) {
         if (!isShown(button, declaration, dataSource))
             continue;
         QAction* action = navigator->addAction(QString::fromLatin1(text));
         action->setToolTip(QString::fromLatin1(toolTip));
         action->setCheckable(button == NavigatorButton::Filter);
+        if (key != QKeyCombination()) {
+            // Active wherever the focus is inside this grid, its filter bar included.
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(action->toolTip(),
+                                                             action->shortcut().toString(QKeySequence::NativeText)));
+            addAction(action);
+        }
         connect(action, &QAction::triggered, this, [this, which = button] { press(which); });
         m_buttons.append({button, qobject_cast<QToolButton*>(navigator->widgetForAction(action))});
     }
@@ -419,8 +462,22 @@ bool DataGrid::attempt(const std::function<void()>& action)
 void DataGrid::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        post();
+    // The switch itself cannot be undone from here: the sheet comes back once it is done.
+    if (!event->spontaneous() && !post())
+        QTimer::singleShot(0, this, &DataGrid::showEditingRow);
+}
+
+void DataGrid::showEditingRow()
+{
+    for (QWidget* page = this; page; page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+            tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    m_view->setFocus();
+    if (const int row = m_model->gridRow(m_dataSource.dataSet().editingRow()); row >= 0)
+        moveTo(row);
 }
 
 bool DataGrid::post()
@@ -452,8 +509,15 @@ void DataGrid::press(NavigatorButton button)
     case NavigatorButton::Filter:
         // A filter nobody sees would hide rows without a trace: hiding the bar clears it.
         filterBar()->setVisible(this->button(NavigatorButton::Filter)->isChecked());
-        if (m_filterBar->isHidden())
+        if (m_filterBar->isHidden()) {
             m_filterBar->clear();
+            m_view->setFocus();
+        } else {
+            for (int column = std::max(0, m_view->currentIndex().column()); column < m_model->columnCount(); ++column) {
+                if (QWidget* editor = m_filterBar->editor(column))
+                    return editor->setFocus();
+            }
+        }
         return;
     }
 }

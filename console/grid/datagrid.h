@@ -56,6 +56,9 @@ public:
     FilterBar* filterBar();
     // Posts the row in editing; false when the database refused it (the message was shown).
     bool post();
+    // Brings the grid's sheet to the front, page by page, with the row in editing current: a
+    // refused row stays where the user sees it to correct or cancel it.
+    void showEditingRow();
     // Writes the shown columns and rows to a CSV file; false when it could not (the message was shown).
     bool exportCsv(const QString& path);
     // Asked first whenever a navigator button is pressed.
@@ -97,6 +100,7 @@ private:
     FilterBar* m_filterBar = nullptr;
     QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
     bool m_returning = false;
+    bool m_refusedAsChanged = false; // the last change's post, in a grid that posts at each change, was refused
     ButtonHandler m_buttonHandler;
     std::optional<BusyCursor> m_busy; // while the model changes its rows' order or set
 };

@@ -156,8 +156,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case Kind::Ellipsis: {
         auto* edit = new EllipsisEdit(parent);
-        const GridModel& model = gridModel(index);
-        edit->text->setReadOnly(!model.dataSet().isFieldEditable(model.field(index.column())));
+        edit->text->setReadOnly(gridModel(index).change(index.column()) != GridModel::Change::ByTyping);
         const QPersistentModelIndex cell(index);
         auto* self = const_cast<GridDelegate*>(this);
         connect(edit->button, &QToolButton::clicked, self, [self, edit, cell] {
@@ -199,9 +198,11 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     case Kind::Lookup: {
+        // Selected, so that typing replaces the title and the list completes it, as a combo box does.
         auto* combo = static_cast<QComboBox*>(editor);
         combo->setCurrentIndex(-1);
         combo->setEditText(index.data(Qt::DisplayRole).toString());
+        combo->lineEdit()->selectAll();
         return;
     }
     case Kind::Currency: static_cast<QLineEdit*>(editor)->setText(amountText(value, false)); return;
@@ -231,8 +232,12 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         auto* combo = static_cast<QComboBox*>(editor);
         const QString text = combo->currentText().trimmed();
         const int item = combo->findText(text, Qt::MatchFixedString);
-        if (item < 0 && !text.isEmpty())
+        if (item < 0 && !text.isEmpty()) {
+            Q_EMIT const_cast<GridDelegate*>(this)->refused(
+                QStringLiteral("\"%1\" is not in the list of %2: choose one of its entries.")
+                    .arg(text, gridColumn(index).caption));
             return;
+        }
         value = item < 0 ? QVariant() : combo->itemData(item);
         break;
     }
@@ -263,12 +268,19 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        auto* editor = qobject_cast<QWidget*>(object);
         if (key == Qt::Key_Enter || key == Qt::Key_Return) {
-            auto* editor = qobject_cast<QWidget*>(object);
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, EditNextItem);
             return true;
+        }
+        // Ctrl+Tab takes the text and goes on to the grid, which leaves for the next control.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (keyEvent->modifiers() & Qt::ControlModifier)) {
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, NoHint);
+            return false;
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);

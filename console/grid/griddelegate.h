@@ -20,6 +20,8 @@ public:
 Q_SIGNALS:
     // An ellipsis button was pressed, after its cell's text was handed to the row.
     void ellipsisPressed(const QModelIndex& index);
+    // What was typed into a cell cannot be taken; message says why.
+    void refused(const QString& message);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "base/statepictures.h"
 #include "store/dataset.h"
+#include "store/failure.h"
 #include "store/sort_key.h"
 
 #include <QColor>
@@ -18,9 +19,10 @@ const QString kNewItemPrompt = QStringLiteral("Click here to add a new row");
 
 } // namespace
 
-GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent)
-    : QAbstractTableModel(parent), m_dataSet(dataSet), m_declaration(declaration),
-      m_hasNewItemRow(declaration.newItemRow && !dataSet.isReadOnly() && !dataSet.source().rowsFixed)
+GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration, QObject* parent)
+    : QAbstractTableModel(parent), m_dataSet(dataSource.dataSet()), m_readOnly(dataSource.isReadOnly()),
+      m_declaration(declaration),
+      m_hasNewItemRow(declaration.newItemRow && !m_readOnly && !m_dataSet.isReadOnly() && !m_dataSet.source().rowsFixed)
 {
     bindColumns();
     if (m_declaration.initialSort) {
@@ -29,21 +31,21 @@ GridModel::GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObje
     }
     rebuild();
 
-    connect(&dataSet, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(&dataSet, &QAbstractItemModel::modelReset, this, [this] {
+    connect(&m_dataSet, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&m_dataSet, &QAbstractItemModel::modelReset, this, [this] {
         bindColumns();
         rebuild();
         endResetModel();
     });
-    connect(&dataSet, &QAbstractItemModel::rowsAboutToBeInserted, this,
+    connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeInserted(first); });
-    connect(&dataSet, &QAbstractItemModel::rowsInserted, this,
+    connect(&m_dataSet, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsInserted(first); });
-    connect(&dataSet, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+    connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeRemoved(first); });
-    connect(&dataSet, &QAbstractItemModel::rowsRemoved, this,
+    connect(&m_dataSet, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsRemoved(first); });
-    connect(&dataSet, &QAbstractItemModel::dataChanged, this,
+    connect(&m_dataSet, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 dataSetDataChanged(topLeft.row(), bottomRight.row());
             });
@@ -384,20 +386,29 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+    if (!index.isValid() || change(index.column()) == Change::None)
         return false;
     const bool checkBox = isCheckBox(index.column());
     if (checkBox ? role != Qt::CheckStateRole : role != Qt::EditRole)
         return false;
-    if (isNewItemRow(index.row()) && m_newItem < 0)
-        startNewItem();
-    const int row = dataSetRow(index.row());
     // The grid posts a row before another is edited.
-    if (row < 0 || (m_dataSet.editingRow() >= 0 && m_dataSet.editingRow() != row))
+    const int editing = m_dataSet.editingRow();
+    if (editing >= 0 && editing != dataSetRow(index.row()))
         return false;
-    const QVariant stored = checkBox ? QVariant(value.toInt() == Qt::Checked) : value;
-    if (!m_dataSet.setData(m_dataSet.index(row, m_fields[index.column()]), stored))
+    try {
+        if (isNewItemRow(index.row()) && m_newItem < 0)
+            startNewItem();
+        const int row = dataSetRow(index.row());
+        if (row < 0)
+            return false;
+        const QVariant stored = checkBox ? QVariant(value.toInt() == Qt::Checked) : value;
+        if (!m_dataSet.setData(m_dataSet.index(row, m_fields[index.column()]), stored))
+            return false;
+    } catch (const Failure& failure) {
+        m_lastFailure = failure.message();
+        Q_EMIT failed();
         return false;
+    }
     Q_EMIT edited(index.row());
     return true;
 }
@@ -418,16 +429,21 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return row >= 0 && row == m_dataSet.editingRow() ? QStringLiteral("\u270E") : QString();
 }
 
+GridModel::Change GridModel::change(int column) const
+{
+    const int field = m_fields[column];
+    if (m_readOnly || field < 0 || m_columns[column].readOnly || !m_dataSet.isFieldWritten(field))
+        return Change::None;
+    if (m_dataSet.isFieldEditable(field))
+        return Change::ByTyping;
+    // An ellipsis cell opens for its button also where typing is locked; its text stays read-only.
+    return kind(column).byButton ? Change::ByButton : Change::None;
+}
+
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (!index.isValid())
-        return result;
-    const int field = m_fields[index.column()];
-    // An ellipsis cell opens for its button also where typing is locked; its text stays read-only.
-    const bool byButton = kind(index.column()).byButton;
-    if (field < 0 || m_columns[index.column()].readOnly
-        || !(byButton ? m_dataSet.isFieldWritten(field) : m_dataSet.isFieldEditable(field)))
+    if (!index.isValid() || change(index.column()) == Change::None)
         return result;
     return result | (isCheckBox(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -495,12 +511,14 @@ void GridModel::dataSetDataChanged(int first, int last)
         if (row == m_newItem && posted) {
             // Posted: the new row joins the list where the sort puts it, else right under the
             // new-item row, where it was typed.
+            // The new-item row shows its prompt again before the row joins the others, so that
+            // no row changes under the insertion.
             const int place = isSorted() ? sortedPlace(row) : 0;
+            m_newItem = -1;
+            Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
             beginInsertRows({}, firstDataRow() + place, firstDataRow() + place);
             m_rows.insert(m_rows.begin() + place, row);
-            m_newItem = -1;
             endInsertRows();
-            Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
             Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
             continue;
         }

@@ -25,9 +25,15 @@ class GridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    GridModel(Dataset& dataSet, const GridDeclaration& declaration, QObject* parent = nullptr);
+    GridModel(DataSource& dataSource, const GridDeclaration& declaration, QObject* parent = nullptr);
 
     Dataset& dataSet() const { return m_dataSet; }
+    // How the user may change the column's cells: not at all, through the dialog its button
+    // opens only, or by typing too. The flags, setData and the cell editors all ask here.
+    enum class Change { None, ByButton, ByTyping };
+    Change change(int column) const;
+    // What the last refused change said; setData cannot throw through the view that called it.
+    const QString& lastFailure() const { return m_lastFailure; }
     const GridColumn& column(int column) const { return m_columns[column]; }
     const ColumnKind& kind(int column) const { return columnKind(m_columns[column].editor.kind); }
     // The list a lookup column draws on; nullptr for other columns.
@@ -66,6 +72,8 @@ public:
 Q_SIGNALS:
     // The user changed a cell's value.
     void edited(int row);
+    // A change the user made was refused; lastFailure() says why.
+    void failed();
 
 private:
     void bindColumns();
@@ -93,6 +101,7 @@ private:
     void dataSetDataChanged(int first, int last);
 
     Dataset& m_dataSet;
+    bool m_readOnly;
     GridDeclaration m_declaration;
     QList<GridColumn> m_columns;
     QList<int> m_fields; // the dataset's field of each column
@@ -109,6 +118,7 @@ private:
     std::vector<std::uint32_t> m_ranks; // of m_rankedColumn's values, where the dataset keeps them flat
     int m_rankedColumn = -1;
     QHash<int, LookupList> m_lookups; // by column
+    QString m_lastFailure;
 };
 
 } // namespace orv::console

@@ -52,9 +52,11 @@ ActiveScanningPage::ActiveScanningPage(Connection& connection, DataSource& Dsact
     switchRow->addStretch();
     auto* bandLayout = new QVBoxLayout(band);
     bandLayout->addLayout(switchRow);
-    bandLayout->addWidget(new QLabel(
+    auto* note = new QLabel(
         QStringLiteral("You do not need to restart your service, changes will take up to 15 minutes to be active."),
-        band));
+        band);
+    note->setWordWrap(true); // whole in a narrow window, rather than cut off
+    bandLayout->addWidget(note);
     content()->addWidget(band);
 
     addSheets({new ListSheet("pgdomainscanning", "Domain scanning", Dsactivescandomains, pages::domainScanning(),

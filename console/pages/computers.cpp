@@ -33,6 +33,25 @@ GridColumn sized(const char* field, const char* caption, int width, ColumnEditor
             .width = width};
 }
 
+// The question names what will go: how many computers, and which, as far as a box can list them.
+QString deletionQuestion(const QStringList& names)
+{
+    constexpr qsizetype kNamed = 10;
+    QString selected;
+    if (names.isEmpty())
+        selected = QStringLiteral("No computer is selected.");
+    else if (names.size() == 1)
+        selected = QStringLiteral("1 computer: %1.").arg(names.constFirst());
+    else if (names.size() <= kNamed)
+        selected = QStringLiteral("%1 computers: %2.").arg(names.size()).arg(names.join(QStringLiteral(", ")));
+    else
+        selected = QStringLiteral("%1 computers: %2 and %3 more.")
+                       .arg(names.size())
+                       .arg(names.first(kNamed).join(QStringLiteral(", ")))
+                       .arg(names.size() - kNamed);
+    return QStringLiteral("Are you sure you want to permanently delete the selected computers?\n\n") + selected;
+}
+
 GridDeclaration computerList()
 {
     GridDeclaration grid;
@@ -82,8 +101,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 
     QVBoxLayout* layout = content();
     layout->setSpacing(0);
-    layout->addWidget(toolStrip(
-        {btndeletecomputers, new QLabel(QStringLiteral("Timeout (min.)")), txttimeout, btnstop, lblprogress}));
+    layout->addWidget(toolStrip({btndeletecomputers, labelFor(txttimeout, QStringLiteral("&Timeout (min.)")),
+                                 txttimeout, btnstop, lblprogress}));
     layout->addWidget(gdrcomp, 1);
     layout->addWidget(memocomputers);
 
@@ -92,8 +111,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 
 void ComputersPage::btndeletecomputersClick()
 {
-    const bool confirmed =
-        m_confirm(this, QStringLiteral("Are you sure you want to permanently delete the selected computers?"));
+    const QStringList names = selectedComputers();
+    const bool confirmed = m_confirm(this, deletionQuestion(names));
     btndeletecomputers->setEnabled(false);
     if (confirmed) {
         // A number typed but not yet taken counts; below the smallest it becomes 1.
@@ -104,7 +123,7 @@ void ComputersPage::btndeletecomputersClick()
         {
             const LongRun::Running running(*m_run, {gdrcomp, txttimeout});
             gdrcomp->setUpdatesEnabled(false);
-            deleteComputers(selectedComputers());
+            deleteComputers(names);
             failure = reload();
             gdrcomp->setUpdatesEnabled(true);
         }

@@ -1,5 +1,6 @@
 #include "pages/list_sheet.h"
 
+#include "base/panels.h"
 #include "grid/datagrid.h"
 #include "store/dataset.h"
 
@@ -27,8 +28,8 @@ ListSheet::ListSheet(const char* name, const char* caption, DataSource& dataSour
 {
     grid->setObjectName(dataSource.objectName());
     if (above)
-        content()->addWidget(above);
-    content()->addWidget(grid);
+        content()->addWidget(givingWay(above));
+    content()->addWidget(grid, 1);
 }
 
 } // namespace orv::console

@@ -19,7 +19,7 @@
 namespace orv::console {
 namespace {
 
-constexpr int kListMinimumWidth = 200;
+constexpr int kListMinimumWidth = 150;
 
 // A list's header strip over its grid.
 QWidget* listPane(const char* header, QWidget* grid)

@@ -1,5 +1,6 @@
 #include "pages/scriptrunner.h"
 
+#include "base/busy_cursor.h"
 #include "base/panels.h"
 #include "core/script_text.h"
 #include "pages/long_run.h"
@@ -14,9 +15,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <climits>
+#include <utility>
 
 namespace orv::console {
 
@@ -24,8 +27,8 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     : Sheet("tbscripts", "Database scripts", {}, {}, parent),
       JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
-      txtscript(new QPlainTextEdit), txtscriptoutput(new QPlainTextEdit), m_run(new LongRun(this)),
-      m_sqlscript(sqlscript), m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
+      txtscript(new QPlainTextEdit), txtscriptoutput(new BatchOutput), m_run(new LongRun(this)), m_sqlscript(sqlscript),
+      m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
     lblprogress = m_run->lblprogress;
     btnstop = m_run->btnstop;
@@ -41,14 +44,21 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     txtscriptoutput->setObjectName(QStringLiteral("txtscriptoutput"));
     txtscriptoutput->setReadOnly(true);
     txtscriptoutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtscriptoutput->setFixedHeight(237);
 
     QVBoxLayout* layout = content();
     layout->setSpacing(0);
-    layout->addWidget(toolStrip({JvXPButton3, JvXPButton2, new QLabel(QStringLiteral("Timeout (min.)")),
-                                 txttimeoutscript, btnstop, lblprogress}));
-    layout->addWidget(txtscript, 1);
-    layout->addWidget(txtscriptoutput);
+    layout->addWidget(
+        toolStrip({JvXPButton3, JvXPButton2, labelFor(txttimeoutscript, QStringLiteral("&Timeout (min.)")),
+                   txttimeoutscript, btnstop, lblprogress}));
+    // The output starts 237 pixels high; the user may move the edge, and a small window takes
+    // height from both rather than cutting the output off.
+    auto* split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
+    split->addWidget(txtscript);
+    split->addWidget(txtscriptoutput);
+    split->setStretchFactor(0, 1);
+    split->setSizes({split->sizeHint().height(), 237});
+    layout->addWidget(split, 1);
 
     connect(JvXPButton3, &QPushButton::clicked, this, &ScriptRunner::JvXPButton3Click);
     connect(JvXPButton2, &QPushButton::clicked, this, &ScriptRunner::JvXPButton2Click);
@@ -89,28 +99,48 @@ void ScriptRunner::JvXPButton2Click()
     // A number typed but not yet taken counts; below the smallest it becomes 1.
     txttimeoutscript->interpretText();
     txtscriptoutput->clear();
-    // The outcome is laid out once, at the end of the run, and the progress at most every 30 ms:
-    // laying out a line or repainting for each batch would cost more than a small batch itself.
+    // The outcome is laid out with the progress, at most every 30 ms: laying out a line or
+    // repainting for each batch would cost more than a small batch itself.
     QStringList outcome;
+    QStringList ending;
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
         const QList<ScriptBatch> batches = cutIntoBatches(txtscript->toPlainText().split(u'\n'));
         for (qsizetype done = 0; done < batches.size(); ++done) {
             if (m_run->due()) {
+                txtscriptoutput->addLines(std::exchange(outcome, {}), true);
                 m_run->setProgress(QStringLiteral("batch %1 of %2").arg(done + 1).arg(batches.size()));
                 m_run->catchUp();
             }
             if (m_run->stopped()) {
-                outcome.append(
-                    QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
+                ending.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
                 break;
             }
             outcome.append(runBatch(batches[done]));
         }
+        txtscriptoutput->addLines(outcome, true);
+        txtscriptoutput->addLines(ending, false);
     }
-    if (!outcome.isEmpty())
-        txtscriptoutput->setPlainText(outcome.join(u'\n'));
+    txtscriptoutput->addLines(endOpenTransaction(), false);
+}
+
+QStringList ScriptRunner::endOpenTransaction()
+{
+    try {
+        if (!m_sqlscript.connection().inTransaction())
+            return {};
+        const bool rollBack = m_confirm(
+            this, QStringLiteral("The script has left a transaction open: what it changed since BEGIN TRANSACTION "
+                                 "is not committed yet, and other programs wait for the tables it holds.\n\n"
+                                 "Roll its changes back? No commits them."));
+        BusyCursor busy;
+        m_sqlscript.connection().endTransaction(!rollBack);
+        return {rollBack ? QStringLiteral("The open transaction was rolled back.")
+                         : QStringLiteral("The open transaction was committed.")};
+    } catch (const Failure& failure) {
+        return {QStringLiteral("The open transaction could not be ended: ") + failure.message()};
+    }
 }
 
 QString ScriptRunner::runBatch(const ScriptBatch& batch)

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/sheet.h"
+#include "pages/batch_output.h"
 
 #include <QString>
 
@@ -9,7 +10,6 @@
 
 class QFileDialog;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -21,7 +21,8 @@ struct ScriptBatch;
 
 // The "Database scripts" page: load or type a script and run it batch by batch over the
 // console's connection, one line of outcome per batch. A run shows which batch it is at and can
-// be stopped between two batches.
+// be stopped between two batches. A transaction the script leaves open, by Stop or by its own
+// text, is not left holding the tables: the user commits it or rolls it back.
 class ScriptRunner : public Sheet {
     Q_OBJECT
 
@@ -35,7 +36,7 @@ public:
     QPushButton* JvXPButton2; // "Execute sql script"
     QSpinBox* txttimeoutscript;
     QPlainTextEdit* txtscript;
-    QPlainTextEdit* txtscriptoutput;
+    BatchOutput* txtscriptoutput;
     QLabel* lblprogress;  // "batch n of N" during a run
     QPushButton* btnstop; // ends a run before its next batch
 
@@ -45,6 +46,9 @@ public:
 private:
     // The batch's line of outcome.
     QString runBatch(const ScriptBatch& batch);
+    // Where the run left a transaction open, has the user commit it or roll it back; the line
+    // that says which, or none.
+    QStringList endOpenTransaction();
 
     LongRun* m_run;
     Command& m_sqlscript;

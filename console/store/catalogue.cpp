@@ -38,6 +38,15 @@ ColumnDefinition locked(ColumnDefinition definition)
     return definition;
 }
 
+ColumnDefinition between(qint64 minimum, qint64 maximum, ColumnDefinition definition)
+{
+    definition.minimum = minimum;
+    definition.maximum = maximum;
+    return definition;
+}
+
+constexpr qint64 kNoMaximum = std::numeric_limits<qint64>::max();
+
 ColumnDefinition computed(const char* name, ColumnType type, int size)
 {
     auto definition = column(name, type, size);
@@ -87,13 +96,16 @@ SourceDefinition query(const char16_t* name, QList<ColumnDefinition> columns, co
 QList<SourceDefinition> makeCatalogue()
 {
     QList<SourceDefinition> sources{
-        fixedRows(table(
-            "TsysConfig",
-            {column("Config"), column("Listenport"), column("ConcurrentThreads"), column("activescanning", Boolean)},
-            "Config")),
-        fixedRows(table("TsysWaittime", {locked(column("CFGname")), column("Waitdays")}, "CFGname")),
+        fixedRows(table("TsysConfig",
+                        {column("Config"), between(1, 65535, column("Listenport")),
+                         between(1, kNoMaximum, column("ConcurrentThreads")), column("activescanning", Boolean)},
+                        "Config")),
+        fixedRows(
+            table("TsysWaittime", {locked(column("CFGname")), between(0, kNoMaximum, column("Waitdays"))}, "CFGname")),
         table("TsysDonotscan", {column("Computername")}, "Computername"),
-        table("TsysScanSchedule", {column("Computername"), column("Domain"), column("ScaneveryXdays")}, "Computername"),
+        table("TsysScanSchedule",
+              {column("Computername"), column("Domain"), between(0, kNoMaximum, column("ScaneveryXdays"))},
+              "Computername"),
         table("tsysactions",
               {column("Description", Text, 300), column("Action", Text, 2000), column("Icon", Text, 50),
                column("sortorder", Number, 18), column("enabled", Boolean), column("confirmation", Boolean)},
@@ -128,12 +140,12 @@ QList<SourceDefinition> makeCatalogue()
         reportList("tsysreportgeneral"),
         table("tblLicenses",
               {hidden(identity("LicenseidID", 10)), locked(column("softwareName", Text, 850)),
-               locked(column("softwareVersion", Text, 50)), column("Nrlicenses", Number, 18),
+               locked(column("softwareVersion", Text, 50)), between(0, kNoMaximum, column("Nrlicenses", Number, 18)),
                column("Priceperlicense", Money)},
               "LicenseidID"),
         table("tblOsLicenses",
-              {identity("OSLicenseidID", 10), locked(column("OS", Text, 850)), column("Nrlicenses", Number, 18),
-               column("Priceperlicense", Money)},
+              {identity("OSLicenseidID", 10), locked(column("OS", Text, 850)),
+               between(0, kNoMaximum, column("Nrlicenses", Number, 18)), column("Priceperlicense", Money)},
               "OSLicenseidID"),
         query(
             catalogue::kComputerList,
@@ -172,11 +184,16 @@ QList<SourceDefinition> makeCatalogue()
               "GROUP BY softwareName, softwareVersion\r\n"
               "HAVING      (softwareName <> '')\r\n"
               "ORDER BY COUNT(ComputerName) DESC",
-              "SELECT softwareName, softwareVersion, COUNT(ComputerName) AS Total\n"
-              "FROM tblSoftware\n"
+              // Counted by exact name and version first, in the order of the table's index on both
+              // (every row names its computer, so counting rows reads nothing else), and only those
+              // groups are folded: folding each row took a sort of them all.
+              "SELECT softwareName, softwareVersion, SUM(Found) AS Total\n"
+              "FROM (SELECT softwareName, softwareVersion, COUNT(*) AS Found\n"
+              "      FROM tblSoftware\n"
+              "      GROUP BY softwareName, softwareVersion)\n"
               "GROUP BY RTRIM(softwareName) COLLATE NOCASE, RTRIM(softwareVersion) COLLATE NOCASE\n"
               "HAVING (RTRIM(softwareName) <> '')\n"
-              "ORDER BY COUNT(ComputerName) DESC"),
+              "ORDER BY SUM(Found) DESC"),
         query(catalogue::kOperatingSystemsFound, {column("Operating System"), column("Total")}, "Operating System",
               "SELECT DISTINCT TOP 100 PERCENT Caption AS [Operating System], COUNT(Computername) AS Total\r\n"
               "FROM         dbo.tblOperatingsystem\r\n"

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 namespace orv::console {
 
 // What the console expects a column to hold. DatabaseDefined: whatever the database reports.
@@ -19,6 +21,10 @@ struct ColumnDefinition {
     bool required = false;     // a row without a value is refused before anything is written
     bool hidden = false;       // not shown in the grid
     bool lockedInGrid = false; // shown but not editable in the grid
+    // The whole numbers that make sense for the column, within what its type holds: a port, a
+    // count. Others are refused before anything is written.
+    qint64 minimum = std::numeric_limits<qint64>::min();
+    qint64 maximum = std::numeric_limits<qint64>::max();
 
     // The characters a text column holds; 0 where there is no such limit.
     int textLimit() const { return type == ColumnType::Text || type == ColumnType::WideText ? size : 0; }

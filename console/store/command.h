@@ -17,6 +17,8 @@ class Command : public QObject {
 public:
     explicit Command(Connection& connection, QObject* parent = nullptr);
 
+    Connection& connection() const { return m_connection; }
+
     void setCommandText(const QString& text) { m_text = text; }
     const QString& commandText() const { return m_text; }
     // In seconds; 0 means no limit.

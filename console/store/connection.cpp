@@ -302,6 +302,42 @@ qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVarian
     return rows;
 }
 
+bool Connection::inTransaction() const
+{
+    const auto database = this->database();
+    if (database.driverName() == u"QSQLITE")
+        return sqlite3_get_autocommit(handleIn<sqlite3*>(database.driver()->handle())) == 0;
+    if (m_dialect == Dialect::SqlServer) {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT @@TRANCOUNT")))
+            throw Failure(errorText(query.lastError()));
+        execute(query, m_readTimeout);
+        return query.next() && query.value(0).toInt() > 0;
+    }
+    // SQLite behind its ODBC driver, in tests: only a second BEGIN's refusal tells.
+    try {
+        executeBatch(QStringLiteral("BEGIN"), m_readTimeout);
+    } catch (const Failure& failure) {
+        if (failure.message().contains(u"within a transaction"))
+            return true;
+        throw;
+    }
+    executeBatch(QStringLiteral("COMMIT"), m_readTimeout);
+    return false;
+}
+
+void Connection::endTransaction(bool commit) const
+{
+    // SQL Server commits one level of nested transactions at a time; a rollback ends them all.
+    while (inTransaction()) {
+        executeBatch(commit ? QStringLiteral("COMMIT TRANSACTION") : QStringLiteral("ROLLBACK TRANSACTION"),
+                     m_commandTimeout);
+        if (!commit)
+            return;
+    }
+}
+
 FlatRows Connection::readAll(const QString& text, QStringList& columnNames) const
 {
     const auto database = this->database();

@@ -65,6 +65,10 @@ public:
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
     // returns, under the same time limit. Throws Failure.
     void executeBatch(const QString& batch, int timeoutSeconds) const;
+    // Whether a transaction begun by a statement's own text is still open. Throws Failure.
+    bool inTransaction() const;
+    // Commits such a transaction, every level of it, or rolls it back. Throws Failure.
+    void endTransaction(bool commit) const;
     // Runs a query and reads its whole result, the names of its columns into columnNames: on the
     // embedded engine straight from SQLite, with the values the driver would give; elsewhere
     // through the driver. Throws Failure.

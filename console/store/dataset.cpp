@@ -34,7 +34,7 @@ NumberRange wholeNumbers(qint64 minimum, qint64 maximum)
 }
 
 // What the catalogue declares, else what the database's type of the column allows.
-NumberRange numberRange(const ColumnDefinition* column, int databaseType)
+NumberRange typeRange(const ColumnDefinition* column, int databaseType)
 {
     switch (column ? column->type : ColumnType::DatabaseDefined) {
     case ColumnType::Money:
@@ -57,6 +57,17 @@ NumberRange numberRange(const ColumnDefinition* column, int databaseType)
     }
 }
 
+// What the column's type allows, narrowed to the whole numbers the catalogue declares sensible.
+NumberRange numberRange(const ColumnDefinition* column, int databaseType)
+{
+    NumberRange range = typeRange(column, databaseType);
+    if (column && range.scale == 0) {
+        range.minimum = std::max(range.minimum, *Decimal::from(qlonglong(column->minimum), 0));
+        range.maximum = std::min(range.maximum, *Decimal::from(qlonglong(column->maximum), 0));
+    }
+    return range;
+}
+
 const QString kIdentityLost = QStringLiteral(
     "The row was added, but the database did not give back the number it assigned to it. Refresh the list "
     "before changing the row.");
@@ -69,8 +80,8 @@ const QString kRowsUntold = QStringLiteral(
     "Nothing was changed: the database did not say how many rows of the table the change would apply to.");
 
 const QString kSeveralRows = QStringLiteral(
-    "Nothing was changed: the change would have applied to %1 rows of the table, which cannot tell them apart "
-    "from this one. Make the row differ from the others in its key column first.");
+    "Nothing was changed: the table holds %1 rows alike in every value, as the database compares them, which "
+    "nothing tells apart. Remove the copies with a script on the Database scripts page, then refresh the list.");
 
 } // namespace
 
@@ -357,6 +368,35 @@ void Dataset::checkValues() const
     }
     checkNumbers();
     checkCodePage();
+    checkKeyOwn();
+}
+
+// A second row with the same key could never be changed or deleted on its own: each statement
+// would find both. Compared as the database compares names, without regard to case or trailing
+// blanks. A key left as it was read is not checked, so that copies made elsewhere can still be
+// told apart by their other values and repaired.
+void Dataset::checkKeyOwn() const
+{
+    const QList<int> located = locatingFields();
+    if (located.size() != 1 || m_fields[located.first()].identity)
+        return;
+    const int key = located.first();
+    const QVariant& value = m_buffer[key];
+    if (!hasValue(value) || (m_state == State::Edit && isSameValue(value, m_rows[m_editingRow][key])))
+        return;
+    const auto comparable = [](const QVariant& text) {
+        QString name = text.toString();
+        while (name.endsWith(u' '))
+            name.chop(1);
+        return name;
+    };
+    const QString name = comparable(value);
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (row != m_editingRow && comparable(m_rows[row][key]).compare(name, Qt::CaseInsensitive) == 0)
+            throw Failure(QStringLiteral("Another row of the list already holds \"%1\" in field '%2', which tells "
+                                         "the rows apart: give this row a value of its own.")
+                              .arg(value.toString(), m_fields[key].name));
+    }
 }
 
 // Refused here rather than written as another number, as NULL, or as the database's overflow.
@@ -465,12 +505,18 @@ void Dataset::writeUpdate()
             compared << i;
     }
     if (!assignments.isEmpty())
-        writeExactlyOneRow(statements().update(m_source.name, assignments, values(original, compared)));
+        writeExactlyOneRow(
+            [&](const QList<int>& located) {
+                return statements().update(m_source.name, assignments, values(original, located));
+            },
+            compared);
 }
 
 void Dataset::writeDelete(int row)
 {
-    writeExactlyOneRow(statements().remove(m_source.name, values(m_rows[row], locatingFields())));
+    writeExactlyOneRow(
+        [&](const QList<int>& located) { return statements().remove(m_source.name, values(m_rows[row], located)); },
+        locatingFields());
 }
 
 QList<ColumnValue> Dataset::values(const Row& row, const QList<int>& fields) const
@@ -483,8 +529,24 @@ QList<ColumnValue> Dataset::values(const Row& row, const QList<int>& fields) con
 
 // Where the row is not found by a unique key (a table without one, or texts that the database
 // compares without regard to case or trailing blanks), one statement could change or delete
-// several rows while the grid shows one: such a write is undone and refused.
-void Dataset::writeExactlyOneRow(const Statement& statement)
+// several rows while the grid shows one: such a write is undone. Rows that share their key
+// (copies made elsewhere) are then located by every value as read; rows alike in all of them
+// are refused.
+void Dataset::writeExactlyOneRow(const std::function<Statement(const QList<int>& located)>& statementFor,
+                                 const QList<int>& located)
+{
+    qint64 affected = writeIfOneRow(statementFor(located));
+    if (affected > 1 && located.size() < fieldCount()) {
+        QList<int> everyField;
+        for (int i = 0; i < fieldCount(); ++i)
+            everyField << i;
+        affected = writeIfOneRow(statementFor(everyField));
+    }
+    if (affected != 1)
+        throw Failure(affected < 0 ? kRowsUntold : affected == 0 ? kRowNotFound : kSeveralRows.arg(affected));
+}
+
+qint64 Dataset::writeIfOneRow(const Statement& statement)
 {
     QSqlDatabase database = m_connection->database();
     if (!database.transaction())
@@ -495,14 +557,14 @@ void Dataset::writeExactlyOneRow(const Statement& statement)
         if (affected == 1) {
             if (!database.commit())
                 throw Failure(errorText(database.lastError()));
-            return;
+            return affected;
         }
     } catch (const Failure&) {
         database.rollback();
         throw;
     }
     database.rollback();
-    throw Failure(affected < 0 ? kRowsUntold : affected == 0 ? kRowNotFound : kSeveralRows.arg(affected));
+    return affected;
 }
 
 int Dataset::rowCount(const QModelIndex& parent) const

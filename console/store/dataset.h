@@ -8,6 +8,7 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -110,6 +111,8 @@ private:
     void checkNumbers() const;
     // Texts to be written fit the database's code page where their columns keep it.
     void checkCodePage() const;
+    // A key that tells the rows apart is not given to a second row.
+    void checkKeyOwn() const;
     bool writeInsert();
     void writeUpdate();
     void writeDelete(int row);
@@ -117,8 +120,13 @@ private:
     QList<int> locatingFields() const;
     // The fields' names with their values in row.
     QList<ColumnValue> values(const Row& row, const QList<int>& fields) const;
-    // Runs an UPDATE or DELETE that must find its row, and only that one.
-    void writeExactlyOneRow(const Statement& statement);
+    // Runs an UPDATE or DELETE, made by statementFor from the fields that locate the row, that
+    // must find its row and only that one.
+    void writeExactlyOneRow(const std::function<Statement(const QList<int>& located)>& statementFor,
+                            const QList<int>& located);
+    // Runs the statement in a transaction kept only when it changed exactly one row; the rows
+    // it changed.
+    qint64 writeIfOneRow(const Statement& statement);
     const StatementBuilder& statements() const;
 
     Connection* m_connection = nullptr;

@@ -9,6 +9,7 @@
 #include "pages/computers.h"
 #include "store/ddmain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -36,7 +37,11 @@ namespace {
 
 using testing::Engine;
 
-constexpr char kQuestion[] = "Are you sure you want to permanently delete the selected computers?";
+QString question(const char* selected)
+{
+    return QStringLiteral("Are you sure you want to permanently delete the selected computers?\n\n")
+           + QString::fromUtf8(selected);
+}
 
 // The page alone over a small inventory, its list read, answering its question as told.
 class Computers : public ::testing::Test {
@@ -118,7 +123,7 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
 
     page.btndeletecomputers->click();
 
-    EXPECT_EQ(questions, QStringList{kQuestion});
+    EXPECT_EQ(questions, QStringList{question("3 computers: PC2, O'Brien-PC, LAB1.")});
     EXPECT_EQ(logged(),
               (QStringList{"Deleting computer : PC2", "Deleting computer : O'Brien-PC", "Deleting computer : LAB1"}));
     EXPECT_EQ(remaining(), "PC1");
@@ -242,7 +247,7 @@ TEST_F(Computers, AnsweringNoChangesNothingAndEnablesTheButtonAgain)
     select({"PC1"});
     answer = false;
     page.btndeletecomputers->click();
-    EXPECT_EQ(questions, QStringList{kQuestion});
+    EXPECT_EQ(questions, QStringList{question("1 computer: PC1.")});
     EXPECT_EQ(remaining(), "LAB1,O'Brien-PC,PC1,PC2");
     EXPECT_TRUE(page.memocomputers->toPlainText().isEmpty());
     EXPECT_EQ(reads, 0);
@@ -256,6 +261,40 @@ TEST_F(Computers, YesWithNothingSelectedDeletesNothingAndReadsTheListAgain)
     EXPECT_EQ(remaining(), "LAB1,NEW1,O'Brien-PC,PC1,PC2");
     EXPECT_TRUE(page.memocomputers->toPlainText().isEmpty());
     EXPECT_EQ(grid().rowCount(), 5);
+}
+
+TEST_F(Computers, TheQuestionNamesTenComputersAtMost)
+{
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES"
+                      " ('S01'), ('S02'), ('S03'), ('S04'), ('S05'), ('S06'), ('S07'), ('S08'), ('S09');");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    page.gdrcomp->view()->selectAll();
+    answer = false;
+    page.btndeletecomputers->click();
+    EXPECT_EQ(questions, QStringList{question(
+                             "13 computers: LAB1, O'Brien-PC, PC1, PC2, S01, S02, S03, S04, S05, S06 and 3 more.")});
+}
+
+// Tab and Ctrl+Tab go on to the page's other controls; the selection the delete button acts on
+// stays as clicked.
+TEST_F(Computers, TheKeyboardLeavesTheListWithoutMovingItsSelection)
+{
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTableView* view = page.gdrcomp->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(grid().index(rowOf("PC1"), 1)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    view->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(view->hasFocus());
+    view->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(view->hasFocus());
+
+    page.btndeletecomputers->click();
+    EXPECT_EQ(questions, QStringList{question("1 computer: PC1.")});
+    EXPECT_EQ(remaining(), "LAB1,O'Brien-PC,PC2");
 }
 
 TEST_F(Computers, RowsTheFilterHidesAreNotDeleted)

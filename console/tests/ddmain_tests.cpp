@@ -139,16 +139,17 @@ TEST_P(DataModule, RefusedWriteKeepsTheRowInEditing)
 {
     auto* guids = module.rstapprovedguids;
     guids->open();
+    inventory.execute("INSERT INTO tblsafeguids (guid) VALUES ('{C}');"); // by another program, since read
     const int row = guids->insert();
-    guids->setValue(u"guid", QStringLiteral("{A}"));
+    guids->setValue(u"guid", QStringLiteral("{C}"));
     const QString message = failureOf([&] { guids->post(); });
     EXPECT_TRUE(message.contains(u"UNIQUE", Qt::CaseInsensitive)) << message.toStdString();
     EXPECT_EQ(guids->state(), Dataset::State::Insert);
-    EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{A}"));
+    EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{C}"));
 
     guids->setValue(u"guid", QStringLiteral("{B}"));
     guids->post();
-    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblsafeguids"), u"2");
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblsafeguids"), u"3");
 }
 
 TEST_P(DataModule, ChangedRowIsWrittenUnlessAnotherProgramChangedItMeanwhile)

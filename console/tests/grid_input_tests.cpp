@@ -39,7 +39,9 @@ protected:
     GridInput() : Sheets(std::get<1>(GetParam())) {}
 
 public:
+    using Sheets::cell;
     using Sheets::click;
+    using Sheets::clickBox;
     using Sheets::press;
     using Sheets::rowOf;
     using Sheets::typeKeys;
@@ -125,6 +127,16 @@ const InputCase kCases[] = {
      },
      {"ZETA|bob"},
      {"ZETA|bob help desk"}},
+    {"PastingOnACellReplacesItsText", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Domain", "ZETA", "Administrator account");
+         QApplication::clipboard()->setText(QStringLiteral("carol"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ALPHA"), "Domain");
+     },
+     {"ZETA|bob"},
+     {"ZETA|carol"}},
     {"TypingOnTheCredentialsNewItemRowChangesNothing", "pgdomaincredentials", "pwdgrid",
      "SELECT Domain, Username, Password FROM tsysDomainPasswords ORDER BY 1",
      "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x'), ('ACME', 'ACME\\a', 'y');",
@@ -180,6 +192,31 @@ const InputCase kCases[] = {
      },
      {"Office|-"},
      {"Office|0"}},
+    {"ABoxClickedInAnotherRowTakesThatRowAlong", "pgactions", "DSactions",
+     "SELECT Description, confirmation FROM tsysactions ORDER BY 1",
+     "INSERT INTO tsysactions (Description, Action, confirmation) VALUES ('Telnet', 'telnet %c', 0);",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, GridInput::rowOf(grid, "Description", "Ping"), "Description");
+         GridInput::clickBox(grid, GridInput::rowOf(grid, "Description", "Remote desktop"), "Confirmation");
+         EXPECT_EQ(grid->view()->currentIndex(), GridInput::cell(grid, GridInput::rowOf(grid, "Description", "Remote desktop"), "Confirmation"));
+         GridInput::clickBox(grid, GridInput::rowOf(grid, "Description", "Telnet"), "Confirmation");
+         GridInput::click(grid, GridInput::rowOf(grid, "Description", "Ping"), "Description");
+         GridInput::typeKeys(QStringLiteral("Ping all"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Description", "Telnet"), "Description");
+     },
+     {"Ping|0", "Remote desktop|1", "Telnet|0"},
+     {"Ping all|0", "Remote desktop|0", "Telnet|1"}},
+    {"ATitleTypedOnAPickCellChoosesThatEntry", "pgdashboard", "dsdigitaldashboard",
+     "SELECT HomepageQuery, Sortorder FROM Tsysreporthomepage ORDER BY 2", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Sort order", "20", "Report");
+         GridInput::typeKeys(QStringLiteral("Users"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Sort order", "10"), "Sort order");
+     },
+     {"q_disk|20"},
+     {"q_users|20"}},
     {"EveryNameTypedIntoAnEmptyListIsWritten", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1",
      "DELETE FROM TsysDonotscan;",
      [](GridInput&, DataGrid* grid) {

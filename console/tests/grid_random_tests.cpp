@@ -1,4 +1,4 @@
-// Random clicks and keys on every editable sheet. After every step the grid shows what the
+// Random clicks, keys and pastes on every editable sheet. After every step the grid shows what the
 // database holds, except the one row in editing, and shows each row once.
 //
 // ORV_RANDOM_INPUT_STEPS sets the steps per sheet (a short run by default);
@@ -8,6 +8,7 @@
 #include "sheets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -152,9 +153,10 @@ protected:
             return std::uniform_int_distribution<int>(0, std::max(0, count - 1))(random);
         };
         QTableView* view = grid->view();
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !grid->isAncestorOf(focus))
-            focus = view;
+        // Input goes to this grid: Ctrl+Tab may have left it for the page's other controls.
+        if (!QApplication::focusWidget() || !grid->isAncestorOf(QApplication::focusWidget()))
+            view->setFocus();
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
         const int kind = pick(100);
         if (kind < 25 && grid->model().rowCount() > 0) {
             const QModelIndex index =
@@ -162,14 +164,32 @@ protected:
             view->scrollTo(index);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
         } else if (kind < 50) {
-            static const QString typed = QStringLiteral("ab19 -x");
+            // Numbers with either separator among the letters.
+            static const QString typed = QStringLiteral("ab19 -x,.");
             for (int count = 1 + pick(3); count > 0; --count)
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view,
+                QTest::keyClick(QApplication::focusWidget() && grid->isAncestorOf(QApplication::focusWidget())
+                                    ? QApplication::focusWidget()
+                                    : view,
                                 typed[pick(typed.size())].toLatin1());
+        } else if (kind < 54) {
+            static const QString pasted[] = {QStringLiteral("12,5"), QStringLiteral("1.000"), QStringLiteral("a\nb"),
+                                             QString()};
+            QApplication::clipboard()->setText(pasted[pick(std::size(pasted))]);
+            QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
         } else if (kind < 88) {
-            static const Qt::Key keys[] = {Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
-                                           Qt::Key_Down, Qt::Key_Left,    Qt::Key_Right, Qt::Key_F2,     Qt::Key_Space};
-            QTest::keyClick(focus, keys[pick(std::size(keys))]);
+            static const QKeyCombination keys[] = {Qt::Key_Tab,
+                                                   Qt::Key_Backtab,
+                                                   Qt::Key_Enter,
+                                                   Qt::Key_Escape,
+                                                   Qt::Key_Up,
+                                                   Qt::Key_Down,
+                                                   Qt::Key_Left,
+                                                   Qt::Key_Right,
+                                                   Qt::Key_F2,
+                                                   Qt::Key_Space,
+                                                   Qt::ControlModifier | Qt::Key_Tab};
+            const QKeyCombination key = keys[pick(std::size(keys))];
+            QTest::keyClick(focus, key.key(), key.keyboardModifiers());
         } else if (kind < 97) {
             static const NavigatorButton buttons[] = {NavigatorButton::Insert, NavigatorButton::Delete,
                                                       NavigatorButton::Refresh};

@@ -112,6 +112,63 @@ TEST_F(Sheets, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+TEST_F(Sheets, AReadOnlySourceTakesNoBoxClick)
+{
+    module.rstactions->open();
+    DataSource readOnly(*module.rstactions, true);
+    DataGrid grid(readOnly, {}, [this](QWidget*, const QString& text) { messages << text; });
+    grid.resize(600, 300);
+    grid.show();
+    const QString before = inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';');
+    clickBox(&grid, 0, "enabled");
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(module.rstactions->editingRow(), -1);
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';'), before);
+}
+
+// While a row the database refused stays in editing, a view's change to the new-item row is
+// turned down; nothing is thrown through the view, which could not unwind it.
+TEST_F(Sheets, AChangeToTheNewItemRowWhileARowIsRefusedIsTurnedDown)
+{
+    DataGrid* grid = show("pgactions", "DSactions");
+    module.rstactions->edit(grid->model().dataSetRow(rowOf(grid, "Description", "Ping")));
+    module.rstactions->setValue(u"Action", QVariant());
+    EXPECT_FALSE(grid->post());
+    bool changed = true;
+    EXPECT_NO_THROW(changed = grid->model().setData(cell(grid, 0, "Enabled"), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(grid->model().dataSetRow(0), -1);
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tsysactions"), u"2");
+}
+
+// A row refused as its sheet is left comes back into sight, current, rather than waiting on a
+// hidden page; closing the window meanwhile shows it too.
+TEST_F(Sheets, ARowRefusedOnLeavingItsSheetBringsTheSheetBack)
+{
+    inventory.execute("INSERT INTO TsysScanSchedule VALUES ('PC1', 'CORP', 7), ('PC2', 'CORP', 2);");
+    DataGrid* schedule = show("pgschedule", "dsschedule");
+    type(openEditor(schedule, rowOf(schedule, "Computername", "PC2"), "Computername"), "pc1", Qt::Key_Tab);
+    const auto showsTheRefusedRow = [&] {
+        QApplication::processEvents();
+        EXPECT_TRUE(schedule->isVisible());
+        EXPECT_EQ(schedule->model().dataSetRow(schedule->view()->currentIndex().row()),
+                  module.rstschedule->editingRow());
+    };
+
+    show("pgdonotscan", "DSDonotscan");
+    ASSERT_EQ(messages.size(), 1);
+    showsTheRefusedRow();
+    show("tbcomputers", "computerview");
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    showsTheRefusedRow();
+
+    QTest::keyClick(schedule->view(), Qt::Key_Escape);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM TsysScanSchedule ORDER BY 1")),
+              (QStringList{"PC1", "PC2"}));
+}
+
 TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
 {
     EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),

@@ -220,8 +220,8 @@ TEST_P(EachPickAndAdd, ShowsBothListsUnderTheirHeaders)
     auto* splitter = page->findChild<QSplitter*>();
     for (const QList<int>& sizes : {QList<int>{0, 5000}, QList<int>{5000, 0}}) {
         splitter->setSizes(sizes);
-        EXPECT_GE(page->inventory->width(), 200);
-        EXPECT_GE(page->tracked->width(), 200);
+        EXPECT_GE(page->inventory->width(), 150);
+        EXPECT_GE(page->tracked->width(), 150);
     }
 }
 

@@ -123,8 +123,7 @@ TEST_P(Numbers, TypedNumbersAreTakenAsMeantOrRefusedWithTheRange)
          "922,337,203,685,477.5807; \"999999999999999.9999\" is not one of them."},
         {"# Price", "0.12345", "1.2|250|1850", "Field 'Priceperlicense' holds amounts"},
         {"# Purchased", "2.5", "1.2|250|1850",
-         "Field 'Nrlicenses' holds whole numbers from -999,999,999,999,999,999 to 999,999,999,999,999,999; "
-         "\"2.5\" is not one of them."},
+         "Field 'Nrlicenses' holds whole numbers from 0 to 999,999,999,999,999,999; \"2.5\" is not one of them."},
         {"# Purchased", "1e3", "1.2|250|1850", "Field 'Nrlicenses' holds whole numbers"},
     };
     const QString viewer = QStringLiteral("SELECT softwareVersion, Nrlicenses, Priceperlicense FROM tblLicenses "
@@ -151,6 +150,56 @@ TEST_P(Numbers, TypedNumbersAreTakenAsMeantOrRefusedWithTheRange)
             EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         }
         grid->model().dataSet().cancel();
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+// A port, a count, a number of days: what makes no sense for the column is refused with the
+// range that does, and the table keeps its value.
+TEST_P(Numbers, ImpossibleNumbersAreRefusedWithTheColumnsRange)
+{
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        const char* sheet;
+        const char* grid;
+        const char* caption;
+        const char* typed;
+        const char* refusal; // the start of the message; "" for none
+        const char* rows;
+    } cases[] = {
+        {"pgparameters", "dsconfig", "Listenport", "-1", "Field 'Listenport' holds whole numbers from 1 to 65,535;",
+         "SELECT Listenport FROM TsysConfig"},
+        {"pgparameters", "dsconfig", "Listenport", "99999999999",
+         "Field 'Listenport' holds whole numbers from 1 to 65,535;", "SELECT Listenport FROM TsysConfig"},
+        {"pgparameters", "dsconfig", "Listenport", "65535", "", "SELECT Listenport FROM TsysConfig"},
+        {"pgparameters", "dsconfig", "Concurrent Threads", "0",
+         "Field 'ConcurrentThreads' holds whole numbers from 1 to 2,147,483,647;",
+         "SELECT ConcurrentThreads FROM TsysConfig"},
+        {"pgwaittime", "dsrstwaittime", "Scan every X days", "-3", "Field 'Waitdays' holds whole numbers from 0 to",
+         "SELECT Waitdays FROM TsysWaittime"},
+        {"pgschedule", "dsschedule", "Scan every X days", "-3", "Field 'ScaneveryXdays' holds whole numbers from 0 to",
+         "SELECT ScaneveryXdays FROM TsysScanSchedule"},
+        {"pgsoftwarelicenses", "dssoftwarelicenses", "# Purchased", "-5",
+         "Field 'Nrlicenses' holds whole numbers from 0 to", "SELECT Nrlicenses FROM tblLicenses"},
+    };
+    for (const auto& [sheet, name, caption, typed, refusal, rows] : cases) {
+        SCOPED_TRACE(std::string(caption) + " " + typed);
+        messages.clear();
+        const QStringList before = inventory.rows(QString::fromLatin1(rows));
+        DataGrid* grid = show(sheet, name);
+        const int row = grid->model().hasNewItemRow() ? 1 : 0;
+        type(openEditor(grid, row, caption), typed);
+        if (messages.isEmpty()) // the parameters are written at each change
+            grid->post();
+        if (*refusal) {
+            ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+            EXPECT_TRUE(messages[0].startsWith(QString::fromLatin1(refusal))) << messages[0].toStdString();
+            EXPECT_EQ(inventory.rows(QString::fromLatin1(rows)), before);
+            grid->model().dataSet().cancel();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(inventory.rows(QString::fromLatin1(rows)), QStringList{QString::fromLatin1(typed)});
+        }
     }
     QLocale::setDefault(QLocale::system());
 }

@@ -3,11 +3,13 @@
 #include "window_parts.h"
 
 #include "base/panels.h"
+#include "pages/scriptrunner.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -257,7 +259,7 @@ TEST_P(SheetWrites, DuplicateKeyIsRefusedWithTheRowKeptInEditing)
     type(openEditor(grid, 0, "Computer name (netbios name)"), "PC1");
 
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(u"UNIQUE", Qt::CaseInsensitive)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(u"Another row of the list already holds \"PC1\"")) << messages[0].toStdString();
     EXPECT_EQ(module.rstdonotscan->state(), Dataset::State::Insert);
     EXPECT_EQ(grid->view()->currentIndex().row(), 0);
     EXPECT_EQ(cell(grid, 0, "Computer name (netbios name)").data().toString(), u"PC1");
@@ -266,14 +268,16 @@ TEST_P(SheetWrites, DuplicateKeyIsRefusedWithTheRowKeptInEditing)
     type(openEditor(grid, 0, "Computer name (netbios name)"), "PC9");
     EXPECT_EQ(inventory.scalar("SELECT count(*) FROM TsysDonotscan"), u"4");
 
-    // Or, refused again, Escape drops it.
-    type(openEditor(grid, 0, "Computer name (netbios name)"), "PC1");
-    EXPECT_EQ(messages.size(), 2);
+    // Or, refused by the database for a name another program added meanwhile, Escape drops it.
+    inventory.execute("INSERT INTO TsysDonotscan (Computername) VALUES ('PC8');");
+    type(openEditor(grid, 0, "Computer name (netbios name)"), "PC8");
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(u"UNIQUE", Qt::CaseInsensitive)) << messages[1].toStdString();
     QTest::keyClick(grid->view(), Qt::Key_Escape);
     EXPECT_EQ(module.rstdonotscan->state(), Dataset::State::Browse);
     EXPECT_EQ(cell(grid, 0, "Computer name (netbios name)").data().toString(), u"Click here to add a new row");
     EXPECT_EQ(grid->model().rowCount(), 5);
-    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM TsysDonotscan"), u"4");
+    EXPECT_EQ(inventory.scalar("SELECT count(*) FROM TsysDonotscan"), u"5");
 }
 
 // Where the key does not tell rows apart (SQL Server compares texts without regard to case or
@@ -296,6 +300,35 @@ TEST_P(SheetWrites, ANewRowShowsItsOwnIdentityAlsoBehindATrigger)
               inventory.scalar("SELECT VersionID FROM TsysFiles WHERE Searchfile = 'c.exe'"));
 }
 
+// The command tells custom actions apart: a second action with the same command is refused as it
+// is typed, and copies made elsewhere are found by their other values, so that they can be mended.
+TEST_P(SheetWrites, ACommandIsGivenToOneActionOnly)
+{
+    const char* actions = "SELECT Description || '=' || Action FROM tsysactions ORDER BY 1";
+    DataGrid* grid = show("pgactions", "DSactions");
+    type(openEditor(grid, 0, "Description"), "Ping again", Qt::Key_Tab);
+    type(QApplication::focusWidget(), "PING %c ", Qt::Key_Enter);
+    EXPECT_FALSE(grid->post());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
+              u"Another row of the list already holds \"PING %c \" in field 'Action', which tells the rows "
+              u"apart: give this row a value of its own.");
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    EXPECT_EQ(inventory.rows(QString::fromLatin1(actions)),
+              (QStringList{"Ping=ping %c", "Remote desktop=mstsc /v:%c"}));
+
+    messages.clear();
+    inventory.execute("INSERT INTO tsysactions (Description, Action) VALUES ('Ping copy', 'ping %c');");
+    grid->button(NavigatorButton::Refresh)->click();
+    type(openEditor(grid, rowOf(grid, "Description", "Ping copy"), "Description"), "Ping twice", Qt::Key_Enter);
+    EXPECT_TRUE(grid->post());
+    grid->view()->selectRow(rowOf(grid, "Description", "Ping"));
+    grid->button(NavigatorButton::Delete)->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(inventory.rows(QString::fromLatin1(actions)),
+              (QStringList{"Ping twice=ping %c", "Remote desktop=mstsc /v:%c"}));
+}
+
 TEST_P(SheetWrites, AWriteThatWouldReachSeveralRowsChangesNothing)
 {
     inventory.execute("INSERT INTO tsysactions (Description, Action, Icon, sortorder, enabled, confirmation)"
@@ -306,7 +339,7 @@ TEST_P(SheetWrites, AWriteThatWouldReachSeveralRowsChangesNothing)
     type(openEditor(grid, rowOf(grid, "Description", "Ping"), "Description"), "Pong", Qt::Key_Tab);
     EXPECT_FALSE(grid->post());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(u"Nothing was changed: the change would have applied to 2 rows"))
+    EXPECT_TRUE(messages[0].startsWith(u"Nothing was changed: the table holds 2 rows alike in every value"))
         << messages[0].toStdString();
     EXPECT_EQ(module.rstactions->state(), Dataset::State::Edit);
     QTest::keyClick(grid->view(), Qt::Key_Escape);
@@ -328,9 +361,10 @@ TEST_P(SheetWrites, LookupStoresTheQueryOfTheTitleTypedInAnyCase)
     EXPECT_EQ(cell(grid, 0, "Report").data().toString(), u"Disk space");
     EXPECT_EQ(cell(grid, 0, "Report").data(Qt::EditRole).toString(), u"q_disk");
 
-    // Text that names no report leaves the cell as it was.
+    // Text that names no report leaves the cell as it was, and says so.
     type(openEditor(grid, 0, "Report"), "Nothing like it");
     EXPECT_EQ(cell(grid, 0, "Report").data(Qt::EditRole).toString(), u"q_disk");
+    EXPECT_EQ(messages, QStringList{"\"Nothing like it\" is not in the list of Report: choose one of its entries."});
 
     ASSERT_TRUE(grid->post());
     EXPECT_EQ(inventory.scalar("SELECT HomepageQuery || ' ' || Priority || ' ' || HomepageID FROM tsysreportgeneral"),
@@ -349,21 +383,28 @@ TEST_P(SheetWrites, ParametersWritesAChangedListenPortAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Engines, SheetWrites, ::testing::Values(Engine::Embedded, Engine::Odbc));
 
-// At the main window's smallest size every caption shows whole, the grid scrolls sideways where
-// its columns cannot fit, and navigator buttons that do not fit wait in the overflow menu rather
-// than overlapping.
+// At the main window's smallest size every grid lies inside the window and shows a row, every
+// caption shows whole, the grid scrolls sideways where its columns cannot fit, and navigator
+// buttons that do not fit wait in the overflow menu rather than overlapping.
 TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
 {
     window->resize(window->minimumSize());
+    const auto inside = [this](const QWidget* widget) {
+        return window->rect().contains(QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()));
+    };
     const std::pair<const char*, const char*> sheets[] = {
         {"tbcomputers", "computerview"},
         {"pgsoftwarelicenses", "softwareview"},
         {"pgsoftwarelicenses", "dssoftwarelicenses"},
         {"pgoslicenses", "dsoslicenses"},
+        {"pgallowedsoftware", "safelistview"},
+        {"pgallowedsoftware", "dssafesoftware"},
         {"pgactions", "DSactions"},
         {"pgregistry", "dsregistry"},
         {"pgdashboard", "dsdigitaldashboard"},
         {"pgschedule", "dsschedule"},
+        {"pgdomainscanning", "Dsactivescandomains"},
+        {"pgoufiltering", "dsactivescanou"},
         {"pgdomaincredentials", "pwdgrid"},
     };
     for (const auto& [sheet, name] : sheets) {
@@ -371,6 +412,8 @@ TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
         DataGrid* grid = show(sheet, name);
         ASSERT_TRUE(grid);
         QApplication::processEvents();
+        EXPECT_TRUE(inside(grid));
+        EXPECT_GE(grid->view()->viewport()->height(), grid->view()->verticalHeader()->defaultSectionSize());
         const QHeaderView* header = grid->view()->horizontalHeader();
         for (int column = 0; column < grid->model().columnCount(); ++column) {
             const QString caption = grid->model().headerData(column, Qt::Horizontal).toString();
@@ -391,6 +434,10 @@ TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
             buttons << place;
         }
     }
+    show("tbscripts", "");
+    QApplication::processEvents();
+    EXPECT_TRUE(inside(window->scriptRunner->txtscriptoutput));
+    EXPECT_GE(window->scriptRunner->txtscriptoutput->viewport()->height(), 2 * window->fontMetrics().height());
 }
 
 } // namespace

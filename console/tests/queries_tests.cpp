@@ -97,5 +97,34 @@ TEST_F(ComposedQueries, TextsCompareWithoutRegardToCaseOrTrailingBlanks)
     EXPECT_EQ(folded(rowsOf(*module.rstnotapproved)), (QStringList{"zip|1"}));
 }
 
+// Software found is counted per exact name and version before names are folded: the totals must
+// still take in every spelling of an item, keep a missing version apart from an empty one, and
+// come as whole numbers through both ways of reading SQLite.
+class SoftwareFound : public ::testing::TestWithParam<testing::Engine> {};
+
+TEST_P(SoftwareFound, AddsUpEverySpellingOfAnItem)
+{
+    testing::Inventory inventory{
+        "INSERT INTO tblComputers (Computername) VALUES ('PC-A'), ('PC-B');"
+        "INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion) VALUES"
+        " ('PC-A', 'Editor', '1.0'), ('PC-B', 'Editor', '1.0'), ('PC-A', 'EDITOR ', '1.0  '),"
+        " ('PC-A', 'Viewer', NULL), ('PC-B', 'viewer', NULL), ('PC-B', 'VIEWER', ''), ('PC-A', ' ', '1'),"
+        " ('PC-B', NULL, NULL);"};
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(inventory.connectionString(GetParam()));
+    module.myconnection.open();
+    QStringList rows;
+    for (QString row : rowsOf(*module.rstGUI30software))
+        rows << row.replace(u' ', QString()).toCaseFolded();
+    EXPECT_EQ(rows, (QStringList{"editor|1.0|3", "viewer|null|2", "viewer||1"}));
+    for (int row = 0; row < module.rstGUI30software->rowCount(); ++row) {
+        const int type = module.rstGUI30software->value(row, u"Total").typeId();
+        EXPECT_TRUE(type == QMetaType::LongLong || type == QMetaType::Int) << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SoftwareFound, ::testing::Values(testing::Engine::Embedded, testing::Engine::Odbc),
+                         [](const auto& engine) { return testing::engineName(engine.param); });
+
 } // namespace
 } // namespace orv::console

@@ -90,8 +90,14 @@ protected:
     testing::Inventory inventory;
     Tdmmain module{inventory.folder()};
     bool answer = true;
+    bool rollBack = true; // the answer to the question about a transaction left open
+    QStringList questions;
     QString chosenFile;
-    ScriptRunner page{module.sqlscript, [this](QWidget*, const QString&) { return answer; },
+    ScriptRunner page{module.sqlscript,
+                      [this](QWidget*, const QString& question) {
+                          questions << question;
+                          return question.startsWith(u"The script has left a transaction open") ? rollBack : answer;
+                      },
                       [this](QFileDialog&) { return chosenFile; }};
 };
 
@@ -169,6 +175,29 @@ TEST_F(ScriptsPage, StopEndsTheRunBetweenTwoBatches)
     for (QWidget* held : {static_cast<QWidget*>(page.JvXPButton3), static_cast<QWidget*>(page.JvXPButton2),
                           static_cast<QWidget*>(page.txttimeoutscript), static_cast<QWidget*>(page.txtscript)})
         EXPECT_TRUE(held->isEnabled()) << held->objectName().toStdString();
+}
+
+// A transaction the script leaves open, stopped or never committed, is ended as the user answers,
+// so that the connection is not left holding it.
+TEST_F(ScriptsPage, ATransactionLeftOpenIsRolledBackOrCommittedAsTheUserAnswers)
+{
+    const QString script =
+        QStringLiteral("BEGIN TRANSACTION\nGO\nINSERT INTO TsysDonotscan (Computername) VALUES ('PC1')\n"
+                       "GO\nINSERT INTO TsysDonotscan (Computername) VALUES ('PC2')\nGO\n");
+    rollBack = true;
+    EXPECT_TRUE(run(script).endsWith(u"Command completed successfully\nThe open transaction was rolled back."));
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysDonotscan"), "0");
+
+    rollBack = false;
+    EXPECT_TRUE(run(script).endsWith(u"\nThe open transaction was committed."));
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysDonotscan"), "2");
+    EXPECT_FALSE(module.myconnection.inTransaction());
+
+    questions.clear();
+    run(QStringLiteral("BEGIN TRANSACTION\nGO\nDELETE FROM TsysDonotscan\nGO\nCOMMIT\nGO"));
+    EXPECT_EQ(questions.size(), 1); // nothing left open: no second question
+    EXPECT_EQ(page.txtscriptoutput->numbered(), 3);
 }
 
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)

@@ -1,21 +1,50 @@
 #include "sheets.h"
 #include "window_parts.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
 
 namespace orv::console::testing {
+
+namespace {
+
+QStringList modelFaults;
+QtMessageHandler previousHandler = nullptr;
+
+// The model tester's findings become the test's failures; every other message goes on as before.
+void recordModelFaults(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "qt.modeltest") == 0 && type >= QtWarningMsg)
+        modelFaults << message;
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
 
 Sheets::Sheets(Engine engine)
 {
     module.myconnection.setConnectionString(inventory.connectionString(engine));
     module.myconnection.open();
     window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
+    modelFaults.clear();
+    previousHandler = qInstallMessageHandler(recordModelFaults);
+    for (DataGrid* grid : window->findChildren<DataGrid*>())
+        new QAbstractItemModelTester(&grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning, grid);
     window->resize(1280, 800);
     window->show();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+void Sheets::TearDown()
+{
+    window.reset();
+    qInstallMessageHandler(previousHandler);
+    EXPECT_TRUE(modelFaults.isEmpty()) << modelFaults.join(u'\n').toStdString();
 }
 
 DataGrid* Sheets::show(const char* sheet, const char* grid)
@@ -81,6 +110,23 @@ void Sheets::click(DataGrid* grid, int row, const char* caption)
     grid->view()->scrollTo(index);
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->view()->visualRect(index).center());
+}
+
+void Sheets::clickBox(DataGrid* grid, int row, const char* caption)
+{
+    // The options the delegate paints the cell with, to ask the style where it puts the box.
+    struct Options : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    const QModelIndex index = cell(grid, row, caption);
+    QTableView* view = grid->view();
+    view->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(index);
+    Options().initStyleOption(&option, index);
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
 
 void Sheets::typeKeys(const QString& text)

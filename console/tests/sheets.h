@@ -19,6 +19,8 @@ namespace orv::console::testing {
 class Sheets : public ::testing::Test {
 protected:
     explicit Sheets(Engine engine = Engine::Embedded);
+    // Fails the test on what the model testers watching every grid found.
+    void TearDown() override;
 
     // Displays the sheet as a user selects it, group tab first, and returns its grid.
     DataGrid* show(const char* sheet, const char* grid);
@@ -35,6 +37,8 @@ protected:
     // Input as a person gives it: a click in the middle of a cell, keys sent one by one to
     // whatever has the focus at that moment, with no pause in between.
     static void click(DataGrid* grid, int row, const char* caption);
+    // A click on the check box a cell shows, where the style draws it.
+    static void clickBox(DataGrid* grid, int row, const char* caption);
     static void typeKeys(const QString& text);
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

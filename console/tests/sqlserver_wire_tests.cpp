@@ -120,26 +120,32 @@ TEST_F(OverTheWire, ARefusedWriteShowsEveryRecordOnOneLineAndKeepsTheRowAsTyped)
 {
     auto* guids = module.rstapprovedguids;
     guids->open();
+    inventory.execute("INSERT INTO tblsafeguids (guid) VALUES ('{B}');"); // by another program, since read
     const int row = guids->insert();
-    guids->setValue(u"guid", QStringLiteral("{a}")); // the server's keys ignore case
+    guids->setValue(u"guid", QStringLiteral("{b}")); // the server's keys ignore case
     const QString message = failureOf([&] { guids->post(); });
     EXPECT_TRUE(message.contains(u"Violation of PRIMARY KEY constraint")) << message.toStdString();
     EXPECT_TRUE(message.contains(u"The statement has been terminated.")) << message.toStdString();
     EXPECT_FALSE(message.contains(u'\n'));
     EXPECT_EQ(guids->state(), Dataset::State::Insert);
-    EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{a}"));
-    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids")), QStringList{QStringLiteral("{A}")});
+    EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{b}"));
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids ORDER BY 1")),
+              (QStringList{QStringLiteral("{A}"), QStringLiteral("{B}")}));
 }
 
-TEST_F(OverTheWire, AChangeThatWouldReachTwoRowsIsUndone)
+// The server finds both commands equal, ignoring case: the change reaching both is undone, and
+// made again on the row found by every value it was read with.
+TEST_F(OverTheWire, AChangeToRowsSharingTheirKeyFindsItsRowByEveryValue)
 {
     auto* actions = module.rstactions;
     actions->open();
-    actions->edit(0);
+    const int first = actions->value(0, u"sortorder").toInt() == 1 ? 0 : 1;
+    actions->edit(first);
     actions->setValue(u"Description", QStringLiteral("Changed"));
-    EXPECT_TRUE(failureOf([&] { actions->post(); }).contains(u"would have applied to 2 rows"));
+    EXPECT_EQ(failureOf([&] { actions->post(); }), QString());
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Description FROM tsysactions ORDER BY sortorder")),
-              (QStringList{QStringLiteral("Ping"), QStringLiteral("Ping")}));
+              (QStringList{QStringLiteral("Changed"), QStringLiteral("Ping")}));
+    EXPECT_TRUE(ourUnexpectedStatements(server()).empty());
 }
 
 TEST_F(OverTheWire, MoneyFlagsAndDatesAreShownAndWrittenExactly)
@@ -346,6 +352,22 @@ INSTANTIATE_TEST_SUITE_P(Table, SilentServer,
                                                           module.sqlscript.executeBatch();
                                                       }}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(OverTheWire, ATransactionAScriptLeavesOpenIsSeenAndEnded)
+{
+    Connection& connection = module.myconnection;
+    EXPECT_FALSE(connection.inTransaction());
+    for (const bool commit : {false, true}) {
+        connection.executeBatch(QStringLiteral("BEGIN TRANSACTION"), 60);
+        connection.executeBatch(QStringLiteral("BEGIN TRANSACTION"), 60);
+        connection.executeBatch(QStringLiteral("DELETE FROM tblComputers WHERE Computername = 'PC1'"), 60);
+        EXPECT_TRUE(connection.inTransaction());
+        connection.endTransaction(commit);
+        EXPECT_FALSE(connection.inTransaction());
+        EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers ORDER BY 1")),
+                  commit ? QStringList{"PC2"} : (QStringList{"PC1", "PC2"}));
+    }
+}
 
 TEST_F(OverTheWire, TheActiveScanningSwitchAndAStoredCredentialAreWritten)
 {

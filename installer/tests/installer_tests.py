@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """orvalis-setup.exe (amd64) run silently under Wine, checked from the host.
 
-SQLite's ODBC driver is registered under a SQL Server driver's name in a test-only odbcinst.ini,
-so the installer composes its SQL Server connection strings as on Windows, orvsetup.dll maps them
-to that driver, and the SQLite schema stands in for the SQL Server one. SQLite opens a relative
-database name in the working directory of the installer's process, which is the test's folder.
-The probes that only SQL Server can answer (version, database list, rights) give their failure
-results here; the tests of orvsetup.dll cover those answers."""
+A test-only odbcinst.ini registers a driver under a SQL Server driver's name, so the installer
+composes its SQL Server connection strings as on Windows and orvsetup.dll maps them to that driver.
+
+SilentInstall: SQLite's ODBC driver, with the SQLite schema standing in for the SQL Server one.
+SQLite opens a relative database name in the working directory of the installer's process, which
+is the test's folder. The probes that only SQL Server can answer (version, database list, rights)
+give their failure results there.
+
+OverTheWire: FreeTDS, reaching a TDS test server that the test starts on the host, which keeps the
+server's databases and logs every statement: the bundled SQL Server schema, CREATE DATABASE and
+every probe go over SQL Server's own protocol."""
 
 import argparse
 import configparser
 import contextlib
+import json
 import os
+import re
 import pathlib
 import shutil
 import sqlite3
@@ -26,6 +33,17 @@ ARGS = None
 SQL_SERVER_DRIVER = "[ODBC Driver 18 for SQL Server]\nDriver=libsqlite3odbc.so\n"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalis"
 SERVER = r"ORVTEST\SQL2019"
+# FreeTDS under the SQL Server driver names the mapping looks for.
+FREETDS_DRIVERS = "".join(f"[{name}]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so\n"
+                          for name in ("ODBC Driver 17 for SQL Server", "SQL Server"))
+# What orvsetup.dll asks a server and the installer asks a database.
+VERSION_PROBE = ("SELECT SERVERPROPERTY('productversion') as  pVersion, SERVERPROPERTY('productlevel') as pLevel, "
+                 "SERVERPROPERTY('edition') as pEdition, SERVERPROPERTY('IsIntegratedSecurityOnly') as pWinOnly, "
+                 "SERVERPROPERTY('InstanceName') as pInstance, SERVERPROPERTY('MachineName') as pMachineName, "
+                 "SERVERPROPERTY('ServerName') as pServerName")
+DATABASE_LIST = "SELECT name FROM master.dbo.sysdatabases WHERE name = @P1"
+CURRENT_USER = "SELECT CURRENT_USER as CUser"
+INVENTORY_CHECK = "SELECT Total FROM GUI30notapproved WHERE 1 = 0"
 
 
 def windows_path(path):
@@ -56,29 +74,33 @@ def database_objects(path):
         return schema_objects(connection)
 
 
-class SilentInstall(unittest.TestCase):
+class InstallerTest(unittest.TestCase):
+    """A folder of the test's own, the drivers the installer finds, and the installer run in it."""
+
+    DRIVERS = ""
+
     def setUp(self):
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="orv-installer-"))
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.folder = self.work / "Orvalis"
-        self.database = self.work / "inventory.db"
-        self.schema = self.work / "schema.sql"
-        self.schema.write_text(batched_schema(pathlib.Path(ARGS.sqlite_schema).read_text()))
         self.drivers = self.work / "odbc"
         self.drivers.mkdir()
-        (self.drivers / "odbcinst.ini").write_text(SQL_SERVER_DRIVER)
-        self.shortcut = (pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c/ProgramData/Microsoft/Windows"
-                         / "Start Menu/Programs/Orvalis Configuration.lnk")
+        (self.drivers / "odbcinst.ini").write_text(self.DRIVERS)
+        self.environment = {"ODBCSYSINI": str(self.drivers)}
+
+    def defaults(self):
+        """The options every install of the test is given unless it gives them itself."""
+        return {}
 
     def wine(self, *arguments, environment=None):
         # No display: the message boxes of a silent run return at once instead of waiting.
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-        env.update(ODBCSYSINI=str(self.drivers), **(environment or {}))
+        env.update(self.environment, **(environment or {}))
         return subprocess.run([ARGS.wine, *arguments], cwd=self.work, env=env, capture_output=True,
                               text=True, errors="replace", timeout=180)
 
     def install(self, *options, password=None):
-        defaults = {"/SERVER=": SERVER, "/DATABASE=": self.database.name, "/SCHEMA=": windows_path(self.schema)}
+        defaults = self.defaults()
         given = [option for option in defaults if any(o.startswith(option) for o in options)]
         arguments = [o + v for o, v in defaults.items() if o not in given] + list(options)
         environment = {"ORV_SQL_PASSWORD": password} if password is not None else None
@@ -105,8 +127,10 @@ class SilentInstall(unittest.TestCase):
         parser.read(self.folder / "orv.ini", encoding="cp1252")
         return {section: dict(parser[section]) for section in parser.sections()}
 
-    def registered(self):
-        return self.wine("reg", "query", UNINSTALL_KEY).returncode == 0
+    def programs(self):
+        """Each program setup installs, with the product version its version resource gives."""
+        trigger = {"orvtrigger.exe": "none"}
+        return {"orvconsole.exe": ARGS.version, **trigger} if ARGS.with_console else trigger
 
     def assertLogHas(self, *texts):
         """Each text in a line of its own, in this order, and every line a dated entry."""
@@ -119,10 +143,23 @@ class SilentInstall(unittest.TestCase):
             self.assertIsNotNone(found, f"'{text}' not in the log after line {position}:\n" + "\n".join(lines))
             position = found + 1
 
-    def programs(self):
-        """Each program setup installs, with the product version its version resource gives."""
-        trigger = {"orvtrigger.exe": "none"}
-        return {"orvconsole.exe": ARGS.version, **trigger} if ARGS.with_console else trigger
+
+class SilentInstall(InstallerTest):
+    DRIVERS = SQL_SERVER_DRIVER
+
+    def setUp(self):
+        super().setUp()
+        self.database = self.work / "inventory.db"
+        self.schema = self.work / "schema.sql"
+        self.schema.write_text(batched_schema(pathlib.Path(ARGS.sqlite_schema).read_text()))
+        self.shortcut = (pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c/ProgramData/Microsoft/Windows"
+                         / "Start Menu/Programs/Orvalis Configuration.lnk")
+
+    def defaults(self):
+        return {"/SERVER=": SERVER, "/DATABASE=": self.database.name, "/SCHEMA=": windows_path(self.schema)}
+
+    def registered(self):
+        return self.wine("reg", "query", UNINSTALL_KEY).returncode == 0
 
     def test_installs_then_uninstalls_what_it_installed_and_nothing_else(self):
         self.wine("reg", "delete", UNINSTALL_KEY, "/f")
@@ -219,12 +256,264 @@ class SilentInstall(unittest.TestCase):
                 self.assertIn(failure, self.log_lines()[-1])
 
 
+def current_user_rule(user):
+    return {"text": CURRENT_USER, "columns": [{"name": "CUser", "type": "nvarchar(128)"}], "rows": [[user]]}
+
+
+def configuration_rule(name, value):
+    return {"match": r"FROM master\.sys\.configurations WHERE name = ", "params": [name],
+            "columns": [{"name": "v", "type": "int"}], "rows": [[value]]}
+
+
+# The mixed-mode switch on a default instance up to its restart, as the server answers it when
+# the registry write and the restart through the command file work.
+SWITCH_RULES = [
+    {"match": r"^EXEC master\.\.xp_regwrite ", "login_mode": 2, "return_status": 0},
+    configuration_rule("show advanced options", 0),
+    configuration_rule("xp_cmdshell", 0),
+    {"match": r"^EXEC master\.dbo\.sp_configure "},
+    {"match": r"^EXEC master\.\.xp_cmdshell 'echo @Echo Off", "restart": 1},
+]
+SETTINGS_KEY = r"SOFTWARE\Microsoft\Microsoft SQL Server\MSSQL.1\MSSQLServer"
+
+
+class TdsServer:
+    """A TDS test server on loopback with the databases and rules of one test, logging every request."""
+
+    def __init__(self, folder, *arguments, rules=()):
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="tds-", dir=folder))
+        self.log_path = folder / "requests.jsonl"
+        expect = folder / "rules.json"
+        expect.write_text(json.dumps(list(rules)))
+        errors = folder / "server.err"
+        with open(errors, "w") as error_output:
+            self.process = subprocess.Popen(
+                [sys.executable, "-B", ARGS.tds_server, "--database", "master", "--log", str(self.log_path),
+                 "--expect", str(expect), *arguments],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=error_output, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("port "):
+            self.close()
+            raise AssertionError("the TDS test server did not start: " + errors.read_text())
+        self.address = "127.0.0.1," + line.split()[1]
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()  # it ends with its standard input
+            self.process.wait(10)
+        self.process.stdout.close()
+
+    def requests(self):
+        with open(self.log_path, encoding="utf-8") as log:
+            return [json.loads(line) for line in log]
+
+    def statements(self):
+        return [entry["text"] for entry in self.requests() if entry["kind"] in ("batch", "rpc")]
+
+    def clear_log(self):
+        self.log_path.write_text("")
+
+
+class VirtualDisplay:
+    """An X server without a screen, on a display number of its own choice, reachable through its
+    socket only: there a message box waits for OK, as it would before a person."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                                         "800x600x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            self.name = ":" + numbers.readline().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class OverTheWire(InstallerTest):
+    DRIVERS = FREETDS_DRIVERS
+    DATABASE = "Inv]entory"
+
+    def setUp(self):
+        super().setUp()
+        # Under a Microsoft driver's name FreeTDS is not told the protocol version, and guessing it
+        # tries older ones after a login that gets no answer.
+        self.environment["TDSVER"] = "7.4"
+        # The Windows account's logins go through FreeTDS's GSS-API, which a stand-in serves here.
+        self.environment.update(windows_login.stand_in_environment(self.work))
+
+    def start_server(self, *arguments, rules=(current_user_rule("dbo"),)):
+        server = TdsServer(self.work, *arguments, rules=rules)
+        self.addCleanup(server.close)
+        self.server = server
+        return server
+
+    def defaults(self):
+        return {"/SERVER=": self.server.address, "/DATABASE=": self.DATABASE, "/AUTH=": "sql", "/USER=": "sa"}
+
+    def install(self, *options, password="Orvalis-Test-1"):
+        return super().install(*options, password=password)
+
+    @staticmethod
+    def schema_batches():
+        """The bundled script cut at its GO lines, each piece as it goes to the server."""
+        script = pathlib.Path(ARGS.sqlserver_schema).read_text()
+        return [batch for batch in re.split(r"^GO$", script, flags=re.MULTILINE) if batch.strip()]
+
+    def test_creates_the_database_and_its_tables_then_installs(self):
+        server = self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+
+        self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, CURRENT_USER,
+                                               "CREATE DATABASE [Inv]]entory]", *self.schema_batches()])
+        requests = server.requests()
+        listing = next(entry for entry in requests if entry.get("text") == DATABASE_LIST)
+        self.assertEqual([parameter["value"] for parameter in listing["params"]], [self.DATABASE])
+        # The database refuses the login until it is created; the script runs in it.
+        logins = [(entry["database"], entry["error"]) for entry in requests if entry["kind"] == "login"]
+        created = next(i for i, entry in enumerate(requests) if entry.get("text", "").startswith("CREATE DATABASE"))
+        self.assertIn((self.DATABASE, 4060), logins)
+        self.assertEqual(requests[created + 1]["kind"], "login")
+        self.assertEqual((requests[created + 1]["database"], requests[created + 1]["error"]), (self.DATABASE, None))
+        self.assertTrue(all(entry["error"] is None for entry in requests[created:]))
+
+        self.assertEqual(self.installed(), sorted([*self.programs(), "orv.ini", "orvalis-setup.log", "uninstall.exe"]))
+        self.assertEqual(self.settings(), {"Orvalis": {"database": self.DATABASE, "server": server.address,
+                                                       "username": "sa", "integrated": "0"}})
+        address = server.address
+        self.assertLogHas(f"SQL Server {address}, database {self.DATABASE}, as the SQL Server login sa",
+                          f"Connecting to {address} with the SQL Server login sa: OK.", f"Connecting to {address}: OK.",
+                          "GetSQLEditionString:  Developer Edition (64-bit) RTM ver. 16.0.1000.6",
+                          f"DatabaseExists({self.DATABASE}): 0",
+                          f"Opening database {self.DATABASE}: [FreeTDS][SQL Server]", "SQLSysAdminRights: 1",
+                          f"SQL Server {address}:  Developer Edition (64-bit) RTM ver. 16.0.1000.6.",
+                          f"The database {self.DATABASE} does not exist yet: setup creates it and its tables.",
+                          "CREATE DATABASE [Inv]]entory]: OK.", f"sqlserver.sql in {self.DATABASE}: OK.",
+                          *(f"Installed {windows_path(self.folder / program)}, product version: {version}"
+                            for program, version in self.programs().items()),
+                          "Wrote ", "Setup finished")
+        self.assertFalse(any("Warning" in line for line in self.log_lines()))
+
+    def test_a_second_install_finds_the_inventory_and_keeps_it_and_the_other_settings(self):
+        server = self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        with open(self.folder / "orv.ini", "a", newline="") as settings:
+            settings.write("CredentialKeyText=service key\r\n[Other]\r\nKept=yes\r\n")
+        server.clear_log()
+
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
+        self.assertEqual(self.settings(), {
+            "Orvalis": {"database": self.DATABASE, "server": server.address, "username": "sa", "integrated": "0",
+                        "credentialkeytext": "service key"},
+            "Other": {"kept": "yes"}})
+        self.assertLogHas("Setup finished", f"DatabaseExists({self.DATABASE}): 1",
+                          f"Opening database {self.DATABASE}: OK.",
+                          f"Looking for the inventory in {self.DATABASE}: OK.",
+                          f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          "Setup finished")
+
+    def test_a_login_that_is_not_a_system_administrator_installs_warned_where_it_creates_the_database(self):
+        # A member of dbcreator may create a database; an existing one takes the tables from a
+        # login that may create them. The warning is about creating the database only.
+        cases = [("", [CURRENT_USER, "CREATE DATABASE [Inv]]entory]"], True),
+                 (self.DATABASE, [INVENTORY_CHECK, CURRENT_USER], False)]
+        for databases, sent, warned in cases:
+            with self.subTest(databases=databases):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                server = self.start_server("--databases", databases,
+                                           rules=[current_user_rule("inventory_admin")])
+                self.assertEqual(self.install(), 0)
+                self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, *sent, *self.schema_batches()])
+                warning = (f"Warning: the SQL Server login sa is not a system administrator of {server.address}. "
+                           f"Creating the database {self.DATABASE} needs a login that may create databases")
+                self.assertEqual(any(warning in line for line in self.log_lines()), warned)
+                self.assertLogHas("SQLSysAdminRights: 0", "Setup finished")
+                server.close()
+
+
+    def test_mixedmode_switches_a_windows_only_server_then_installs_with_the_sql_server_login(self):
+        server = self.start_server("--windows-only", "--databases", "",
+                                   rules=[current_user_rule("dbo"), *SWITCH_RULES])
+        self.assertEqual(self.install("/MIXEDMODE"), 0)
+
+        statements = server.statements()
+        restored = ("EXEC master.dbo.sp_configure 'xp_cmdshell', 0 RECONFIGURE "
+                    "EXEC master.dbo.sp_configure 'show advanced options', 0 RECONFIGURE")
+        self.assertEqual(statements.count(VERSION_PROBE), 4)  # asked, the switch's, its check, the server's
+        self.assertLess(statements.index(restored), statements.index("CREATE DATABASE [Inv]]entory]"))
+        self.assertEqual(statements[-len(self.schema_batches()):], self.schema_batches())
+        write = next(entry for entry in server.requests()
+                     if entry.get("text", "").startswith("EXEC master..xp_regwrite"))
+        self.assertEqual([parameter["value"] for parameter in write["params"]], [SETTINGS_KEY])
+        # The SQL Server login is refused until the switch; the Windows account asks and switches.
+        logins = [("windows" if entry.get("windows") else entry["text"], entry["error"])
+                  for entry in server.requests() if entry["kind"] == "login"]
+        self.assertEqual(logins[:3], [("sa", 18456), ("windows", None), ("windows", None)])
+        self.assertEqual(logins[-1], ("sa", None))
+
+        address = server.address
+        self.assertLogHas(f"Connecting to {address} with the SQL Server login sa: [FreeTDS][SQL Server]Login failed",
+                          f"Connecting to {address} with the Windows account that runs setup: OK.",
+                          "MSSQL_MixedModeAvailable: 0",
+                          f"Switching {address} to mixed-mode authentication: the SQL Server service restarts",
+                          "MSSQL_SetMixedModeAuth: 1", f"Connecting to {address}: OK.",
+                          "CREATE DATABASE [Inv]]entory]: OK.", "Setup finished")
+        self.assertEqual(self.settings()["Orvalis"]["integrated"], "0")
+
+    def test_a_switch_that_fails_stops_setup_with_its_reason_in_the_log_without_waiting_at_a_box(self):
+        refused = {"match": r"^EXEC master\.\.xp_regwrite ", "errors": [
+            {"number": 229, "class": 14, "message": "The EXECUTE permission was denied on the object 'xp_regwrite', "
+                                                    "database 'mssqlsystemresource', schema 'sys'."}]}
+        never_back = {"match": r"^EXEC master\.\.xp_cmdshell 'echo @Echo Off", "restart": 3600}
+        still_windows_only = {"match": r"^EXEC master\.\.xp_regwrite ", "return_status": 0}
+        address = "127.0.0.1,"  # the port differs from server to server
+        cases = [
+            # Without the consent the server is left as it is.
+            ([], [], "Run setup with /MIXEDMODE to let it switch the server", []),
+            (["/MIXEDMODE"], [refused], "could not be switched to mixed-mode authentication.",
+             ["Error while trying to set mixed mode authentication. Reason : [FreeTDS][SQL Server]The EXECUTE "
+              "permission was denied on the object 'xp_regwrite'", "MSSQL_SetMixedModeAuth: 0"]),
+            # A server that does not come back counts as switched; setup then cannot reach it.
+            (["/MIXEDMODE"], [never_back], "Setup cannot connect to SQL Server " + address,
+             ["Error while trying to get SQL Edition. Reason : ", "MSSQL_SetMixedModeAuth: 1"]),
+            # Still Windows-only after the restart through the command file: the service is
+            # restarted through the service manager of the server's machine (here there is no such
+            # service), and the last check decides.
+            (["/MIXEDMODE"], [still_windows_only], "could not be switched to mixed-mode authentication.",
+             ["MSSQL_SetMixedModeAuth: 0"]),
+        ]
+        # On a display a box of the library would wait for OK, and the install with it.
+        display = VirtualDisplay()
+        self.addCleanup(display.close)
+        self.environment["DISPLAY"] = display.name
+        for options, rules, failure, logged in cases:
+            with self.subTest(options=options, rules=rules):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                server = self.start_server("--windows-only", "--databases", "", rules=[*rules, *SWITCH_RULES])
+                self.assertEqual(self.install(*options), 2)
+                self.assertEqual(self.installed(), ["orvalis-setup.log"])
+                self.assertLogHas("MSSQL_MixedModeAvailable: 0", *logged, "Setup failed: ")
+                self.assertIn(failure, self.log_lines()[-1])
+                sent = server.statements()
+                self.assertFalse(any(text.startswith("CREATE DATABASE") for text in sent))
+                if not options:
+                    self.assertEqual(sent, [VERSION_PROBE])
+                server.close()
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--installer", required=True)
     parser.add_argument("--wine", required=True)
     parser.add_argument("--sqlite-schema", required=True)
+    parser.add_argument("--sqlserver-schema", required=True)
+    parser.add_argument("--tds-server", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--with-console", action="store_true")
     ARGS, rest = parser.parse_known_args()
+    sys.path.insert(0, os.path.dirname(ARGS.tds_server))
+    from tds import windows_login  # noqa: E402
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

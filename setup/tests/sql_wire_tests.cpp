@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,11 @@ public:
     {
         return "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=" + password
                + ";Initial Catalog=master;Data Source=127.0.0.1," + m_port + more;
+    }
+    // The same with the Windows account that runs the test.
+    std::string windowsConnectionString() const
+    {
+        return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=master;Data Source=127.0.0.1," + m_port;
     }
 
     std::vector<Request> requests() const
@@ -350,6 +356,95 @@ TEST_F(OverTheWire, SetMixedModeAuthGivesUpOnAServerThatNeverComesBack)
     // The probe and the switch's own connection, thirty reconnect rounds and the last probe;
     // nothing after it, and nothing is put back on a server that is not there.
     EXPECT_EQ(connectionAttempts(server), 33u);
+}
+
+// The service stand-in (wire/sql_service_stand_in.cpp) registered in Wine's service manager as a
+// default instance's service, with the file it notes its starts and stops in.
+class SqlServiceStandIn {
+public:
+    SqlServiceStandIn()
+        : m_manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)),
+          m_service(m_manager ? OpenServiceW(m_manager.get(), L"MSSQLSERVER", SERVICE_ALL_ACCESS) : nullptr)
+    {}
+
+    bool registered() const { return m_service != nullptr; }
+
+    // Started afresh, with nothing noted yet.
+    bool start()
+    {
+        std::filesystem::remove(record());
+        return StartServiceW(m_service.get(), 0, nullptr) && waitFor(SERVICE_RUNNING);
+    }
+    bool waitFor(DWORD state)
+    {
+        for (int round = 0; round < 100; ++round) {
+            SERVICE_STATUS status{};
+            if (QueryServiceStatus(m_service.get(), &status) && status.dwCurrentState == state)
+                return true;
+            Sleep(100);
+        }
+        return false;
+    }
+
+    std::vector<std::string> noted() const
+    {
+        std::istringstream lines(fileText(record()));
+        std::vector<std::string> events;
+        for (std::string line; std::getline(lines, line);)
+            events.push_back(line);
+        return events;
+    }
+
+private:
+    static std::string record() { return wireFolder() + "/sql-service.log"; }
+
+    struct ServiceHandleCloser {
+        void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+    };
+    using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+
+    ServiceHandle m_manager;
+    ServiceHandle m_service;
+};
+
+// A default instance still accepting Windows logins only after the command file's restart: the
+// switch restarts its service through the service control manager of the server's machine,
+// which is the one the test runs on, so Wine's own service manager stops and starts the
+// stand-in. The server itself stays Windows-only, so the last check says so.
+TEST_F(OverTheWire, SetMixedModeAuthRestartsTheServiceOfAServerStillWindowsOnly)
+{
+    const TestServer server("windows");
+    ASSERT_TRUE(server.running());
+    SqlServiceStandIn service;
+    ASSERT_TRUE(service.registered());
+    ASSERT_TRUE(service.start());
+
+    EXPECT_EQ(setMixedMode(server.windowsConnectionString().c_str()), FALSE);
+    EXPECT_THAT(service.noted(), ElementsAre("started", "stopped", "started"));
+    service.waitFor(SERVICE_RUNNING);
+
+    const std::string probe(probe_queries::kServerProperties);
+    const std::string file = "%SYSTEMROOT%\\restartSQL.cmd";
+    const auto shell = [](const std::string& command) {
+        return "EXEC master..xp_cmdshell '" + command + "', NO_OUTPUT\n";
+    };
+    EXPECT_THAT(server.statementTexts(),
+                ElementsAre(probe, "EXEC master..xp_regwrite N'HKEY_LOCAL_MACHINE', @P1, N'LoginMode', N'REG_DWORD', 2",
+                            "SELECT CAST(value_in_use AS int) AS v FROM master.sys.configurations WHERE name = @P1",
+                            "SELECT CAST(value_in_use AS int) AS v FROM master.sys.configurations WHERE name = @P1",
+                            "EXEC master.dbo.sp_configure 'show advanced options', 1 RECONFIGURE "
+                            "EXEC master.dbo.sp_configure 'xp_cmdshell', 1 RECONFIGURE",
+                            shell("echo @Echo Off> " + file) + shell("echo net stop \"MSSQLServer\">> " + file)
+                                + shell("echo net stop sqlbrowser>> " + file)
+                                + shell("echo net start \"MSSQLServer\">> " + file)
+                                + shell("echo net start sqlbrowser>> " + file) + shell(file),
+                            "EXEC master.dbo.sp_configure 'xp_cmdshell', 0 RECONFIGURE "
+                            "EXEC master.dbo.sp_configure 'show advanced options', 0 RECONFIGURE",
+                            probe, probe));
+    EXPECT_THAT(server.statements()[1].params,
+                ElementsAre("SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer"));
+    for (const auto& request : server.requests())
+        EXPECT_FALSE(request.kind == "login" && request.failed);
 }
 
 TEST_F(OverTheWire, ASilentCallerFindsTheReasonsInItsLogInsteadOfInBoxes)

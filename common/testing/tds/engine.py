@@ -6,6 +6,7 @@ it has a transaction open; the others wait, as they would wait for its locks."""
 import datetime
 import decimal
 import re
+import socket
 import sqlite3
 import threading
 
@@ -13,6 +14,8 @@ from . import sql
 from .wire import EXACT, INTEGER_RANGES, MONEY_LIMIT, Column, SqlType
 
 TERMINATED = (3621, 0, 0, "The statement has been terminated.")
+# This machine's name as Windows and Wine give it, which a server on it reports as MachineName.
+MACHINE_NAME = socket.gethostname().split(".")[0].upper()[:15]
 
 
 class SqlError(Exception):
@@ -206,10 +209,14 @@ class Table:
 
 
 class Database:
-    def __init__(self, name, codec):
+    def __init__(self, name, codec, strict=False):
         self.name = name
         self.codec = codec
         self.tables = {}
+        self.views = set()  # named only: a view is not run here
+        # In a server that keeps its databases apart, a name that is neither a table nor a view is
+        # SQL Server's error 208; elsewhere it is a statement this server does not run.
+        self.strict = strict
         self.connection = sqlite3.connect(":memory:", isolation_level=None, check_same_thread=False)
         self.connection.create_collation("SQLSERVER", sqlserver_compare)
         self.connection.execute("PRAGMA foreign_keys = ON")
@@ -225,16 +232,33 @@ class Database:
             except sql.Unhandled as error:
                 raise ValueError(f"schema: {error}") from error
             for statement in statements:
-                if statement[0] == "create_table":
-                    table = Table(statement[1])
-                    self.connection.execute(table.create_statement())
-                    self.tables[table.name.lower()] = table
-                elif statement[0] != "ignored":
+                if statement[0] not in ("create_table", "create_view", "ignored"):
                     raise ValueError(f"schema: only CREATE TABLE, INDEX and VIEW are built, not {statement[0]}")
+                try:
+                    self.build(statement)
+                except SqlError as error:
+                    raise ValueError(f"schema: {error.text}") from error
+
+    def build(self, statement):
+        """Makes the table or view of a CREATE statement (an index changes no answer here)."""
+        kind = statement[0]
+        if kind == "ignored":
+            return
+        name = statement[1]["name"] if kind == "create_table" else statement[1]
+        if name.lower() in self.tables or name.lower() in self.views:
+            raise SqlError(2714, 16, 6, f"There is already an object named '{name}' in the database.", True)
+        if kind == "create_view":
+            self.views.add(name.lower())
+            return
+        table = Table(statement[1])
+        self.connection.execute(table.create_statement())
+        self.tables[table.name.lower()] = table
 
     def table(self, name):
         table = self.tables.get(name.lower())
         if table is None:
+            if self.strict and name.lower() not in self.views:
+                raise SqlError(208, 16, 1, f"Invalid object name '{name}'.", True)
             raise sql.Unhandled(f"no table {name}")
         return table
 
@@ -264,6 +288,41 @@ class Database:
             if end or not session.trancount:
                 self._owner = None
                 self._condition.notify_all()
+
+
+class Catalogue:
+    """The databases of a server that keeps them apart: master and those named at the start, each
+    with tables of its own. CREATE DATABASE adds one, and master.dbo.sysdatabases lists them."""
+
+    def __init__(self, names, codec):
+        self.codec = codec
+        self.listing = Database("master", codec)
+        self.listing.create("CREATE TABLE sysdatabases (name nvarchar(128) NOT NULL PRIMARY KEY, "
+                            "dbid smallint NOT NULL)")
+        self._databases = {}
+        self._lock = threading.Lock()
+        for name in ["master", *names]:
+            self.add(name)
+
+    def add(self, name):
+        with self._lock:
+            if name.lower() in self._databases:
+                raise SqlError(1801, 16, 3, f"Database '{name}' already exists. Choose a different database name.",
+                               True)
+            self._databases[name.lower()] = Database(name, self.codec, strict=True)
+            self.listing.connection.execute('INSERT INTO "sysdatabases" VALUES (?, ?)',
+                                            (name, len(self._databases)))
+        return self._databases[name.lower()]
+
+    def database(self, name):
+        """The database of that name, or None."""
+        with self._lock:
+            return self._databases.get(name.lower())
+
+    def named(self):
+        """The databases other than master."""
+        with self._lock:
+            return [database for key, database in self._databases.items() if key != "master"]
 
 
 # sp_datatype_info's rows: TYPE_NAME, DATA_TYPE, PRECISION, LITERAL_PREFIX, LITERAL_SUFFIX,
@@ -308,9 +367,10 @@ def _datatype_info(wanted, odbc_version):
 class Session:
     """One connection's state: its transaction, options and the identities it made."""
 
-    def __init__(self, database, server_info):
+    def __init__(self, database, server_info, catalogue=None):
         self.database = database
         self.info = server_info  # version, product version, collation name, code page, spid
+        self.catalogue = catalogue
         self.trancount = 0
         self.descriptor = bytes(8)
         self.implicit_transactions = False
@@ -384,8 +444,15 @@ class Session:
 
     def _check_handled(self, statement):
         kind = statement[0]
+        if kind == "select" and (self._lists_databases(statement) or self._selects_view(statement)):
+            return
         if kind in ("select", "insert", "update", "delete", "identity_insert"):
-            self.database.table(statement[1] if kind != "select" else statement[2])
+            try:
+                self.database.table(statement[1] if kind != "select" else statement[2])
+            except SqlError:
+                pass  # the statement runs and fails as on SQL Server
+        elif kind in ("create_table", "create_view", "ignored", "create_database") and self.catalogue:
+            return
         elif kind == "if":
             for branch in statement[2:]:
                 if branch:
@@ -418,6 +485,15 @@ class Session:
             return self._run(branch, params, cancelled) if branch else Result()
         if kind == "datatype_info":
             return _datatype_info(statement[1], statement[2])
+        if kind == "create_database":
+            self.catalogue.add(statement[1])
+            return Result()
+        if kind == "select" and self._lists_databases(statement):
+            return Session(self.catalogue.listing, self.info)._select(statement, params)
+        if kind == "select" and self._selects_view(statement):
+            # A view holds no rows here: the columns asked for, as text.
+            return Result([Column(alias or expression[1], SqlType("nvarchar", 4000)) for expression, alias in
+                           statement[1]], [], count=0)
         if kind == "select_values":
             values, columns = [], []
             for expression, alias in statement[1]:
@@ -442,6 +518,14 @@ class Session:
             self.database.release(self)
         result.events = events + result.events
         return result
+
+    def _lists_databases(self, statement):
+        return self.catalogue is not None and statement[2].lower() == "sysdatabases"
+
+    def _selects_view(self, statement):
+        """A SELECT of named columns from a view, in a server that keeps its databases apart."""
+        return (self.database.strict and statement[2].lower() in self.database.views
+                and all(expression[0] == "column" for expression, _ in statement[1]))
 
     # ---- expressions
 
@@ -503,7 +587,11 @@ class Session:
             return _round_datetime(datetime.datetime.now()), Column("", SqlType("datetime"))
         if name == "SERVERPROPERTY" and len(arguments) == 1:
             properties = {"productversion": self.info["product_version"], "edition": "Developer Edition (64-bit)",
-                          "productlevel": "RTM", "collation": self.info["collation"], "servername": "ORVALIS-TEST"}
+                          "productlevel": "RTM", "collation": self.info["collation"], "servername": "ORVALIS-TEST",
+                          "machinename": MACHINE_NAME, "instancename": None,
+                          "isintegratedsecurityonly": int(self.info["windows_only"])}
+            if str(arguments[0]).lower() == "isintegratedsecurityonly":
+                return properties["isintegratedsecurityonly"], Column("", SqlType("int"))
             return properties.get(str(arguments[0]).lower()), Column("", text)
         if name == "DATABASEPROPERTYEX" and len(arguments) == 2 and str(arguments[1]).lower() == "collation":
             return self.info["collation"], Column("", text)
@@ -544,6 +632,13 @@ class Session:
         return f"{_quoted(column.name)} {operator} ?"
 
     # ---- table statements
+
+    def _create_table(self, statement, params):
+        self.database.build(statement)
+        return Result()
+
+    _create_view = _create_table
+    _ignored = _create_table
 
     def _select_columns(self, statement):
         table = self.database.table(statement[2])

@@ -83,10 +83,12 @@ class Rules:
         if not isinstance(rule, dict) or ("text" in rule) == ("match" in rule):
             raise ValueError(f"a rule needs either text or match: {json.dumps(rule)}")
         known = {"text", "match", "params", "times", "columns", "rows", "count", "errors", "infos", "delay", "silent",
-                 "drop", "restart", "return_status", "results"}
+                 "drop", "restart", "return_status", "results", "login_mode"}
         unknown = set(rule) - known
         if unknown:
             raise ValueError(f"unknown rule fields {sorted(unknown)}: {json.dumps(rule)}")
+        if rule.get("login_mode", 1) not in (1, 2):
+            raise ValueError(f"login_mode is 1 (Windows only) or 2 (mixed): {json.dumps(rule)}")
         pattern = re.compile(rule["match"]) if "match" in rule else None
         return {"rule": rule, "pattern": pattern, "left": rule.get("times"),
                 "results": [self._result(part) for part in rule.get("results", [rule])]}
@@ -207,7 +209,8 @@ def build_prelogin(product_version, encryption):
 
 def parse_login7(data):
     fixed = struct.unpack_from("<IIIIII", data, 0)
-    flags3 = data[27]
+    flags2, flags3 = data[25], data[27]
+    sspi_offset, sspi_length = struct.unpack_from("<HH", data, 78)
 
     def text(index):
         offset, length = struct.unpack_from("<HH", data, 36 + 4 * index)
@@ -219,7 +222,9 @@ def parse_login7(data):
             "password": password.decode("utf-16-le", "replace"), "app": text(3).decode("utf-16-le"),
             "server": text(4).decode("utf-16-le"), "library": text(6).decode("utf-16-le"),
             "language": text(7).decode("utf-16-le"), "database": text(8).decode("utf-16-le"),
-            "feature_extension": bool(flags3 & 0x10)}
+            "feature_extension": bool(flags3 & 0x10),
+            # Windows authentication: an SSPI token instead of a user and password.
+            "windows": bool(flags2 & 0x80) and sspi_length > 0, "sspi": data[sspi_offset:sspi_offset + sspi_length]}
 
 
 class Connection:
@@ -361,17 +366,26 @@ class Connection:
                  "tds_version": f"0x{login['tds_version']:08x}", "client_version": f"0x{login['client_version']:08x}",
                  "packet_size": login["packet_size"], "library": login["library"],
                  "feature_extension": login["feature_extension"], "error": None}
-        if login["user"] != self.options.login or login["password"] != self.options.password:
-            entry["error"] = 18456
-            self.server.log.write(entry)
-            text = f"Login failed for user '{login['user']}'."
-            self.send(wire.message(wire.TOKEN_ERROR, 18456, 1, 14, text, SERVER_NAME, self.minor)
-                      + wire.done(wire.TOKEN_DONE, wire.DONE_ERROR, 0, self.minor))
-            return False
+        failed = f"Login failed for user '{login['user']}'."
         database = login["database"] or self.options.database
-        self.session = engine.Session(self.server.database, {
+        if login["windows"]:
+            # The token is not checked: it stands for the Windows account of the client.
+            entry["windows"] = True
+        elif self.server.windows_only:
+            return self.refuse_login(entry, [(18456, 14, failed + " Reason: An attempt to login using SQL "
+                                              "authentication failed. Server is configured for Windows "
+                                              "authentication only.")])
+        elif login["user"] != self.options.login or login["password"] != self.options.password:
+            return self.refuse_login(entry, [(18456, 14, failed)])
+        if self.server.database_of(database) is None:
+            return self.refuse_login(entry, [
+                (4060, 11, f'Cannot open database "{database}" requested by the login. The login failed.'),
+                (18456, 14, failed)])
+        self.session = engine.Session(self.server.database_of(database), {
             "version_text": self.server.version_text, "spid": self.spid, "collation": self.server.collation_name,
-            "code_page": self.server.code_page, "product_version": self.options.product_version})
+            "code_page": self.server.code_page, "product_version": self.options.product_version,
+            "windows_only": self.server.windows_only},
+            self.server.catalogue)
         requested = login["packet_size"] or DEFAULT_PACKET_SIZE
         packet_size = max(512, min(requested, 32767))
         tokens = (wire.envchange(wire.ENV_DATABASE, database, "master")
@@ -390,6 +404,15 @@ class Connection:
         self.send(tokens)
         self.packet_size = packet_size
         return True
+
+    def refuse_login(self, entry, errors):
+        """Ends a login with SQL Server's errors, each (number, class, text); the connection ends."""
+        entry["error"] = errors[0][0]
+        self.server.log.write(entry)
+        self.send(b"".join(wire.message(wire.TOKEN_ERROR, number, 1, severity, text, SERVER_NAME, self.minor)
+                           for number, severity, text in errors)
+                  + wire.done(wire.TOKEN_DONE, wire.DONE_ERROR, 0, self.minor))
+        return False
 
     def transaction(self, reader):
         request = reader.u16()
@@ -504,6 +527,8 @@ class Connection:
         return_status = None
         if rule:
             answer = rule["rule"]
+            if "login_mode" in answer:
+                self.server.login_mode_at_start = answer["login_mode"]
             if answer.get("drop"):
                 self.server.log.write({**entry, "answer": "dropped"})
                 return False
@@ -586,8 +611,14 @@ class Server:
         self.version_text = (f"Microsoft SQL Server 2022 (RTM) - {options.product_version} (X64) \n"
                              "\tOrvalis TDS test server\n")
         self.rules = Rules(self.codec)
+        self.windows_only = options.windows_only
+        self.login_mode_at_start = None  # what a rule wrote into LoginMode, taken on the next restart
         self.log = RequestLog(options.log)
-        self.database = engine.Database(options.database, self.codec)
+        if options.databases is None:
+            self.catalogue = None
+            self.database = engine.Database(options.database, self.codec)
+        else:
+            self.catalogue = engine.Catalogue([name for name in options.databases.split(",") if name], self.codec)
         self.connections = set()
         self._lock = threading.Lock()
         self.listener = self._listen(options.port)
@@ -601,22 +632,30 @@ class Server:
         listener.listen(16)
         return listener
 
+    def database_of(self, name):
+        """The tables a login into that database works on; None for a database the server lacks."""
+        return self.catalogue.database(name) if self.catalogue else self.database
+
     def load(self):
         """The schema, its data and the expected statements of the command line."""
+        for database in self.catalogue.named() if self.catalogue else [self.database]:
+            self._fill(database)
+        if self.options.expect:
+            with open(self.options.expect, encoding="utf-8") as expect:
+                self.rules.add(json.load(expect))
+
+    def _fill(self, database):
         if self.options.schema:
             with open(self.options.schema, encoding="utf-8") as schema:
-                self.database.create(schema.read())
+                database.create(schema.read())
         if self.options.data:
-            session = engine.Session(self.database, {})
+            session = engine.Session(database, {})
             with open(self.options.data, encoding="utf-8") as data:
                 for batch in sql.batches(data.read()):
                     for result in session.execute(batch, {}, lambda: False):
                         errors = [m for m in result.messages if m[1] > 10]
                         if errors:
                             raise ValueError(f"data: {errors[0][3]} (in {batch.strip()[:200]!r})")
-        if self.options.expect:
-            with open(self.options.expect, encoding="utf-8") as expect:
-                self.rules.add(json.load(expect))
 
     def serve(self, listener=None, number=0):
         listener = listener or self.listener
@@ -650,6 +689,8 @@ class Server:
 
         def come_back():
             with self._lock:
+                if self.login_mode_at_start is not None:
+                    self.windows_only = self.login_mode_at_start == 1
                 self.listener = self._listen(self.port)
             self.serve(self.listener, 1000)  # session ids of their own, as after a real restart
 
@@ -681,11 +722,16 @@ def parse_arguments(arguments):
     parser.add_argument("--port", type=int, default=0, help="0: a free port")
     parser.add_argument("--login", default="sa")
     parser.add_argument("--password", default="Orvalis-Test-1")
-    parser.add_argument("--database", default="orvalis")
+    parser.add_argument("--database", default="orvalis", help="the database of a login that names none")
+    parser.add_argument("--databases", metavar="NAMES",
+                        help="the databases besides master, comma-separated: keeps them apart, refuses a login into "
+                             "any other and lets CREATE DATABASE add one")
     parser.add_argument("--tds-version", choices=["7.1", "7.2", "7.3", "7.4"], default="7.4")
     parser.add_argument("--product-version", default="16.0.1000.6")
     parser.add_argument("--collation", choices=["cp1252", "utf8"], default="cp1252")
     parser.add_argument("--require-encryption", action="store_true")
+    parser.add_argument("--windows-only", action="store_true",
+                        help="refuse SQL Server logins, as a server in Windows authentication mode")
     parser.add_argument("--silent", action="store_true", help="accept and read, never answer")
     parser.add_argument("--schema", help="CREATE TABLE statements of the in-memory tables")
     parser.add_argument("--data", help="INSERT statements run after the schema")

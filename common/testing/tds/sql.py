@@ -287,9 +287,12 @@ class Parser:
             while not self.at_end() and self.peek().value != ";":  # an index changes no answer
                 self.next()
             return ("ignored",)
-        if self.accept("VIEW"):  # views are answered by rules; a view runs to the end of its batch
+        if self.accept("VIEW"):  # a view is not run here, only named; it runs to the end of its batch
+            name = self.object_name()
             self.position = len(self.tokens)
-            return ("ignored",)
+            return ("create_view", name)
+        if self.accept("DATABASE"):
+            return ("create_database", self.name())
         raise Unhandled(f"CREATE {self.peek().text}")
 
     def create_table(self):

@@ -18,7 +18,7 @@ SERVER = os.path.join(TESTING, "tds_test_server.py")
 SCHEMA = os.path.join(TESTING, "..", "..", "schema", "sqlserver.sql")
 sys.path.insert(0, TESTING)
 
-from tds import wire  # noqa: E402
+from tds import engine, wire, windows_login  # noqa: E402
 
 try:
     import pyodbc
@@ -339,6 +339,58 @@ class StatementsTest(ServerTestCase):
 
 
 @needs_driver
+class DatabasesTest(ServerTestCase):
+    """--databases: databases kept apart, as an installer finds and makes them."""
+
+    def open(self, server, database):
+        connection = pyodbc.connect(f"Driver={DRIVER};Server=127.0.0.1,{server.port};Database={database};UID=sa;"
+                                    "PWD=Orvalis-Test-1;TDS_Version=7.4", timeout=5, autocommit=True)
+        self.addCleanup(connection.close)
+        return connection
+
+    def test_a_database_exists_once_created_and_holds_the_tables_made_in_it(self):
+        server = self.start("--database", "master", "--databases", "archive", "--schema", SCHEMA)
+        with self.assertRaises(pyodbc.Error) as failure:
+            self.open(server, "inventory")
+        self.assertIn("Login failed for user 'sa'. (18456)", str(failure.exception))
+        self.assertEqual((server.log()[-1]["database"], server.log()[-1]["error"]), ("inventory", 4060))
+
+        master = self.open(server, "master").cursor()
+        listed = "SELECT name FROM master.dbo.sysdatabases WHERE name = ?"
+        self.assertEqual(rows(master.execute(listed, "INVENTORY")), [])
+        master.execute("CREATE DATABASE [inventory]")
+        self.assertEqual(rows(master.execute(listed, "INVENTORY")), [("inventory",)])
+        with self.assertRaises(pyodbc.Error) as failure:
+            master.execute("CREATE DATABASE inventory")
+        self.assertIn("Database 'inventory' already exists. Choose a different database name. (1801)",
+                      str(failure.exception))
+
+        # A new database is empty; the schema's tables and views are made in it over the wire,
+        # and the named ones (archive) got them from --schema.
+        inventory = self.open(server, "inventory").cursor()
+        check = "SELECT Total FROM GUI30notapproved WHERE 1 = 0"
+        with self.assertRaises(pyodbc.Error) as failure:
+            inventory.execute(check)
+        self.assertIn("Invalid object name 'GUI30notapproved'. (208)", str(failure.exception))
+        with open(SCHEMA, encoding="utf-8") as schema:
+            for batch in (b for b in schema.read().split("\nGO\n") if b.strip()):
+                inventory.execute(batch)
+        self.assertEqual(rows(inventory.execute(check)), [])
+        self.assertEqual([column[0] for column in inventory.description], ["Total"])
+        inventory.execute("INSERT INTO [tsysadmins] ([Domain], [AdminName]) VALUES ('CORP', 'admin')")
+        self.assertEqual(rows(inventory.execute("SELECT [AdminName] FROM [tsysadmins]")), [("admin",)])
+        with self.assertRaises(pyodbc.Error) as failure:
+            inventory.execute("CREATE TABLE dbo.TsysConfig (Config varchar(3) NOT NULL)")
+        self.assertIn("There is already an object named 'TsysConfig' in the database. (2714)", str(failure.exception))
+        archive = self.open(server, "archive").cursor()
+        self.assertEqual(rows(archive.execute("SELECT [AdminName] FROM [tsysadmins]")), [])
+        self.assertEqual(rows(archive.execute(check)), [])
+        with self.assertRaises(pyodbc.Error) as failure:
+            master.execute("SELECT [AdminName] FROM [tsysadmins]")
+        self.assertIn("Invalid object name 'tsysadmins'. (208)", str(failure.exception))
+
+
+@needs_driver
 class RulesTest(ServerTestCase):
     def test_rules_match_text_parameters_and_times_newest_first(self):
         server = self.start(rules=[{"match": r"^UPDATE \[Jobs\]", "count": 3}])
@@ -418,6 +470,61 @@ class RulesTest(ServerTestCase):
         self.assertEqual([(entry["text"], entry.get("answer")) for entry in server.log()
                           if entry["kind"] == "batch" and entry["text"] in ("SHUTDOWN", "SELECT 1")],
                          [("SHUTDOWN", "restarted"), ("SELECT 1", None)])
+
+
+# Runs statements through a Windows login, in a process that loads the GSS-API stand-in first;
+# prints each one's first value, or "error" and the driver's message.
+WINDOWS_CLIENT = """
+import sys, pyodbc
+connection = pyodbc.connect(sys.argv[1], timeout=5, autocommit=True)
+for statement in sys.argv[2:]:
+    try:
+        print(connection.cursor().execute(statement).fetchval())
+    except pyodbc.Error as error:
+        print("error", error)
+"""
+
+
+@needs_driver
+class WindowsLoginTest(ServerTestCase):
+    def windows_client(self, server, *statements):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        text = f"Driver={DRIVER};Server=127.0.0.1,{server.port};Trusted_Connection=Yes;TDS_Version=7.4"
+        done = subprocess.run([sys.executable, "-c", WINDOWS_CLIENT, text, *statements], capture_output=True,
+                              text=True, timeout=30,
+                              env={**os.environ, **windows_login.stand_in_environment(folder.name)})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout.splitlines()
+
+    def test_a_windows_only_server_takes_sql_server_logins_after_a_restart_into_mixed_mode(self):
+        server = self.start("--windows-only", rules=[{"text": "EXEC write LoginMode", "login_mode": 2, "count": 1},
+                                                     {"text": "EXEC restart", "restart": 0.5}])
+        with self.assertRaises(pyodbc.Error) as failure:
+            server.connect()
+        self.assertIn("Login failed for user 'sa'. Reason: An attempt to login using SQL authentication failed. "
+                      "Server is configured for Windows authentication only. (18456)", str(failure.exception))
+        mode = "SELECT SERVERPROPERTY('IsIntegratedSecurityOnly')"
+        answers = self.windows_client(server, mode, "SELECT SERVERPROPERTY('MachineName')", "EXEC write LoginMode",
+                                      mode, "EXEC restart")
+        # The mode written takes effect when the server starts again, as LoginMode in the registry.
+        self.assertEqual(answers[:2], ["1", engine.MACHINE_NAME])
+        self.assertEqual(answers[3], "1")
+        self.assertTrue(answers[4].startswith("error"))
+        self.assertEqual({(entry["text"], entry["error"], entry.get("windows")) for entry in server.log()
+                          if entry["kind"] == "login"}, {("sa", 18456, None), ("", None, True)})
+
+        deadline = time.monotonic() + 10
+        while True:
+            time.sleep(0.5)
+            try:
+                connection = self.connect(server)
+                break
+            except pyodbc.Error:
+                if time.monotonic() > deadline:
+                    raise
+        self.assertEqual(connection.cursor().execute(mode).fetchval(), 0)
+        self.assertEqual(self.windows_client(server, mode), ["0"])
 
 
 class RawClient:

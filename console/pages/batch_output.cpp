@@ -1,0 +1,85 @@
+#include "pages/batch_output.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace orv::console {
+
+class BatchOutput::Margin : public QWidget {
+public:
+    explicit Margin(BatchOutput& output) : QWidget(&output), m_output(output) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_output.paintMargin(event); }
+
+private:
+    BatchOutput& m_output;
+};
+
+BatchOutput::BatchOutput(QWidget* parent) : QPlainTextEdit(parent), m_margin(new Margin(*this))
+{
+    // Clearing, by a new run or a load, starts the numbers again.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (document()->isEmpty())
+            m_numbered = 0;
+    });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int scrolled) {
+        if (scrolled)
+            m_margin->scroll(0, scrolled);
+        else
+            m_margin->update(0, rect.y(), m_margin->width(), rect.height());
+    });
+    placeMargin();
+}
+
+void BatchOutput::addLines(const QStringList& lines, bool batches)
+{
+    if (lines.isEmpty())
+        return;
+    if (batches) {
+        m_numbered = (document()->isEmpty() ? 0 : blockCount()) + int(lines.size());
+        placeMargin();
+    }
+    appendPlainText(lines.join(u'\n'));
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+// Room for the largest number, and at least for three digits, so that it seldom grows during a run.
+int BatchOutput::marginWidth() const
+{
+    const int digits = std::max(3, int(QString::number(m_numbered).size()));
+    return fontMetrics().horizontalAdvance(QString(digits, u'9')) + 8;
+}
+
+void BatchOutput::placeMargin()
+{
+    setViewportMargins(marginWidth(), 0, 0, 0);
+    const QRect contents = contentsRect();
+    m_margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
+}
+
+void BatchOutput::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeMargin();
+}
+
+void BatchOutput::paintMargin(QPaintEvent* event)
+{
+    QPainter painter(m_margin);
+    painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int right = m_margin->width() - 4;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && block.blockNumber() < m_numbered;
+         block = block.next()) {
+        const QRectF shape = blockBoundingGeometry(block).translated(contentOffset());
+        if (shape.top() > event->rect().bottom())
+            break;
+        if (block.isVisible() && shape.bottom() >= event->rect().top())
+            painter.drawText(QRect(0, int(shape.top()), right, fontMetrics().height()), Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+    }
+}
+
+} // namespace orv::console
