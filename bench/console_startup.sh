@@ -21,6 +21,8 @@ for program in "$native" "$windows"; do
     fi
 done
 
+# As in the demo: orv.ini beside each program, no user's own copy read before it.
+export XDG_CONFIG_HOME=$PWD/build/native/demo-user-settings
 export WINEPREFIX=$PWD/build/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 source scripts/virtual_display.sh
 start_virtual_display

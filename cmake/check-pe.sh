@@ -4,7 +4,9 @@
 # line "windows <major>.<minor>" is that Windows' version, which the file's header must not
 # exceed; its other lines name, as dll!function, the system functions known to exist there, and
 # the file may import no other. For a DLL an optional sixth argument names a file of
-# "ordinal name" lines: the export table must be exactly that, with undecorated names.
+# "ordinal name" lines: the export table must be exactly that, with undecorated names. A program
+# carries a manifest, well-formed XML, that runs it asInvoker, names Windows 10 and 11 among the
+# systems it supports and makes it per-monitor DPI aware (PerMonitorV2), as Qt 6 makes itself.
 #
 #   check-pe.sh OBJDUMP FILE FORMAT KIND MINIMUM-LIST [EXPORTS]
 set -eu
@@ -30,6 +32,30 @@ gui)
 dll) [ -n "$is_dll" ] || fail "not a DLL" ;;
 *) fail "unknown kind $kind" ;;
 esac
+
+# The manifest Windows reads before it starts a program: resource type 24 (RT_MANIFEST), name 1,
+# taken byte for byte from the resource section at the address objdump reports for it.
+if [ "$kind" = gui ]; then
+    leaf=$(echo "$headers" | awk '
+        /^The \.rsrc Resource Directory section:/ { resources = 1; next }
+        resources && / Entry: ID: / { at = index($0, "Entry:"); if (at == 7) type = $4; else if (at == 9) name = $4 }
+        resources && / Leaf: Addr: / && type == "0x000018," && name == "0x000001," { sub(/,/, "", $4); sub(/,/, "", $6); print $4, $6 }')
+    [ -n "$leaf" ] || fail "carries no manifest"
+    section=$(echo "$headers" | awk '/Resource Directory \[\.rsrc\]/ { print "0x" $3 }')
+    resources=$(mktemp)
+    trap 'rm -f "$resources"' EXIT
+    "${objdump%objdump}objcopy" -O binary --only-section=.rsrc "$file" "$resources"
+    set -- $leaf
+    manifest=$(tail -c +$(($1 - section + 1)) "$resources" | head -c $(($2)))
+    echo "$manifest" | python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' ||
+        fail "its manifest is no well-formed XML, which Windows refuses to start"
+    echo "$manifest" | grep -Eq '<requestedExecutionLevel[[:space:]]+level="asInvoker"' ||
+        fail "its manifest does not run it with the rights of whoever starts it (asInvoker)"
+    echo "$manifest" | grep -Fq '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' ||
+        fail "its manifest does not name Windows 10 and 11 among the systems it supports"
+    echo "$manifest" | grep -Eq '<dpiAwareness[^>]*>PerMonitorV2</dpiAwareness>' ||
+        fail "its manifest does not make it per-monitor DPI aware (PerMonitorV2)"
+fi
 
 # Windows refuses to load a file whose header asks for a newer Windows than itself.
 windows=$(sed -n 's/^windows \([0-9]*\.[0-9]*\)$/\1/p' "$minimum")
@@ -67,5 +93,6 @@ if [ -n "$expected_exports" ]; then
         fail "export table differs from $expected_exports: $(echo $exports)"
     echo "$file: exports as listed in $expected_exports"
 fi
+[ "$kind" = gui ] && echo "$file: manifest asInvoker, Windows 10 and 11 supported, PerMonitorV2"
 echo "$file: $format $kind for Windows $windows and later; imports only functions $minimum lists:"
 echo "$imports" | sed 's/^/  /'

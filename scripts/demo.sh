@@ -54,6 +54,8 @@ if [ -f "$settings" ] && [ "$(cat "$settings")" != "$wanted" ]; then
     echo "demo: your orv.ini is kept as $settings.bak"
 fi
 printf '%s' "$wanted" >"$settings"
+# The console reads a user's own copy of its settings before this file; the demo's user has none.
+export XDG_CONFIG_HOME=$PWD/build/$preset/demo-user-settings
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     if $windows; then

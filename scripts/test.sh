@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds the static Qt for Windows once per
 # machine (scripts/build-windows-qt.sh), then configures, builds and tests every preset (native,
-# asan with the fuzz targets, win64 with orvconsole.exe under Wine, win32 artefact checks).
+# asan with the fuzz targets, win64 with orvconsole.exe under Wine, win64-release with the console
+# that ships, win32 artefact checks and the installer that packs that console).
 # Every preset runs even after a failure; the exit status is non-zero if any step failed.
 set -uo pipefail
 
@@ -18,7 +19,7 @@ else
     failed+=(windows-qt)
 fi
 
-for preset in native asan win64 win32; do
+for preset in native asan win64 win64-release win32; do
     echo "=== ${preset}: configure, build, test"
     if cmake --preset "$preset" >/dev/null \
         && cmake --build --preset "$preset" --parallel "$jobs" \

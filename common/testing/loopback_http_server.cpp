@@ -108,6 +108,12 @@ LoopbackHttpServer LoopbackHttpServer::trickling(Trickle from, std::chrono::mill
     return LoopbackHttpServer(Reply{200, "OK", std::string(100, 'x'), {}}, true, Pace{from, interval});
 }
 
+LoopbackHttpServer LoopbackHttpServer::tricklingKeptAlive(std::chrono::milliseconds interval)
+{
+    return LoopbackHttpServer(Reply{200, "OK", std::string(1'000'000, 'x'), {}, true}, true,
+                              Pace{Trickle::BodyAfterItsFirstByte, interval});
+}
+
 LoopbackHttpServer::LoopbackHttpServer(Reply reply, bool answers, std::optional<Pace> pace)
     : m_reply(std::move(reply)), m_answers(answers), m_pace(pace),
       m_listener(static_cast<std::intptr_t>(bindLoopback(true, m_port)))
@@ -171,10 +177,10 @@ void LoopbackHttpServer::handle(std::intptr_t handle)
     }
     const std::string statusLine = "HTTP/1.1 " + std::to_string(m_reply.status) + " " + m_reply.reason + "\r\n";
     const std::string head = statusLine + "Content-Length: " + std::to_string(m_reply.body.size()) + "\r\n"
-                             + m_reply.extraHeaders + "Connection: close\r\n\r\n";
+                             + m_reply.extraHeaders + (m_reply.keepsAlive ? "" : "Connection: close\r\n") + "\r\n";
     const std::string response = head + m_reply.body;
     if (m_pace) {
-        const std::size_t partStarts[] = {0, statusLine.size(), head.size()};
+        const std::size_t partStarts[] = {0, statusLine.size(), head.size(), head.size() + 1};
         trickle(handle, response, partStarts[static_cast<int>(m_pace->from)]);
     } else {
         send(connection, response.data(), static_cast<int>(response.size()), kSendFlags);
@@ -200,7 +206,8 @@ SlowServices::SlowServices(std::chrono::milliseconds interval)
     : m_silent(LoopbackHttpServer::silent()),
       m_statusLine(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::StatusLine, interval)),
       m_headers(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Headers, interval)),
-      m_body(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Body, interval))
+      m_body(LoopbackHttpServer::trickling(LoopbackHttpServer::Trickle::Body, interval)),
+      m_bodyKeptAlive(LoopbackHttpServer::tricklingKeptAlive(interval))
 {}
 
 std::map<std::string, std::uint16_t> SlowServices::ports() const
@@ -208,7 +215,8 @@ std::map<std::string, std::uint16_t> SlowServices::ports() const
     return {{"silent", m_silent.port()},
             {"status line", m_statusLine.port()},
             {"headers", m_headers.port()},
-            {"body", m_body.port()}};
+            {"body", m_body.port()},
+            {"body, kept alive", m_bodyKeptAlive.port()}};
 }
 
 } // namespace orv::testing

@@ -18,7 +18,7 @@ namespace orv::testing {
 class LoopbackHttpServer {
 public:
     // The part of its answer from which a trickling server sends one byte at a time.
-    enum class Trickle { StatusLine, Headers, Body };
+    enum class Trickle { StatusLine, Headers, Body, BodyAfterItsFirstByte };
 
     // Answers every request with this status line, body and extra header lines (each ending
     // in CR LF).
@@ -28,6 +28,10 @@ public:
     // Answers "200 OK" with a body of 100 bytes, sending what comes before the given part at once
     // and from there one byte per interval.
     static LoopbackHttpServer trickling(Trickle from, std::chrono::milliseconds interval);
+    // Answers "200 OK" declaring a body of 1,000,000 bytes on a connection it keeps open (no
+    // "Connection: close"), sends the head with the body's first byte at once and the rest a byte
+    // per interval: a client that waits for a buffer's worth, or for the whole body, waits days.
+    static LoopbackHttpServer tricklingKeptAlive(std::chrono::milliseconds interval);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -44,6 +48,7 @@ private:
         std::string reason;
         std::string body;
         std::string extraHeaders;
+        bool keepsAlive = false;
     };
     struct Pace {
         Trickle from;
@@ -67,13 +72,14 @@ private:
     std::thread m_thread;
 };
 
-// A service at each kind of slowness a client must bound: one that never answers, and ones that
-// send the status line, the headers or the body a byte per interval.
+// A service at each kind of slowness a client must bound: one that never answers, ones that send
+// the status line, the headers or the body a byte per interval, and one that sends a long body
+// that way on a connection kept alive.
 class SlowServices {
 public:
     explicit SlowServices(std::chrono::milliseconds interval);
 
-    // Each service's port by name: "silent", "status line", "headers", "body".
+    // Each service's port by name: "silent", "status line", "headers", "body", "body, kept alive".
     std::map<std::string, std::uint16_t> ports() const;
 
 private:
@@ -81,6 +87,7 @@ private:
     LoopbackHttpServer m_statusLine;
     LoopbackHttpServer m_headers;
     LoopbackHttpServer m_body;
+    LoopbackHttpServer m_bodyKeptAlive;
 };
 
 } // namespace orv::testing

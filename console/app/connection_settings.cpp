@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace orv::console {
 namespace {
@@ -25,39 +26,26 @@ QString oleDbValue(const QString& value)
     return QString::fromStdString(database::oleDbValue(value.toStdString()));
 }
 
-Failure unableToWrite(const QString& path)
+QString fullPath(const QString& path)
 {
-    return Failure(
-        QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-} // namespace
-
-QString settingsFilePath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orv.ini"));
-}
-
-ConnectionSettings LoadConnectionSettings(const QString& path)
+std::optional<std::string> valueIn(const QString& path, std::string_view key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const std::string contents = file.readAll().toStdString();
-    return ConnectionSettings{
-        .server = text(iniValue(contents, kSection, "Server")),
-        .database = text(iniValue(contents, kSection, "Database")),
-        .username = text(iniValue(contents, kSection, "Username")),
-        .integrated = iniValue(contents, kSection, "Integrated") == "1",
-    };
+        return std::nullopt;
+    return iniValue(file.readAll().toStdString(), kSection, key);
 }
 
-void SaveConnectionSettings(const QString& path, const ConnectionSettings& settings)
+// False when the file cannot be read or written; the file is then as it was.
+bool savedInto(const QString& path, const ConnectionSettings& settings)
 {
     std::string contents;
     if (QFile existing(path); existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
-            throw unableToWrite(path);
+            return false;
         contents = existing.readAll().toStdString();
     }
     contents = withIniValue(contents, kSection, "Database", settings.database.toStdString());
@@ -69,9 +57,51 @@ void SaveConnectionSettings(const QString& path, const ConnectionSettings& setti
     // Written beside the old file and renamed over it, so that a failed write leaves the old
     // settings whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(contents.data(), qint64(contents.size())) != qint64(contents.size()) || !file.commit())
-        throw unableToWrite(path);
+    return file.open(QIODevice::WriteOnly)
+           && file.write(contents.data(), qint64(contents.size())) == qint64(contents.size()) && file.commit();
+}
+
+} // namespace
+
+SettingsFiles settingsFiles()
+{
+#ifdef Q_OS_WIN
+    const QString userFile = QStringLiteral("Orvalis/orv.ini");
+#else
+    const QString userFile = QStringLiteral("orvalis/orv.ini");
+#endif
+    return SettingsFiles{
+        .program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orv.ini")),
+        .user = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(userFile),
+    };
+}
+
+std::optional<std::string> settingValue(const SettingsFiles& files, std::string_view key)
+{
+    if (auto value = valueIn(files.user, key))
+        return value;
+    return valueIn(files.program, key);
+}
+
+ConnectionSettings LoadConnectionSettings(const SettingsFiles& files)
+{
+    return ConnectionSettings{
+        .server = text(settingValue(files, "Server")),
+        .database = text(settingValue(files, "Database")),
+        .username = text(settingValue(files, "Username")),
+        .integrated = settingValue(files, "Integrated") == "1",
+    };
+}
+
+void SaveConnectionSettings(const SettingsFiles& files, const ConnectionSettings& settings)
+{
+    if (savedInto(files.program, settings)) {
+        if (QFile::exists(files.user) && !savedInto(files.user, settings))
+            throw Failure(QStringLiteral("Unable to write to %1").arg(fullPath(files.user)));
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(files.user).absolutePath()) || !savedInto(files.user, settings))
+        throw Failure(QStringLiteral("Unable to write to %1 or %2").arg(fullPath(files.program), fullPath(files.user)));
 }
 
 QString BuildConnectionString(const ConnectionSettings& settings, const QString& password)

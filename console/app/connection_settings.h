@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace orv::console {
 
 // What the login dialog remembers between runs. The password is never part of it.
@@ -14,16 +18,32 @@ struct ConnectionSettings {
     bool operator==(const ConnectionSettings&) const = default;
 };
 
-// orv.ini beside the executable.
-QString settingsFilePath();
+// Where the settings are kept. The file beside the program is the one the installer or an
+// administrator writes. A user who cannot write the program's folder (Program Files, for anyone
+// not elevated) keeps a copy of their own, which holds only what they saved: every other key,
+// such as the credential key, still comes from the program's file.
+struct SettingsFiles {
+    QString program;
+    QString user;
+};
 
-// Reads section Orvalis of the settings file; a missing file or key gives empty texts and SQL-login
-// mode. Never fails.
-ConnectionSettings LoadConnectionSettings(const QString& path);
+// orv.ini beside the executable, and the user's copy: %LOCALAPPDATA%\Orvalis\orv.ini on
+// Windows, $XDG_CONFIG_HOME/orvalis/orv.ini (~/.config by default) elsewhere.
+SettingsFiles settingsFiles();
+
+// The value of key in section Orvalis: the user's copy's, else the program's file's; nullopt
+// when neither has it.
+std::optional<std::string> settingValue(const SettingsFiles& files, std::string_view key);
+
+// Reads the four keys; a missing file or key gives empty texts and SQL-login mode. Never fails.
+ConnectionSettings LoadConnectionSettings(const SettingsFiles& files);
 
 // Writes Database, Server, then Integrated "1", or Username and Integrated "0", leaving every
-// other line of the file as it was. Throws Failure "Unable to write to <full path>".
-void SaveConnectionSettings(const QString& path, const ConnectionSettings& settings);
+// other line of the file as it was: into the program's file when it can be written, and into the
+// user's copy too when there is one, since that copy is read first; otherwise into the user's
+// copy alone, created with its folder. Throws Failure "Unable to write to <full path>", naming
+// both files when neither could be written.
+void SaveConnectionSettings(const SettingsFiles& files, const ConnectionSettings& settings);
 
 // The SQL Server OLE DB provider's connection string for these settings and, for a SQL login,
 // the password.

@@ -31,7 +31,7 @@
 
 namespace orv::console {
 
-Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
+Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles settings, QWidget* parent)
     : QWidget(parent), banner(new Banner(this)), mainpage(new QTabWidget(this)), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("frmmain"));
@@ -68,7 +68,8 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, QWidget* parent)
     activeScanning =
         new ActiveScanningPage(dmmain.myconnection, *dmmain.Dsactivescandomains, *dmmain.dsactivescanou, m_showMessage);
     domainCredentials = new DomainCredentialsPage(
-        *dmmain.dsdomainpasswords, [] { return CredentialKeyText(settingsFilePath()); }, m_showMessage);
+        *dmmain.dsdomainpasswords, [settings = std::move(settings)] { return CredentialKeyText(settings); },
+        m_showMessage);
 
     mainpage->setObjectName(QStringLiteral("mainpage"));
     addPage(computersPage);

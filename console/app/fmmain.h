@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/connection_settings.h"
 #include "base/messages.h"
 
 #include <QWidget>
@@ -23,8 +24,10 @@ class Tfrmmain : public QWidget {
     Q_OBJECT
 
 public:
-    // Its errors are reported through showMessage: the error box unless a test reads them.
-    explicit Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage = showErrorBox, QWidget* parent = nullptr);
+    // Its errors are reported through showMessage: the error box unless a test reads them. The
+    // credential key comes from the settings the login read.
+    explicit Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage = showErrorBox, SettingsFiles settings = settingsFiles(),
+                      QWidget* parent = nullptr);
 
     Banner* banner;
     QTabWidget* mainpage;

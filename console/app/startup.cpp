@@ -7,15 +7,15 @@
 
 namespace orv::console {
 
-std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const QString& settingsPath, const ShowMessage& showMessage,
+std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const SettingsFiles& settingsFiles, const ShowMessage& showMessage,
                                 const ShowMessage& showError)
 {
     {
-        TPasswordDlg PasswordDlg(dmmain, settingsPath, showMessage);
+        TPasswordDlg PasswordDlg(dmmain, settingsFiles, showMessage);
         if (PasswordDlg.exec() != QDialog::Accepted)
             return nullptr;
     }
-    auto frmmain = std::make_unique<Tfrmmain>(dmmain, showError);
+    auto frmmain = std::make_unique<Tfrmmain>(dmmain, showError, settingsFiles);
     // The screen's size first, for desktops without a window manager to maximise it.
     frmmain->setGeometry(frmmain->screen()->availableGeometry());
     frmmain->showMaximized();

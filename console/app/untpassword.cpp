@@ -1,7 +1,6 @@
 #include "app/untpassword.h"
 
 #include "app/banner.h"
-#include "app/connection_settings.h"
 #include "app/file_version.h"
 #include "base/password_box.h"
 #include "base/placed.h"
@@ -14,7 +13,7 @@
 
 namespace orv::console {
 
-TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage showMessage, QWidget* parent)
+TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, SettingsFiles settingsFiles, ShowMessage showMessage, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       banner(new Banner(this)),
       lblserver(placed(new QLabel(QStringLiteral("Server:"), this), "lblserver", {16, 72, 80, 21})),
@@ -29,7 +28,7 @@ TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage sh
       password(placed(new QLineEdit(this), "password", {104, 176, 223, 21})),
       btnlogin(placed(new QPushButton(QStringLiteral("Log in"), this), "btnlogin", {171, 202, 75, 23})),
       btnclose(placed(new QPushButton(QStringLiteral("Cancel"), this), "btnclose", {252, 202, 75, 23})),
-      m_dmmain(dmmain), m_settingsPath(std::move(settingsPath)), m_showMessage(std::move(showMessage))
+      m_dmmain(dmmain), m_settingsFiles(std::move(settingsFiles)), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("PasswordDlg"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
@@ -53,7 +52,7 @@ TPasswordDlg::TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage sh
 void TPasswordDlg::FormCreate()
 {
     banner->lblversion->setText(FileVersionText());
-    const ConnectionSettings settings = LoadConnectionSettings(m_settingsPath);
+    const ConnectionSettings settings = LoadConnectionSettings(m_settingsFiles);
     database->setText(settings.database);
     server->setText(settings.server);
     username->setText(settings.username);
@@ -85,7 +84,7 @@ void TPasswordDlg::btnloginClick()
     m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
     if (attempt(this, m_showMessage, [&] {
             m_dmmain.myconnection.open();
-            SaveConnectionSettings(m_settingsPath, settings);
+            SaveConnectionSettings(m_settingsFiles, settings);
         }))
         accept();
 }

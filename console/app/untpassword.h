@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/connection_settings.h"
 #include "base/messages.h"
 
 #include <QDialog>
@@ -14,14 +15,14 @@ namespace orv::console {
 class Banner;
 class Tdmmain;
 
-// The login dialog: fills itself from the settings file, opens the data module's connection with
+// The login dialog: fills itself from the settings, opens the data module's connection with
 // what the user typed, and saves the settings once the connection is open. Accepted means the
 // connection is open; rejected means nothing was written and the connection is closed.
 class TPasswordDlg : public QDialog {
     Q_OBJECT
 
 public:
-    TPasswordDlg(Tdmmain& dmmain, QString settingsPath, ShowMessage showMessage = showMessageBox,
+    TPasswordDlg(Tdmmain& dmmain, SettingsFiles settingsFiles, ShowMessage showMessage = showMessageBox,
                  QWidget* parent = nullptr);
 
     Banner* banner;
@@ -48,7 +49,7 @@ private:
     void btncloseClick();
 
     Tdmmain& m_dmmain;
-    QString m_settingsPath;
+    SettingsFiles m_settingsFiles;
     ShowMessage m_showMessage;
 };
 

@@ -30,10 +30,12 @@ void writeFile(const QString& path, const QByteArray& contents)
     file.write(contents);
 }
 
+// The program's file, and the user's own copy in a folder not yet made.
 class SettingsFile : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("orv.ini"));
+    SettingsFiles files{path, folder.filePath(QStringLiteral("user/Orvalis/orv.ini"))};
 };
 
 struct Loaded {
@@ -47,7 +49,7 @@ TEST_P(LoadingSettings, ReadsSectionOrvalis)
 {
     if (GetParam().file)
         writeFile(path, GetParam().file);
-    EXPECT_EQ(LoadConnectionSettings(path), GetParam().settings);
+    EXPECT_EQ(LoadConnectionSettings(files), GetParam().settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,27 +65,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsFile, IntegratedLoginOnAFreshFileStoresNoUsername)
 {
-    SaveConnectionSettings(path, {"srv", "Orvalis", "ignored", true});
+    SaveConnectionSettings(files, {"srv", "Orvalis", "ignored", true});
     EXPECT_EQ(readFile(path), "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv\r\nIntegrated=1\r\n");
 }
 
 TEST_F(SettingsFile, IntegratedLoginKeepsTheUsernameOfAnEarlierSqlLogin)
 {
-    SaveConnectionSettings(path, {"srv", "Orvalis", "sa", false});
+    SaveConnectionSettings(files, {"srv", "Orvalis", "sa", false});
     EXPECT_EQ(readFile(path), "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv\r\nUsername=sa\r\nIntegrated=0\r\n");
 
-    SaveConnectionSettings(path, {"srv2", "Orvalis", "", true});
+    SaveConnectionSettings(files, {"srv2", "Orvalis", "", true});
     EXPECT_EQ(readFile(path), "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv2\r\nUsername=sa\r\nIntegrated=1\r\n");
-    EXPECT_EQ(LoadConnectionSettings(path), (ConnectionSettings{"srv2", "Orvalis", "sa", true}));
+    EXPECT_EQ(LoadConnectionSettings(files), (ConnectionSettings{"srv2", "Orvalis", "sa", true}));
 }
 
 TEST_F(SettingsFile, LeavesEverythingElseAsItWas)
 {
     writeFile(path, "; written by hand\n[Viewer]\nServer=other\n\n[ORVALIS]\nserver = old\nTheme=dark\n\n[Last]\nx=1");
-    SaveConnectionSettings(path, {" lead", "Inv;entory", "admin", false});
+    SaveConnectionSettings(files, {" lead", "Inv;entory", "admin", false});
     EXPECT_EQ(readFile(path), "; written by hand\n[Viewer]\nServer=other\n\n[ORVALIS]\nServer=\" lead\"\nTheme=dark\n"
                               "Database=Inv;entory\nUsername=admin\nIntegrated=0\n\n[Last]\nx=1");
-    EXPECT_EQ(LoadConnectionSettings(path), (ConnectionSettings{" lead", "Inv;entory", "admin", false}));
+    EXPECT_EQ(LoadConnectionSettings(files), (ConnectionSettings{" lead", "Inv;entory", "admin", false}));
 }
 
 // Wherever the program is started from: a logon script or a shortcut sets another folder.
@@ -93,22 +95,100 @@ TEST(SettingsFilePath, IsBesideTheProgramWhateverTheCurrentFolder)
     const QTemporaryDir elsewhere;
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    const QFileInfo settings(settingsFilePath());
+    const QFileInfo settings(settingsFiles().program);
     QDir::setCurrent(current);
     EXPECT_EQ(QFileInfo(settings.absolutePath()).canonicalFilePath(), program);
     EXPECT_EQ(settings.fileName(), QStringLiteral("orv.ini"));
 }
 
-TEST_F(SettingsFile, UnwritableFileNamesItsFullPath)
+TEST(SettingsFilePath, UsersCopyIsInTheirOwnSettingsFolder)
 {
-    const QString unreachable = folder.filePath(QStringLiteral("missing/orv.ini"));
+#ifdef Q_OS_WIN
+    EXPECT_EQ(QDir::toNativeSeparators(settingsFiles().user),
+              qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\Orvalis\\orv.ini"));
+#else
+    {
+        testing::ScopedEnvironmentVariable configuration("XDG_CONFIG_HOME", "/srv/config");
+        EXPECT_EQ(settingsFiles().user, u"/srv/config/orvalis/orv.ini");
+    }
+    testing::ScopedEnvironmentVariable unset("XDG_CONFIG_HOME", nullptr);
+    testing::ScopedEnvironmentVariable home("HOME", "/home/operator");
+    EXPECT_EQ(settingsFiles().user, u"/home/operator/.config/orvalis/orv.ini");
+#endif
+}
+
+// The user's copy holds what they saved; what it lacks still comes from the program's file.
+TEST_F(SettingsFile, UsersCopyComesFirstKeyByKey)
+{
+    testing::ScopedEnvironmentVariable unset("ORV_CREDENTIAL_KEY", nullptr);
+    writeFile(path, "[Orvalis]\r\nServer=SQL01\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=0\r\n"
+                    "CredentialKeyText=the administrator's\r\n");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(files.user).path()));
+    writeFile(files.user, "[Orvalis]\nServer=(embedded)\nIntegrated=1\n[Other]\nDatabase=elsewhere\n");
+    EXPECT_EQ(LoadConnectionSettings(files), (ConnectionSettings{"(embedded)", "Orvalis", "sa", true}));
+    EXPECT_EQ(CredentialKeyText(files), u"the administrator's");
+}
+
+struct Saved {
+    const char* program;    // before; nullptr: a file that cannot be written (its folder is a file)
+    const char* userBefore; // nullptr: no copy yet
+    const char* programAfter;
+    const char* userAfter; // nullptr: still none
+};
+
+class SavingSettings : public SettingsFile, public ::testing::WithParamInterface<Saved> {};
+
+TEST_P(SavingSettings, GoBesideTheProgramElseToTheUsersCopy)
+{
+    if (GetParam().program) {
+        writeFile(path, GetParam().program);
+    } else {
+        writeFile(path, "the program's folder");
+        files.program = path + QStringLiteral("/orv.ini");
+    }
+    if (GetParam().userBefore) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(files.user).path()));
+        writeFile(files.user, GetParam().userBefore);
+    }
+    SaveConnectionSettings(files, {"srv", "Orvalis", "sa", false});
+    EXPECT_EQ(readFile(path), GetParam().programAfter ? GetParam().programAfter : "the program's folder");
+    if (GetParam().userAfter)
+        EXPECT_EQ(readFile(files.user), GetParam().userAfter);
+    else
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(files.user).path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SavingSettings,
+    ::testing::Values(
+        // Today's installations: the program's file only.
+        Saved{"[Orvalis]\r\nServer=old\r\n", nullptr,
+              "[Orvalis]\r\nServer=srv\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=0\r\n", nullptr},
+        // The same person elevated: the copy read first must not keep older settings.
+        Saved{"[Orvalis]\r\nServer=old\r\n", "[Orvalis]\nServer=mine\n",
+              "[Orvalis]\r\nServer=srv\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=0\r\n",
+              "[Orvalis]\nServer=srv\nDatabase=Orvalis\nUsername=sa\nIntegrated=0\n"},
+        // A standard user: a copy made with its folders, holding only their keys, or one that keeps its other lines.
+        Saved{nullptr, nullptr, nullptr,
+              "[Orvalis]\r\nDatabase=Orvalis\r\nServer=srv\r\nUsername=sa\r\nIntegrated=0\r\n"},
+        Saved{nullptr, "; mine\n[Orvalis]\nIntegrated=1\nTheme=dark\n", nullptr,
+              "; mine\n[Orvalis]\nIntegrated=0\nTheme=dark\nDatabase=Orvalis\nServer=srv\nUsername=sa\n"}));
+
+TEST_F(SettingsFile, NeitherWritableNamesBothFullPaths)
+{
+    writeFile(path, "a file, not a folder");
+    const SettingsFiles unreachable{folder.filePath(QStringLiteral("missing/orv.ini")),
+                                    path + QStringLiteral("/Orvalis/orv.ini")};
     try {
         SaveConnectionSettings(unreachable, {"srv", "Orvalis", "", true});
         FAIL() << "no failure";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(unreachable));
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("Unable to write to %1 or %2")
+                      .arg(QDir::toNativeSeparators(unreachable.program), QDir::toNativeSeparators(unreachable.user)));
     }
-    EXPECT_FALSE(QFile::exists(unreachable));
+    EXPECT_FALSE(QFile::exists(unreachable.program));
+    EXPECT_EQ(readFile(path), "a file, not a folder");
 }
 
 struct Composed {
@@ -174,18 +254,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsFile, CredentialKeyTextComesFromTheEnvironmentElseFromTheFile)
 {
     testing::ScopedEnvironmentVariable unset("ORV_CREDENTIAL_KEY", nullptr);
-    EXPECT_EQ(CredentialKeyText(path), QString()) << "no file";
+    EXPECT_EQ(CredentialKeyText(files), QString()) << "no file";
     writeFile(path, "[Orvalis]\r\nServer=db1\r\n");
-    EXPECT_EQ(CredentialKeyText(path), QString()) << "no key";
+    EXPECT_EQ(CredentialKeyText(files), QString()) << "no key";
     writeFile(path,
               "[Other]\r\nCredentialKeyText=elsewhere\r\n[orvalis]\r\ncredentialkeytext = \" from the file \"\r\n");
-    EXPECT_EQ(CredentialKeyText(path), u" from the file ");
+    EXPECT_EQ(CredentialKeyText(files), u" from the file ");
     {
         testing::ScopedEnvironmentVariable empty("ORV_CREDENTIAL_KEY", "");
-        EXPECT_EQ(CredentialKeyText(path), u" from the file ");
+        EXPECT_EQ(CredentialKeyText(files), u" from the file ");
     }
     testing::ScopedEnvironmentVariable set("ORV_CREDENTIAL_KEY", "from the environment");
-    EXPECT_EQ(CredentialKeyText(path), u"from the environment");
+    EXPECT_EQ(CredentialKeyText(files), u"from the environment");
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "inventory.h"
 #include "qt_printing.h"
+#include "scoped_environment.h"
+#include "window_parts.h"
 
 #include "app/fmmain.h"
 #include "app/startup.h"
 #include "app/untpassword.h"
+#include "credentials/domain_credentials.h"
+#include "credentials/fmdomainpassword.h"
+#include "credentials/storedpassword.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
@@ -13,13 +18,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace orv::console {
 namespace {
@@ -30,10 +42,50 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+// What a person does to replace a box's text.
+void retype(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// Stores a domain password for ACME as a person does: the Domain credentials page, its dialog for
+// a new entry, the boxes and OK.
+void storeDomainPassword(Tfrmmain& window, const QString& password)
+{
+    for (const auto name : {u"tbdomains", u"pgdomaincredentials"}) {
+        QWidget* sheet = testing::sheetNamed(window, name);
+        qobject_cast<QTabWidget*>(sheet->parentWidget()->parentWidget())->setCurrentWidget(sheet);
+    }
+    QTimer::singleShot(0, [password] {
+        auto* dialog = qobject_cast<Tfrmdomainpassword*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->txtdomain, QStringLiteral("ACME"));
+        QTest::keyClicks(dialog->txtusername, QStringLiteral("ACME\\scanner"));
+        QTest::keyClicks(dialog->txtpassword1, password);
+        QTest::keyClicks(dialog->txtpassword2, password);
+        QTest::mouseClick(dialog->chkdonotauthenticate, Qt::LeftButton);
+        QTest::mouseClick(dialog->okbtn, Qt::LeftButton);
+    });
+    window.domainCredentials->cxGridDBTableView15PasswordPropertiesButtonClick(Tfrmdomainpassword::NewRow);
+}
+
+constexpr char kStoredPassword[] = "SELECT Password FROM tsysDomainPasswords WHERE Domain = 'ACME'";
+
 // Start-up with the user's part played from inside the modal dialog's own event loop.
 class Login : public ::testing::Test {
 protected:
-    std::unique_ptr<Tfrmmain> logOnAs(std::function<void(TPasswordDlg&)> user)
+    std::unique_ptr<Tfrmmain> logOnAs(std::function<void(TPasswordDlg&)> user) { return logOnAs(module, user); }
+
+    std::unique_ptr<Tfrmmain> logOnAs(Tdmmain& dmmain, std::function<void(TPasswordDlg&)> user)
     {
         QTimer::singleShot(0, [user] {
             auto* dialog = qobject_cast<TPasswordDlg*>(QApplication::activeModalWidget());
@@ -41,12 +93,13 @@ protected:
             user(*dialog);
         });
         return logOn(
-            module, settingsPath, [this](QWidget*, const QString& text) { messages << text; },
+            dmmain, files, [this](QWidget*, const QString& text) { messages << text; },
             [this](QWidget*, const QString& text) { errors << text; });
     }
 
     testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"};
-    QString settingsPath = inventory.folder() + QStringLiteral("/orv.ini");
+    SettingsFiles files{inventory.folder() + QStringLiteral("/orv.ini"),
+                        inventory.folder() + QStringLiteral("/user/orv.ini")};
     Tdmmain module{inventory.folder()};
     QStringList messages;
     QStringList errors; // the main window's
@@ -73,7 +126,7 @@ TEST_F(Login, FirstStartShowsAnEmptySqlLogin)
 
 TEST_F(Login, TypingGoesToTheFirstBoxStillEmpty)
 {
-    QFile file(settingsPath);
+    QFile file(files.program);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Orvalis]\r\nServer=db01\r\nDatabase=Orvalis\r\nUsername=sa\r\nIntegrated=0\r\n");
     file.close();
@@ -81,7 +134,7 @@ TEST_F(Login, TypingGoesToTheFirstBoxStillEmpty)
         EXPECT_EQ(dialog.focusWidget(), dialog.password);
         dialog.btnclose->click();
     });
-    QFile::remove(settingsPath);
+    QFile::remove(files.program);
     logOnAs([](TPasswordDlg& dialog) {
         EXPECT_EQ(dialog.focusWidget(), dialog.server);
         dialog.btnclose->click();
@@ -99,7 +152,7 @@ TEST_F(Login, FailedAttemptThenCorrectedOneSavesOnceAndShowsTheMainWindow)
         EXPECT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.value(0).contains(u"does not exist"));
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_FALSE(QFile::exists(settingsPath));
+        EXPECT_FALSE(QFile::exists(files.program));
 
         dialog.database->setText(QStringLiteral("inventory.db"));
         dialog.btnlogin->click();
@@ -107,7 +160,7 @@ TEST_F(Login, FailedAttemptThenCorrectedOneSavesOnceAndShowsTheMainWindow)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(module.myconnection.isOpen());
-    EXPECT_EQ(readFile(settingsPath),
+    EXPECT_EQ(readFile(files.program),
               "[Orvalis]\r\nDatabase=inventory.db\r\nServer=(embedded)\r\nUsername=admin\r\nIntegrated=0\r\n");
     EXPECT_EQ(messages.size(), 1);
 }
@@ -132,7 +185,7 @@ TEST_F(Login, AFileThatIsNoInventoryIsRefusedLikeAMissingOne)
         EXPECT_FALSE(window);
         EXPECT_EQ(messages, QStringList{QStringLiteral("The file %1 is not an inventory database.")
                                             .arg(QDir::toNativeSeparators(file.fileName()))});
-        EXPECT_FALSE(QFile::exists(settingsPath));
+        EXPECT_FALSE(QFile::exists(files.program));
         EXPECT_FALSE(module.myconnection.isOpen());
         EXPECT_EQ(readFile(file.fileName()), content); // nothing written into it either
     }
@@ -147,13 +200,14 @@ TEST_F(Login, CancelAfterAFailureWritesNothingAndShowsNoWindow)
     });
     EXPECT_FALSE(window);
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_FALSE(QFile::exists(settingsPath));
+    EXPECT_FALSE(QFile::exists(files.program));
+    EXPECT_FALSE(QFile::exists(files.user));
     EXPECT_FALSE(module.myconnection.isOpen());
 }
 
 TEST_F(Login, IntegratedSettingsLogOnWithEnterAndKeepTheUsername)
 {
-    QFile file(settingsPath);
+    QFile file(files.program);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Orvalis]\nServer=(embedded)\nDatabase=inventory.db\nUsername=admin\nIntegrated=1\n");
     file.close();
@@ -167,27 +221,156 @@ TEST_F(Login, IntegratedSettingsLogOnWithEnterAndKeepTheUsername)
         QApplication::sendEvent(dialog.server, &enter);
     });
     ASSERT_TRUE(window);
-    EXPECT_EQ(readFile(settingsPath),
+    EXPECT_EQ(readFile(files.program),
               "[Orvalis]\nServer=(embedded)\nDatabase=inventory.db\nUsername=admin\nIntegrated=1\n");
-    EXPECT_FALSE(readFile(settingsPath).contains("never-stored"));
+    EXPECT_FALSE(readFile(files.program).contains("never-stored"));
 }
 
 TEST_F(Login, UnwritableSettingsKeepTheDialogOpen)
 {
-    settingsPath = inventory.folder() + QStringLiteral("/missing/orv.ini");
+    // Neither the program's folder nor the user's (where a file stands) can take the settings.
+    files = {inventory.folder() + QStringLiteral("/missing/orv.ini"), inventory.path() + QStringLiteral("/orv.ini")};
     const auto window = logOnAs([this](TPasswordDlg& dialog) {
         dialog.server->setText(QStringLiteral("(embedded)"));
         dialog.database->setText(inventory.path());
         dialog.useintegrated->setChecked(true);
         dialog.btnlogin->click();
         EXPECT_EQ(messages,
-                  QStringList{QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(settingsPath)});
+                  QStringList{QStringLiteral("Unable to write to %1 or %2")
+                                  .arg(QDir::toNativeSeparators(files.program), QDir::toNativeSeparators(files.user))});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.database->text(), inventory.path());
         dialog.btnclose->click();
     });
     EXPECT_FALSE(window);
 }
+
+// What the installer leaves beside the program.
+constexpr char kAdministratorsSettings[] = "; written by setup\r\n[Orvalis]\r\nServer=SQL01\r\nDatabase=Orvalis\r\n"
+                                           "Integrated=1\r\nCredentialKeyText=installed key\r\n";
+
+// A standard user cannot write Program Files; here the program's file is read-only, which Windows
+// (and Wine) refuse to everyone. The user's settings go to a copy of their own, which the next
+// start shows; the program's file stays as it was, and its credential key still serves.
+TEST_F(Login, SettingsTheProgramsFileRefusesGoToTheUsersCopy)
+{
+    testing::ScopedEnvironmentVariable unset("ORV_CREDENTIAL_KEY", nullptr);
+    writeFile(files.program, kAdministratorsSettings);
+    ASSERT_TRUE(QFile::setPermissions(files.program, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
+    if (QFileInfo(files.program).isWritable())
+        GTEST_SKIP() << "this user writes read-only files (root): StandardUser.* plays an unprivileged user";
+
+    EXPECT_TRUE(logOnAs([](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.server->text(), u"SQL01");
+        retype(dialog.server, QStringLiteral("(embedded)"));
+        retype(dialog.database, QStringLiteral("inventory.db"));
+        QTest::keyClick(dialog.database, Qt::Key_Return);
+    }));
+    EXPECT_EQ(readFile(files.program), kAdministratorsSettings);
+    EXPECT_EQ(readFile(files.user), "[Orvalis]\r\nDatabase=inventory.db\r\nServer=(embedded)\r\nIntegrated=1\r\n");
+
+    Tdmmain nextStart{inventory.folder()};
+    const auto window = logOnAs(nextStart, [](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.server->text(), u"(embedded)");
+        EXPECT_EQ(dialog.database->text(), u"inventory.db");
+        EXPECT_TRUE(dialog.useintegrated->isChecked());
+        QTest::keyClick(dialog.server, Qt::Key_Return);
+    });
+    ASSERT_TRUE(window);
+    storeDomainPassword(*window, QStringLiteral("scanner secret"));
+    EXPECT_EQ(DecryptDomainPassword(inventory.scalar(kStoredPassword), QStringLiteral("installed key")),
+              u"scanner secret");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+#ifndef Q_OS_WIN
+// Played by StandardUser below as the unprivileged user nobody, from a copy of this program in a
+// folder closed to that user, with the real settings files; ORV_AS_THE_USER names the inventory.
+class AsTheUser : public Login {
+protected:
+    void SetUp() override
+    {
+        if (theirInventory.isEmpty())
+            GTEST_SKIP() << "played by StandardUser.*, as an unprivileged user";
+        files = settingsFiles();
+    }
+
+    const QString theirInventory = qEnvironmentVariable("ORV_AS_THE_USER");
+};
+
+TEST_F(AsTheUser, LogsOnToTheirInventory)
+{
+    EXPECT_TRUE(logOnAs([this](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.server->text(), u"SQL01");
+        retype(dialog.server, QStringLiteral("(embedded)"));
+        retype(dialog.database, theirInventory);
+        QTest::keyClick(dialog.database, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(AsTheUser, FindsTheirSettingsAtTheNextStart)
+{
+    const auto window = logOnAs([this](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.server->text(), u"(embedded)");
+        EXPECT_EQ(dialog.database->text(), theirInventory);
+        EXPECT_TRUE(dialog.useintegrated->isChecked());
+        QTest::keyClick(dialog.server, Qt::Key_Return);
+    });
+    ASSERT_TRUE(window);
+    storeDomainPassword(*window, QStringLiteral("scanner secret"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// The program in a folder of root's, its settings file root's too, as a standard user meets an
+// installation in Program Files.
+TEST(StandardUser, KeepsTheirSettingsWhereTheProgramsFolderIsClosedToThem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the console as the unprivileged user nobody";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    const QFile::Permissions openToRead = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QTemporaryDir base;
+    const QString program = base.filePath(QStringLiteral("program"));
+    const QString home = base.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(program) && QDir().mkdir(home));
+    ASSERT_TRUE(QFile::setPermissions(base.path(), openToRead) && QFile::setPermissions(program, openToRead));
+    const QString console = program + QStringLiteral("/console_tests");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), console));
+    writeFile(program + QStringLiteral("/orv.ini"), kAdministratorsSettings);
+
+    // The user's home and inventory are their own.
+    testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"};
+    for (const QString& path : {home, inventory.folder(), inventory.path()})
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0) << path.toStdString();
+
+    const auto runAsTheUser = [&](const char* test) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/usr/sbin/runuser"),
+                      {"-u", "nobody", "--", "/usr/bin/env", "-u", "XDG_CONFIG_HOME", "-u", "ORV_CREDENTIAL_KEY",
+                       "HOME=" + home, "ORV_AS_THE_USER=" + inventory.path(), console,
+                       QStringLiteral("--gtest_filter=AsTheUser.") + test});
+        ASSERT_TRUE(process.waitForFinished(120'000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    };
+    runAsTheUser("LogsOnToTheirInventory");
+    EXPECT_EQ(readFile(program + QStringLiteral("/orv.ini")), kAdministratorsSettings);
+    EXPECT_EQ(QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"console_tests", "orv.ini"}));
+    EXPECT_EQ(readFile(home + QStringLiteral("/.config/orvalis/orv.ini")),
+              "[Orvalis]\r\nDatabase=" + inventory.path().toUtf8() + "\r\nServer=(embedded)\r\nIntegrated=1\r\n");
+
+    runAsTheUser("FindsTheirSettingsAtTheNextStart");
+    EXPECT_EQ(DecryptDomainPassword(inventory.scalar(kStoredPassword), QStringLiteral("installed key")),
+              u"scanner secret");
+    EXPECT_EQ(readFile(program + QStringLiteral("/orv.ini")), kAdministratorsSettings);
+}
+#endif
 
 } // namespace
 } // namespace orv::console

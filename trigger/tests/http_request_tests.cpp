@@ -53,7 +53,8 @@ TEST(HttpGet, FailsOnAMalformedUrl)
 }
 
 // A service that never answers, or sends the status line, the headers or the body a byte every
-// 2 s so that no time-out of a single read ever fires, is given up at the request's deadline.
+// 2 s so that no time-out of a single read ever fires (also a million-byte body begun with the
+// head on a connection kept alive), is given up at the request's deadline.
 // The requests run at once, so that the test waits for one deadline only.
 TEST(HttpGet, GivesUpOnASlowServiceAtTheDeadline)
 {

@@ -74,8 +74,9 @@ TEST(TriggerProgram, ExitsWithZeroWhateverTheOutcome)
 }
 
 // However slowly the service answers (never, or a byte of the status line, the headers or the body
-// every 2 s), the program ends at the request's deadline; a logon script waits no longer. The
-// programs run at once, so that the test waits for one deadline only.
+// every 2 s, also of a million-byte body begun with the head on a connection kept alive), the
+// program ends at the request's deadline; a logon script waits no longer. The programs run at
+// once, so that the test waits for one deadline only.
 TEST(TriggerProgram, GivesUpOnASlowServiceAtTheDeadline)
 {
     const orv::testing::SlowServices services(std::chrono::seconds(2));

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -57,8 +58,8 @@ public:
     // The value WinHttpSendRequest must pass on, or it would replace the one attach() set.
     DWORD_PTR context() const { return m_context; }
 
-    // Waits until the step started last ends. Its length (the bytes read, for a read) when it ended
-    // as expected; nothing when it failed or the deadline came first.
+    // Waits until the step started last ends. Its length (the bytes available or read, for those
+    // steps) when it ended as expected; nothing when it failed or the deadline came first.
     std::optional<DWORD> awaitStep(DWORD expectedReport, Clock::time_point deadline)
     {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -71,7 +72,7 @@ public:
     char buffer[8192];
 
 private:
-    static void CALLBACK report(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD length)
+    static void CALLBACK report(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length)
     {
         auto* handleReference = reinterpret_cast<std::shared_ptr<AsyncExchange>*>(context);
         if (!handleReference)
@@ -81,6 +82,9 @@ private:
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
         case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
         case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: (*handleReference)->stepEnded(status, length); break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+            (*handleReference)->stepEnded(status, *static_cast<DWORD*>(information));
+            break;
         case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: delete handleReference; break;
         default: break;
         }
@@ -99,17 +103,24 @@ private:
     DWORD_PTR m_context = 0;
 };
 
-// Reads and discards the body; false when a read fails or the deadline comes first.
+// Reads and discards the body; false when a step fails or the deadline comes first. Each read asks
+// only for what has arrived: with part of the body at hand, Wine's WinHTTP reads at once in the
+// caller's thread and waits there until the whole buffer is filled, a byte every few seconds
+// from a slow service, past any deadline.
 bool drainBody(HINTERNET request, AsyncExchange& exchange, Clock::time_point deadline)
 {
     for (;;) {
-        if (!WinHttpReadData(request, exchange.buffer, sizeof exchange.buffer, nullptr))
+        if (!WinHttpQueryDataAvailable(request, nullptr))
             return false;
-        const auto read = exchange.awaitStep(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, deadline);
-        if (!read)
+        const auto available = exchange.awaitStep(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, deadline);
+        if (!available)
             return false;
-        if (*read == 0)
+        if (*available == 0)
             return true;
+        const DWORD wanted = std::min<DWORD>(*available, sizeof exchange.buffer);
+        if (!WinHttpReadData(request, exchange.buffer, wanted, nullptr)
+            || !exchange.awaitStep(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, deadline))
+            return false;
     }
 }
 
