@@ -1,12 +1,14 @@
 #!/bin/sh
 # Checks a Windows deliverable: a PE file of the given format (pei-i386, pei-x86-64) and kind
-# ("gui" program or "dll") that loads on the minimum Windows a list file describes. The list's
+# ("gui" program, "installer" or "dll") that loads on the minimum Windows a list file describes. The list's
 # line "windows <major>.<minor>" is that Windows' version, which the file's header must not
 # exceed; its other lines name, as dll!function, the system functions known to exist there, and
 # the file may import no other. For a DLL an optional sixth argument names a file of
 # "ordinal name" lines: the export table must be exactly that, with undecorated names. A program
 # carries a manifest, well-formed XML, that runs it asInvoker, names Windows 10 and 11 among the
-# systems it supports and makes it per-monitor DPI aware (PerMonitorV2), as Qt 6 makes itself.
+# systems it supports and makes it per-monitor DPI aware (PerMonitorV2), as Qt 6 makes itself. An
+# installer is a GUI program whose manifest asks for administrator rights, which it needs to write
+# Program Files, and names Windows 10 and 11; its installer system draws its own dialogs.
 #
 #   check-pe.sh OBJDUMP FILE FORMAT KIND MINIMUM-LIST [EXPORTS]
 set -eu
@@ -26,7 +28,7 @@ fail() {
 echo "$headers" | grep -q "file format $format\$" || fail "not a $format file"
 is_dll=$(echo "$headers" | awk '/^Characteristics/ { flags = 1; next } flags && !/^\t/ { exit } flags && /^\tDLL$/ { print "yes" }')
 case $kind in
-gui)
+gui | installer)
     [ -z "$is_dll" ] && echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000002' || fail "not a GUI-subsystem program"
     ;;
 dll) [ -n "$is_dll" ] || fail "not a DLL" ;;
@@ -35,7 +37,7 @@ esac
 
 # The manifest Windows reads before it starts a program: resource type 24 (RT_MANIFEST), name 1,
 # taken byte for byte from the resource section at the address objdump reports for it.
-if [ "$kind" = gui ]; then
+if [ "$kind" != dll ]; then
     leaf=$(echo "$headers" | awk '
         /^The \.rsrc Resource Directory section:/ { resources = 1; next }
         resources && / Entry: ID: / { at = index($0, "Entry:"); if (at == 7) type = $4; else if (at == 9) name = $4 }
@@ -49,12 +51,17 @@ if [ "$kind" = gui ]; then
     manifest=$(tail -c +$(($1 - section + 1)) "$resources" | head -c $(($2)))
     echo "$manifest" | python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' ||
         fail "its manifest is no well-formed XML, which Windows refuses to start"
-    echo "$manifest" | grep -Eq '<requestedExecutionLevel[[:space:]]+level="asInvoker"' ||
-        fail "its manifest does not run it with the rights of whoever starts it (asInvoker)"
+    if [ "$kind" = installer ]; then
+        echo "$manifest" | grep -Eq '<requestedExecutionLevel[[:space:]]+level="requireAdministrator"' ||
+            fail "its manifest does not ask for the administrator rights an installer needs"
+    else
+        echo "$manifest" | grep -Eq '<requestedExecutionLevel[[:space:]]+level="asInvoker"' ||
+            fail "its manifest does not run it with the rights of whoever starts it (asInvoker)"
+        echo "$manifest" | grep -Eq '<dpiAwareness[^>]*>PerMonitorV2</dpiAwareness>' ||
+            fail "its manifest does not make it per-monitor DPI aware (PerMonitorV2)"
+    fi
     echo "$manifest" | grep -Fq '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' ||
         fail "its manifest does not name Windows 10 and 11 among the systems it supports"
-    echo "$manifest" | grep -Eq '<dpiAwareness[^>]*>PerMonitorV2</dpiAwareness>' ||
-        fail "its manifest does not make it per-monitor DPI aware (PerMonitorV2)"
 fi
 
 # Windows refuses to load a file whose header asks for a newer Windows than itself.
@@ -93,6 +100,9 @@ if [ -n "$expected_exports" ]; then
         fail "export table differs from $expected_exports: $(echo $exports)"
     echo "$file: exports as listed in $expected_exports"
 fi
-[ "$kind" = gui ] && echo "$file: manifest asInvoker, Windows 10 and 11 supported, PerMonitorV2"
+case $kind in
+gui) echo "$file: manifest asInvoker, Windows 10 and 11 supported, PerMonitorV2" ;;
+installer) echo "$file: manifest requireAdministrator, Windows 10 and 11 supported" ;;
+esac
 echo "$file: $format $kind for Windows $windows and later; imports only functions $minimum lists:"
 echo "$imports" | sed 's/^/  /'

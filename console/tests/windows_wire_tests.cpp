@@ -59,10 +59,12 @@ TEST(WindowsOverTheWire, LogsOnEditsInsertsWithItsIdentityAndShowsARefusal)
     EXPECT_EQ(files->value(0, u"VersionID"), identity);
     EXPECT_EQ(files->value(0, u"Searchfile"), QStringLiteral("renamed.exe"));
 
+    // A key that another program added since the list was read is refused by the server itself.
     auto* guids = module.rstapprovedguids;
     guids->open();
+    module.myconnection.executeBatch(QStringLiteral("INSERT INTO tblsafeguids (guid) VALUES ('{B}')"), 30);
     guids->insert();
-    guids->setValue(u"guid", QStringLiteral("{A}"));
+    guids->setValue(u"guid", QStringLiteral("{b}"));
     const QString message = failureOf([&] { guids->post(); });
     EXPECT_TRUE(message.contains(u"Violation of PRIMARY KEY constraint")) << message.toStdString();
     EXPECT_TRUE(message.contains(u"The statement has been terminated.")) << message.toStdString();
