@@ -534,7 +534,7 @@ class Connection:
                 return False
             if "restart" in answer:
                 self.server.log.write({**entry, "answer": "restarted"})
-                self.server.restart(answer["restart"])
+                self.server.restart(answer["restart"], self)
                 return False
             if answer.get("silent"):
                 self.server.log.write({**entry, "answer": "silent"})
@@ -675,7 +675,7 @@ class Server:
         with self._lock:
             self.connections.discard(connection)
 
-    def restart(self, seconds):
+    def restart(self, seconds, requester):
         """Goes away as a stopping SQL Server does and listens on the same port again later."""
         with self._lock:
             # The shutdown wakes the thread blocked in accept(), which otherwise keeps the socket open.
@@ -684,8 +684,10 @@ class Server:
             except OSError:
                 pass
             self.listener.close()
-            for connection in self.connections:
+            # The requester last: once it sees its connection end, no other may still answer.
+            for connection in self.connections - {requester}:
                 connection.drop()
+            requester.drop()
 
         def come_back():
             with self._lock:
