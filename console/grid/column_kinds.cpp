@@ -13,24 +13,26 @@ const ColumnKind& columnKind(ColumnEditor::Kind kind)
     using enum ColumnKind::Filter;
     constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
     constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-    static const ColumnKind kText{kLeft, Shared, Text, Contains, false, false};
-    static const ColumnKind kWholeNumber{kRight, Caption, Text, Contains, true, false};
-    static const ColumnKind kCurrency{kRight, Caption, Amount, Contains, true, false};
-    static const ColumnKind kLookup{kLeft, Shared, Title, Contains, false, false};
-    static const ColumnKind kEllipsis{kLeft, Shared, Text, Contains, false, true};
-    static const ColumnKind kCheckBox{kLeft, Caption, CheckBox, TrueOrFalse, true, false};
-    static const ColumnKind kStatePicture{Qt::AlignCenter, Declared, Picture, None, false, false};
+    static const ColumnKind kText{kLeft, Shared, Text, Contains, false, false, &cell_editors::text};
+    static const ColumnKind kFixedList{kLeft, Shared, Text, Contains, false, false, &cell_editors::fixedList};
+    static const ColumnKind kWholeNumber{kRight, Caption, Text, Contains, true, false, &cell_editors::wholeNumber};
+    static const ColumnKind kSpin{kRight, Caption, Text, Contains, true, false, &cell_editors::spin};
+    static const ColumnKind kCurrency{kRight, Caption, Amount, Contains, true, false, &cell_editors::currency};
+    static const ColumnKind kLookup{kLeft, Shared, Title, Contains, false, false, &cell_editors::lookup};
+    static const ColumnKind kEllipsis{kLeft, Shared, Text, Contains, false, true, &cell_editors::ellipsis};
+    static const ColumnKind kCheckBox{kLeft, Caption, CheckBox, TrueOrFalse, true, false, nullptr};
+    static const ColumnKind kStatePicture{Qt::AlignCenter, Declared, Picture, None, false, false, nullptr};
     switch (kind) {
-    case ColumnEditor::Kind::WholeNumber:
-    case ColumnEditor::Kind::Spin: return kWholeNumber;
+    case ColumnEditor::Kind::WholeNumber: return kWholeNumber;
+    case ColumnEditor::Kind::Spin: return kSpin;
     case ColumnEditor::Kind::Currency: return kCurrency;
     case ColumnEditor::Kind::Lookup: return kLookup;
     case ColumnEditor::Kind::Ellipsis: return kEllipsis;
     case ColumnEditor::Kind::CheckBox: return kCheckBox;
     case ColumnEditor::Kind::StatePicture: return kStatePicture;
+    case ColumnEditor::Kind::FixedList: return kFixedList;
     case ColumnEditor::Kind::Automatic:
-    case ColumnEditor::Kind::Text:
-    case ColumnEditor::Kind::FixedList: return kText;
+    case ColumnEditor::Kind::Text: return kText;
     }
     return kText;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/cell_editors.h"
 #include "grid/declaration.h"
 #include "store/catalogue.h"
 
@@ -8,8 +9,8 @@
 namespace orv::console {
 
 // What a kind of column is, for every part of a grid alike: the model (the text shown, its
-// alignment, how it sorts and filters), the grid (its width) and the filter bar (the filter
-// editor). The delegate's editor for each kind is the kind itself (ColumnEditor::Kind).
+// alignment, how it sorts and filters), the grid (its width), the filter bar (the filter
+// editor) and the delegate (the cell's editor).
 struct ColumnKind {
     // Text columns share what the others leave; numbers and check boxes take what their
     // caption needs; a picture takes its declared width and stays where it was declared.
@@ -25,8 +26,9 @@ struct ColumnKind {
     Width width;
     Shows shows;
     Filter filter;
-    bool numeric;  // sorts by value, and an edit is compared with the value as an amount
-    bool byButton; // opened by its ellipsis button, also where its text takes no typing
+    bool numeric;             // sorts by value, and an edit is compared with the value as an amount
+    bool byButton;            // opened by its ellipsis button, also where its text takes no typing
+    const CellEditor* editor; // nullptr: the cell opens none (a check box ticks in place)
 
     bool sortable() const { return shows != Shows::Picture; }
 };

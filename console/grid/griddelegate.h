@@ -4,8 +4,8 @@
 
 namespace orv::console {
 
-// Draws a grid's cells with vertical lines between columns and edits them with the editor each
-// column declares. Enter, like Tab, writes the cell and moves on to the next one.
+// Draws a grid's cells with vertical lines between columns and edits them with the editor of each
+// column's kind. Enter, like Tab, writes the cell and moves on to the next one.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

@@ -1,0 +1,268 @@
+#include "grid/cell_editors.h"
+
+#include "grid/griddelegate.h"
+#include "grid/gridmodel.h"
+#include "store/dataset.h"
+#include "store/decimal.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace orv::console {
+namespace {
+
+const GridModel& gridModel(const QModelIndex& index)
+{
+    return *static_cast<const GridModel*>(index.model());
+}
+
+const GridColumn& gridColumn(const QModelIndex& index)
+{
+    return gridModel(index).column(index.column());
+}
+
+// Text longer than its column turns red as it is typed or pasted, rather than being cut without
+// a word; the row is refused with the limit when it is written.
+void markTextBeyond(QLineEdit* edit, int size)
+{
+    edit->setToolTip(QStringLiteral("At most %1 characters").arg(size));
+    const QPalette fitting = edit->palette();
+    QPalette beyond = fitting;
+    beyond.setColor(QPalette::Text, Qt::red);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, size, fitting, beyond](const QString& text) {
+        edit->setPalette(text.size() > size ? beyond : fitting);
+    });
+}
+
+// A cell holds one line: line breaks pasted into it become blanks at once, so that what will be
+// written is what shows.
+void keepOnOneLine(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|[\\r\\n]"));
+        if (!text.contains(lineBreaks))
+            return;
+        const int cursor = edit->cursorPosition();
+        const QString oneLine = QString(text).replace(lineBreaks, QStringLiteral(" "));
+        edit->setText(oneLine);
+        edit->setCursorPosition(std::min<int>(cursor, int(oneLine.size())));
+    });
+}
+
+class TextEditor : public CellEditor {
+public:
+    QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        keepOnOneLine(edit);
+        const ColumnDefinition* definition = gridModel(index).dataSet().source().column(gridColumn(index).field);
+        if (definition && definition->textLimit() > 0)
+            markTextBeyond(edit, definition->textLimit());
+        return edit;
+    }
+
+    void show(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+
+    std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
+    {
+        return static_cast<QLineEdit*>(editor)->text();
+    }
+};
+
+// Takes any text: a key it dropped would turn what was typed into another number ("2.5" into 25).
+// Text that is no number for the column is refused when the row is written, and stays as typed.
+class NumberEditor : public CellEditor {
+public:
+    explicit NumberEditor(int scale) : m_scale(scale) {}
+
+    QWidget* create(QWidget* parent, const QModelIndex&, GridDelegate&) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return edit;
+    }
+
+    void show(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QVariant value = index.data(Qt::EditRole);
+        static_cast<QLineEdit*>(editor)->setText(m_scale == 0 ? value.toString() : amountText(value, false));
+    }
+
+    // The number a person typed, in the column's form; the text itself where it is no such number.
+    // Money is exact text, which every driver takes for a money column.
+    std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
+    {
+        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        if (text.isEmpty())
+            return QVariant();
+        const auto number = Decimal::fromTyped(text, QLocale(), m_scale);
+        if (!number)
+            return text;
+        return m_scale == 0 ? QVariant(number->toVariant().toString().toLongLong()) : number->toVariant();
+    }
+
+private:
+    int m_scale;
+};
+
+class SpinEditor : public CellEditor {
+public:
+    QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
+    {
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(gridColumn(index).editor.minimum, gridColumn(index).editor.maximum);
+        return spin;
+    }
+
+    void show(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QVariant value = index.data(Qt::EditRole);
+        static_cast<QSpinBox*>(editor)->setValue(value.isNull() ? gridColumn(index).editor.minimum : value.toInt());
+    }
+
+    std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
+    {
+        auto* spin = static_cast<QSpinBox*>(editor);
+        spin->interpretText();
+        return spin->value();
+    }
+};
+
+class FixedListEditor : public CellEditor {
+public:
+    QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(gridColumn(index).editor.items);
+        return combo;
+    }
+
+    void show(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString(), Qt::MatchFixedString));
+    }
+
+    std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        if (combo->currentIndex() < 0)
+            return std::nullopt;
+        return combo->currentText();
+    }
+};
+
+class LookupEditor : public CellEditor {
+public:
+    QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        for (const auto& [title, key] : gridModel(index).lookup(index.column())->entries())
+            combo->addItem(title, key);
+        return combo;
+    }
+
+    // Selected, so that typing replaces the title and the list completes it, as a combo box does.
+    void show(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(index.data(Qt::DisplayRole).toString());
+        combo->lineEdit()->selectAll();
+    }
+
+    // Only a title of the list is taken, typed in any case; other text leaves the cell as it was.
+    std::optional<QVariant> value(QWidget* editor, const QModelIndex& index, GridDelegate& delegate) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QString text = combo->currentText().trimmed();
+        const int item = combo->findText(text, Qt::MatchFixedString);
+        if (item < 0 && !text.isEmpty()) {
+            Q_EMIT delegate.refused(QStringLiteral("\"%1\" is not in the list of %2: choose one of its entries.")
+                                        .arg(text, gridColumn(index).caption));
+            return std::nullopt;
+        }
+        return item < 0 ? QVariant() : combo->itemData(item);
+    }
+};
+
+// A text with a button beside it; the button hands the cell to a handler.
+class EllipsisEdit : public QWidget {
+public:
+    explicit EllipsisEdit(QWidget* parent) : QWidget(parent), text(new QLineEdit(this)), button(new QToolButton(this))
+    {
+        button->setText(QStringLiteral("\u2026"));
+        button->setToolTip(QStringLiteral("Edit"));
+        button->setFocusPolicy(Qt::NoFocus);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(text);
+        layout->addWidget(button);
+        setFocusProxy(text);
+    }
+
+    QLineEdit* text;
+    QToolButton* button;
+};
+
+class EllipsisEditor : public CellEditor {
+public:
+    QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate& delegate) const override
+    {
+        auto* edit = new EllipsisEdit(parent);
+        edit->text->setReadOnly(gridModel(index).change(index.column()) != GridModel::Change::ByTyping);
+        const QPersistentModelIndex cell(index);
+        QObject::connect(edit->button, &QToolButton::clicked, &delegate, [&delegate, edit, cell] {
+            Q_EMIT delegate.commitData(edit);
+            Q_EMIT delegate.closeEditor(edit, QAbstractItemDelegate::NoHint);
+            Q_EMIT delegate.ellipsisPressed(cell);
+        });
+        return edit;
+    }
+
+    void show(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<EllipsisEdit*>(editor)->text->setText(index.data(Qt::EditRole).toString());
+    }
+
+    std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
+    {
+        const QLineEdit* text = static_cast<EllipsisEdit*>(editor)->text;
+        if (text->isReadOnly())
+            return std::nullopt;
+        return text->text();
+    }
+};
+
+const TextEditor kText;
+const NumberEditor kWholeNumber(0);
+const NumberEditor kCurrency(kMoneyDecimals);
+const SpinEditor kSpin;
+const FixedListEditor kFixedList;
+const LookupEditor kLookup;
+const EllipsisEditor kEllipsis;
+
+} // namespace
+
+namespace cell_editors {
+const CellEditor& text = kText;
+const CellEditor& wholeNumber = kWholeNumber;
+const CellEditor& currency = kCurrency;
+const CellEditor& spin = kSpin;
+const CellEditor& fixedList = kFixedList;
+const CellEditor& lookup = kLookup;
+const CellEditor& ellipsis = kEllipsis;
+} // namespace cell_editors
+
+} // namespace orv::console

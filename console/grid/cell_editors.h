@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QVariant>
+
+#include <optional>
+
+class QModelIndex;
+class QWidget;
+
+namespace orv::console {
+
+class GridDelegate;
+
+// How a kind of column is edited in its cell: the editor it opens and how the cell's value goes
+// into it and comes back out. Each row of the column kinds' table names its editor; the delegate
+// only asks it.
+class CellEditor {
+public:
+    virtual ~CellEditor() = default;
+
+    virtual QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate& delegate) const = 0;
+    virtual void show(QWidget* editor, const QModelIndex& index) const = 0;
+    // What the editor holds for the cell; nothing where the cell stays as it was.
+    virtual std::optional<QVariant> value(QWidget* editor, const QModelIndex& index, GridDelegate& delegate) const = 0;
+};
+
+// The editors of the column kinds that open one.
+namespace cell_editors {
+extern const CellEditor& text;
+extern const CellEditor& wholeNumber;
+extern const CellEditor& currency;
+extern const CellEditor& spin;
+extern const CellEditor& fixedList;
+extern const CellEditor& lookup;
+extern const CellEditor& ellipsis;
+} // namespace cell_editors
+
+} // namespace orv::console
