@@ -5,13 +5,17 @@
 # screen. Both run on the same virtual display, one after the other, with Wine's server kept
 # running as Windows keeps its own services. Prints the medians and their ratio.
 #
-# Usage: bench/console_startup.sh [runs]   (default 5)
+# Usage: bench/console_startup.sh [runs] [preset]   (default 5 runs of the win64 build;
+# win64-release times the optimized console that ships, beside a copy of the win64 demo's files)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 native=build/native/console/orvconsole
-windows=build/win64/console/orvconsole.exe
+windows=build/${2:-win64}/console/orvconsole.exe
+if [ "$(dirname "$windows")" != build/win64/console ] && [ -f build/win64/console/orvalis-demo.db ]; then
+    cp -n build/win64/console/orvalis-demo.db build/win64/console/orv.ini "$(dirname "$windows")/"
+fi
 # The font engine that paints everything under Wine (see scripts/demo.sh).
 windows_options=(-platform windows:fontengine=freetype)
 for program in "$native" "$windows"; do

@@ -27,7 +27,9 @@ log_on() {
 main_window() {
     local window
     for window in $(xdotool search --onlyvisible --name "^$console_title\$" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
+        # A window may close between the search and this question (the login dialog does).
+        local WIDTH=0 HEIGHT=0
+        eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
         if [ "$WIDTH" -gt 400 ] && [ "$HEIGHT" -gt 300 ]; then
             echo "$window"
             return
