@@ -1,15 +1,18 @@
 #pragma once
 
 #include "store/catalogue.h"
+#include "store/edit_buffer.h"
+#include "store/field.h"
 #include "store/flat_rows.h"
+#include "store/row_writer.h"
 #include "store/statements.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace orv::console {
@@ -17,16 +20,9 @@ namespace orv::console {
 class Connection;
 class DatasetProvider;
 
-// Whether two values of a cell are the same: a NULL is the same only as another NULL, where
-// QVariant finds a NULL number equal to 0 and to false.
-inline bool isSameValue(const QVariant& left, const QVariant& right)
-{
-    return left.isNull() == right.isNull() && (left.isNull() || left == right);
-}
-
 // One table, view or composed query of the catalogue, read whole into memory when opened (a
-// static snapshot) and shown to grids as a table model. One row at a time is edited or inserted;
-// posting writes it to its table at once, one row per statement. Failures throw Failure and
+// static snapshot) and shown to grids as a table model. One row at a time is edited or inserted,
+// in an EditBuffer; posting has a RowWriter write it to its table at once. Failures throw Failure and
 // leave the row as it was: still in editing after a refused post, still there after a refused
 // delete. A read-only dataset keeps its rows flat (FlatRows), which its copies share.
 class Dataset : public QAbstractTableModel {
@@ -90,43 +86,13 @@ Q_SIGNALS:
     void opened();
 
 private:
-    struct Field {
-        QString name;
-        bool written = true;   // sent to the table on insert and update
-        bool identity = false; // assigned by the database on insert
-        TextStorage storage = TextStorage::Unicode;
-        int databaseType = QMetaType::UnknownType; // the type the driver reports for the column
-        const ColumnDefinition* definition = nullptr;
-    };
-    using Row = QList<QVariant>;
-
     void read();
     void readFlat();
     void copyProvided();
     void takeSnapshot(QList<Field> fields, QList<Row> rows, std::shared_ptr<const FlatRows> flat);
     void requireWritable() const;
-    // Required fields have a value and texts fit their columns.
-    void checkValues() const;
-    // Numbers to be written are numbers their columns hold.
-    void checkNumbers() const;
-    // Texts to be written fit the database's code page where their columns keep it.
-    void checkCodePage() const;
-    // A key that tells the rows apart is not given to a second row.
-    void checkKeyOwn() const;
-    bool writeInsert();
-    void writeUpdate();
-    void writeDelete(int row);
     int fieldOrThrow(QStringView name) const;
-    QList<int> locatingFields() const;
-    // The fields' names with their values in row.
-    QList<ColumnValue> values(const Row& row, const QList<int>& fields) const;
-    // Runs an UPDATE or DELETE, made by statementFor from the fields that locate the row, that
-    // must find its row and only that one.
-    void writeExactlyOneRow(const std::function<Statement(const QList<int>& located)>& statementFor,
-                            const QList<int>& located);
-    // Runs the statement in a transaction kept only when it changed exactly one row; the rows
-    // it changed.
-    qint64 writeIfOneRow(const Statement& statement);
+    RowWriter writer() const;
     const StatementBuilder& statements() const;
 
     Connection* m_connection = nullptr;
@@ -138,8 +104,7 @@ private:
     QList<Row> m_rows;                      // a writable dataset's
     std::shared_ptr<const FlatRows> m_flat; // a read-only dataset's
     int m_editingRow = -1;
-    Row m_buffer;           // the row in editing, as edited
-    bool m_changed = false; // a value of the row in editing was set
+    std::optional<EditBuffer> m_edit; // the row in editing
 };
 
 // Hands one dataset's rows to the client-side copies made of it.
