@@ -20,7 +20,7 @@ const QString kNewItemPrompt = QStringLiteral("Click here to add a new row");
 } // namespace
 
 GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration, QObject* parent)
-    : QAbstractTableModel(parent), m_dataSet(dataSource.dataSet()), m_readOnly(dataSource.isReadOnly()),
+    : QAbstractProxyModel(parent), m_dataSet(dataSource.dataSet()), m_readOnly(dataSource.isReadOnly()),
       m_declaration(declaration),
       m_hasNewItemRow(declaration.newItemRow && !m_readOnly && !m_dataSet.isReadOnly() && !m_dataSet.source().rowsFixed)
 {
@@ -30,7 +30,9 @@ GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration,
         m_sortOrder = m_declaration.initialSort->second;
     }
     rebuild();
+    setSourceModel(&m_dataSet);
 
+    // The dataset's changes, mapped here: a proxy forwards none of them by itself.
     connect(&m_dataSet, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&m_dataSet, &QAbstractItemModel::modelReset, this, [this] {
         bindColumns();
@@ -344,6 +346,45 @@ QString GridModel::displayText(int row, int column) const
     return cell.toString();
 }
 
+QModelIndex GridModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid())
+        return {};
+    const int row = dataSetRow(proxyIndex.row());
+    const int field = m_fields[proxyIndex.column()];
+    return row < 0 || field < 0 ? QModelIndex() : m_dataSet.index(row, field);
+}
+
+QModelIndex GridModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    const int row = gridRow(sourceIndex.row());
+    const int column = int(m_fields.indexOf(sourceIndex.column()));
+    return row < 0 || column < 0 ? QModelIndex() : index(row, column);
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex GridModel::parent(const QModelIndex&) const
+{
+    return {};
+}
+
+bool GridModel::hasChildren(const QModelIndex& parent) const
+{
+    return !parent.isValid() && rowCount() > 0 && columnCount() > 0;
+}
+
+// Every cell edits itself, also those without a dataset cell behind them yet.
+QModelIndex GridModel::buddy(const QModelIndex& index) const
+{
+    return index;
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size()) + firstDataRow();
@@ -419,7 +460,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         && kind(section).shows == ColumnKind::Shows::Picture)
         return stateHeaderPicture();
     if (role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
+        return QAbstractItemModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
         return section < columnCount() ? m_columns[section].caption : QVariant();
     // The row indicator: the new-item row, and the row whose changes are not written yet.
@@ -442,8 +483,10 @@ GridModel::Change GridModel::change(int column) const
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (!index.isValid() || change(index.column()) == Change::None)
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (change(index.column()) == Change::None)
         return result;
     return result | (isCheckBox(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }

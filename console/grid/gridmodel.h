@@ -5,7 +5,7 @@
 #include "grid/lookup_list.h"
 #include "store/dataset.h"
 
-#include <QAbstractTableModel>
+#include <QAbstractProxyModel>
 #include <QHash>
 
 #include <cstdint>
@@ -16,12 +16,14 @@ namespace orv::console {
 
 struct SortKey;
 
-// A dataset as one grid shows it: the declared columns with their captions, the rows that pass
-// the column filters in the chosen order, and, where the grid has one, the new-item row on top.
+// A dataset as one grid shows it, as a proxy of the dataset's model: the declared columns with
+// their captions, the rows that pass the column filters in the chosen order, and, where the grid
+// has one, the new-item row on top. A computed column, and the new-item row until a row is
+// started in it, have no cell of the dataset behind them.
 // Sorting and filtering work on the snapshot in memory. A new row takes its place in the sort
 // once it is written; a row edited meanwhile keeps its place until the next sort, filter or
 // read, so that it does not jump away from the user.
-class GridModel : public QAbstractTableModel {
+class GridModel : public QAbstractProxyModel {
     Q_OBJECT
 
 public:
@@ -61,6 +63,12 @@ public:
     // The text a cell shows: a lookup's title, "True" or "False" for a check box.
     QString displayText(int row, int column) const;
 
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QModelIndex buddy(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
