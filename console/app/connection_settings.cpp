@@ -1,7 +1,6 @@
 #include "app/connection_settings.h"
 
 #include "core/ini_text.h"
-#include "database/connection_string.h"
 #include "store/failure.h"
 
 #include <QCoreApplication>
@@ -19,11 +18,6 @@ constexpr std::string_view kSection = "Orvalis";
 QString text(const std::optional<std::string>& value)
 {
     return value ? QString::fromStdString(*value) : QString();
-}
-
-QString oleDbValue(const QString& value)
-{
-    return QString::fromStdString(database::oleDbValue(value.toStdString()));
 }
 
 QString fullPath(const QString& path)
@@ -102,17 +96,6 @@ void SaveConnectionSettings(const SettingsFiles& files, const ConnectionSettings
     }
     if (!QDir().mkpath(QFileInfo(files.user).absolutePath()) || !savedInto(files.user, settings))
         throw Failure(QStringLiteral("Unable to write to %1 or %2").arg(fullPath(files.program), fullPath(files.user)));
-}
-
-QString BuildConnectionString(const ConnectionSettings& settings, const QString& password)
-{
-    QString connectionString = QStringLiteral("Provider=SQLOLEDB.1;") + QStringLiteral("Initial Catalog=")
-                               + oleDbValue(settings.database) + u';' + QStringLiteral("Data Source=")
-                               + oleDbValue(settings.server) + u';' + QStringLiteral("Connect Timeout=30;");
-    if (settings.integrated)
-        return connectionString + QStringLiteral("Integrated Security=SSPI;Persist Security Info=False;");
-    return connectionString + QStringLiteral("Persist Security Info=True;") + QStringLiteral("Password=")
-           + oleDbValue(password) + u';' + QStringLiteral("User ID=") + oleDbValue(settings.username) + u';';
 }
 
 } // namespace orv::console

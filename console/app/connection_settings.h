@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/connection_string.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,16 +9,6 @@
 #include <string_view>
 
 namespace orv::console {
-
-// What the login dialog remembers between runs. The password is never part of it.
-struct ConnectionSettings {
-    QString server;
-    QString database;
-    QString username;
-    bool integrated = false;
-
-    bool operator==(const ConnectionSettings&) const = default;
-};
 
 // Where the settings are kept. The file beside the program is the one the installer or an
 // administrator writes. A user who cannot write the program's folder (Program Files, for anyone
@@ -44,9 +36,5 @@ ConnectionSettings LoadConnectionSettings(const SettingsFiles& files);
 // copy alone, created with its folder. Throws Failure "Unable to write to <full path>", naming
 // both files when neither could be written.
 void SaveConnectionSettings(const SettingsFiles& files, const ConnectionSettings& settings);
-
-// The SQL Server OLE DB provider's connection string for these settings and, for a SQL login,
-// the password.
-QString BuildConnectionString(const ConnectionSettings& settings, const QString& password);
 
 } // namespace orv::console

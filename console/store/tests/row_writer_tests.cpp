@@ -1,44 +1,30 @@
 // The row writer on the embedded engine: what it refuses before anything is sent, and that each
 // statement reaches exactly the row meant.
 
+#include "failure_of.h"
+#include "inventory.h"
+#include "qt_printing.h"
+
 #include "store/connection.h"
 #include "store/edit_buffer.h"
-#include "store/failure.h"
 #include "store/row_writer.h"
-
-#include "sqlite_schema.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-
-#include <sqlite3.h>
 
 namespace orv::console {
 namespace {
 
-class RowWriterTest : public testing::Test {
+using testing::failureOf;
+using testing::Inventory;
+
+class RowWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QByteArray path = m_folder.filePath(QStringLiteral("inventory.db")).toUtf8();
-        sqlite3* database = nullptr;
-        ASSERT_EQ(sqlite3_open(path.constData(), &database), SQLITE_OK);
-        const std::string script =
-            std::string(schema::sqliteScript())
-            + "INSERT INTO tsysactions (Description, Action, sortorder) VALUES "
-              "('Remote desktop', 'mstsc /v:{computer}', 1000), ('Ping', 'ping {computer}', 2000);"
-              "INSERT INTO TsysFiles (Searchfile, Enabled) VALUES ('C:\\a.exe', 1);";
-        char* error = nullptr;
-        const int done = sqlite3_exec(database, script.c_str(), nullptr, nullptr, &error);
-        sqlite3_close(database);
-        ASSERT_EQ(done, SQLITE_OK) << error;
-        m_connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=")
-                                         + QString::fromUtf8(path) + QStringLiteral(";Data Source=(embedded);"));
+        m_connection.setConnectionString(m_inventory.connectionString());
         m_connection.open();
     }
 
@@ -54,37 +40,28 @@ protected:
 
     RowWriter writer() const { return RowWriter(m_connection, m_table, m_fields); }
 
-    QList<Row> rows(const QString& query)
+    // The actions as the dataset reads them, in the order of their sort order.
+    QList<Row> actions() const
     {
-        QList<Row> result;
+        QList<Row> rows;
         QSqlQuery read(m_connection.database());
-        EXPECT_TRUE(read.exec(query));
+        EXPECT_TRUE(read.exec(QStringLiteral("select * from tsysactions order by sortorder")));
         while (read.next()) {
             Row row;
             for (int i = 0; i < read.record().count(); ++i)
                 row.append(read.value(i));
-            result.append(row);
+            rows.append(row);
         }
-        return result;
+        return rows;
     }
 
-    QList<Row> actions() { return rows(QStringLiteral("select * from tsysactions order by sortorder")); }
-
-    QTemporaryDir m_folder;
-    Connection m_connection{m_folder.path()};
+    Inventory m_inventory{"INSERT INTO tsysactions (Description, Action, sortorder) VALUES"
+                          " ('Remote desktop', 'mstsc /v:{computer}', 1000), ('Ping', 'ping {computer}', 2000);"
+                          "INSERT INTO TsysFiles (Searchfile, Enabled) VALUES ('C:\\a.exe', 1);"};
+    Connection m_connection{m_inventory.folder()};
     SourceDefinition m_table;
     QList<Field> m_fields;
 };
-
-QString failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return {};
-}
 
 TEST_F(RowWriterTest, RefusesWhatTheTableMustNotHoldAndSendsNothing)
 {
@@ -132,8 +109,8 @@ TEST_F(RowWriterTest, AnInsertSetsTheIdentityTheDatabaseAssigned)
     row.setValue(1, QStringLiteral("C:\\b.exe"));
     ASSERT_TRUE(writer().insert(row));
     EXPECT_EQ(row.value(0).toInt(), 2);
-    EXPECT_EQ(rows(QStringLiteral("select VersionID, Searchfile, Enabled from TsysFiles where VersionID = 2")),
-              (QList<Row>{{2, QStringLiteral("C:\\b.exe"), 1}}));
+    EXPECT_EQ(m_inventory.rows(QStringLiteral("select * from TsysFiles where VersionID = 2")),
+              QStringList{QStringLiteral("2|C:\\b.exe|1")});
 }
 
 TEST_F(RowWriterTest, AnUpdateWritesTheChangedFieldsToTheRowAsReadOnly)

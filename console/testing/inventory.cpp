@@ -1,6 +1,6 @@
 #include "inventory.h"
 
-#include "app/connection_settings.h"
+#include "store/connection_string.h"
 #include "sqlite_schema.h"
 #include "store/catalogue.h"
 #include "store/statements.h"

@@ -7,7 +7,7 @@
 #include "inventory.h"
 #include "qt_printing.h"
 
-#include "app/connection_settings.h"
+#include "store/connection_string.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
 #include "store/failure.h"

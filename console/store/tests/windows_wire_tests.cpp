@@ -1,11 +1,11 @@
 // The Windows console as it meets SQL Server: under Wine, Windows' ODBC hands the console's calls
 // to the host's driver manager and FreeTDS, which reach a TDS test server that the test command
-// starts on the host (cmake/tds-test-server.sh) with console/tests/data/over_the_wire.sql.
+// starts on the host (cmake/tds-test-server.sh) with console/store/tests/data/over_the_wire.sql.
 
 #include "failure_of.h"
 #include "qt_printing.h"
 
-#include "app/connection_settings.h"
+#include "store/connection_string.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 

@@ -1,8 +1,15 @@
-// One QApplication for every test of the program, on Qt's offscreen platform, so that no test
-// needs a display or ever waits for a window; and a home of its own, so that no test reads or
-// writes the settings of the person running it.
+// One application object for every test of the program: for a program with widgets a
+// QApplication on Qt's offscreen platform, so that no test needs a display or ever waits for a
+// window; and a home of its own, so that no test reads or writes the settings of the person
+// running it.
 
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
+using Application = QApplication;
+#else
+#include <QCoreApplication>
+using Application = QCoreApplication;
+#endif
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,7 +31,7 @@ public:
             qputenv("HOME", QFile::encodeName(m_home->path()));
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath(QStringLiteral(".config"))));
         }
-        m_application = std::make_unique<QApplication>(m_argc, m_argv);
+        m_application = std::make_unique<Application>(m_argc, m_argv);
     }
 
     void TearDown() override
@@ -38,7 +45,7 @@ private:
     char m_name[16] = "console_tests";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QApplication> m_application;
+    std::unique_ptr<Application> m_application;
 };
 
 [[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new QtEnvironment);
