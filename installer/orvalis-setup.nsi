@@ -37,12 +37,12 @@ VIAddVersionKey LegalCopyright ""
 !include x64.nsh
 
 !include setup_library.nsh
+!include installation.nsh
 !include settings.nsh
 !include connection.nsh
 !include database_steps.nsh
 !include database_page.nsh
 
-!define UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalis"
 !define ConsoleShortcut "$SMPROGRAMS\Orvalis Configuration.lnk"
 
 !define MUI_ABORTWARNING
@@ -82,6 +82,7 @@ Function .onInit
     InitPluginsDir
     File "/oname=$PLUGINSDIR\orvsetup.dll" "${ORVSETUP_DLL}"
     File "/oname=$PLUGINSDIR\sqlserver.sql" "${SCHEMA_SCRIPT}"
+    Call FindInstallation
     Call ReadCommandLine
 FunctionEnd
 
@@ -102,6 +103,9 @@ Section "-Database"
     ${GetCurrentUserAndDomain} $0
     ${Log} "GetCurrentUserAndDomain: $0"
     ${Log} "Installation folder: $INSTDIR"
+    ${If} $InstalledVersion != ""
+        ${Log} "Installed already: Orvalis $InstalledVersion in $InstalledFolder"
+    ${EndIf}
     Call PrepareDatabase
 SectionEnd
 
@@ -123,6 +127,8 @@ Section "-Programs"
     Call WriteSettings
 
     WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; An older version's entry goes whole: one entry, with this version's values only.
+    DeleteRegKey HKLM "${UninstallKey}"
     WriteRegStr HKLM "${UninstallKey}" DisplayName "Orvalis"
     WriteRegStr HKLM "${UninstallKey}" DisplayVersion "${VERSION}"
     WriteRegStr HKLM "${UninstallKey}" InstallLocation "$INSTDIR"

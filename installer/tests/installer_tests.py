@@ -99,13 +99,15 @@ class InstallerTest(unittest.TestCase):
         return subprocess.run([ARGS.wine, *arguments], cwd=self.work, env=env, capture_output=True,
                               text=True, errors="replace", timeout=180)
 
-    def install(self, *options, password=None):
+    def install(self, *options, password=None, folder_given=True):
+        """Without folder_given, setup chooses the folder itself."""
         defaults = self.defaults()
         given = [option for option in defaults if any(o.startswith(option) for o in options)]
         arguments = [o + v for o, v in defaults.items() if o not in given] + list(options)
+        if folder_given:
+            arguments.append("/D=" + windows_path(self.folder))
         environment = {"ORV_SQL_PASSWORD": password} if password is not None else None
-        return self.wine(ARGS.installer, "/S", *arguments, "/D=" + windows_path(self.folder),
-                         environment=environment).returncode
+        return self.wine(ARGS.installer, "/S", *arguments, environment=environment).returncode
 
     def uninstall(self):
         # The uninstaller runs from a copy of itself and the first process returns at once: the
@@ -118,6 +120,14 @@ class InstallerTest(unittest.TestCase):
 
     def installed(self):
         return sorted(path.name for path in self.folder.iterdir())
+
+    def uninstall_entry(self):
+        """The values of the entry in the list of installed programs, or None without one."""
+        query = self.wine("reg", "query", UNINSTALL_KEY)
+        if query.returncode != 0:
+            return None
+        values = (line.split(None, 2) for line in query.stdout.splitlines() if line.startswith("    "))
+        return {value[0]: value[2] if len(value) == 3 else "" for value in values}
 
     def log_lines(self):
         return (self.folder / "orvalis-setup.log").read_text(encoding="cp1252").splitlines()
@@ -353,8 +363,8 @@ class OverTheWire(InstallerTest):
     def defaults(self):
         return {"/SERVER=": self.server.address, "/DATABASE=": self.DATABASE, "/AUTH=": "sql", "/USER=": "sa"}
 
-    def install(self, *options, password="Orvalis-Test-1"):
-        return super().install(*options, password=password)
+    def install(self, *options, password="Orvalis-Test-1", **keywords):
+        return super().install(*options, password=password, **keywords)
 
     @staticmethod
     def schema_batches():
@@ -413,6 +423,39 @@ class OverTheWire(InstallerTest):
                           f"Opening database {self.DATABASE}: OK.",
                           f"Looking for the inventory in {self.DATABASE}: OK.",
                           f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          "Setup finished")
+
+    def test_an_upgrade_replaces_the_programs_and_their_entry_and_keeps_the_settings_and_the_inventory(self):
+        server = self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        # As an older version left it: its version and a value this one does not write in the
+        # entry, its own programs, and settings that the console and an administrator added.
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "3.4.0.0", "/f")
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayIcon", "/d", "orvconsole.exe,0", "/f")
+        for program in self.programs():
+            (self.folder / program).write_bytes(b"MZ an older version")
+        with open(self.folder / "orv.ini", "a", newline="") as settings:
+            settings.write("CredentialKeyText=service key\r\n[Other]\r\nKept=yes\r\n")
+        server.clear_log()
+
+        # Without /D= into the installed version's folder.
+        self.assertEqual(self.install(folder_given=False), 0)
+        self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
+        folder = windows_path(self.folder)
+        self.assertEqual(self.uninstall_entry(), {
+            "DisplayName": "Orvalis", "DisplayVersion": ARGS.version, "InstallLocation": folder,
+            "UninstallString": f'"{folder}\\uninstall.exe"', "QuietUninstallString": f'"{folder}\\uninstall.exe" /S',
+            "NoModify": "0x1", "NoRepair": "0x1"})
+        for program in self.programs():
+            self.assertNotEqual((self.folder / program).read_bytes(), b"MZ an older version")
+        self.assertEqual(self.settings(), {
+            "Orvalis": {"database": self.DATABASE, "server": server.address, "username": "sa", "integrated": "0",
+                        "credentialkeytext": "service key"},
+            "Other": {"kept": "yes"}})
+        self.assertLogHas("Setup finished", f"Installed already: Orvalis 3.4.0.0 in {folder}",
+                          f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          *(f"Installed {folder}\\{program}, product version: {version}"
+                            for program, version in self.programs().items()),
                           "Setup finished")
 
     def test_a_login_that_is_not_a_system_administrator_installs_warned_where_it_creates_the_database(self):
