@@ -86,7 +86,8 @@ Function .onInit
     Call ReadCommandLine
 FunctionEnd
 
-; The database comes first: when it fails, no program is installed and only the log is left.
+; What can stop setup comes first, a running program of the installation, then the database: when
+; either fails, no program is replaced and the log holds why.
 Section "-Database"
     CreateDirectory $INSTDIR
     ${IfNot} ${FileExists} "$INSTDIR\*.*"
@@ -105,6 +106,10 @@ Section "-Database"
     ${Log} "Installation folder: $INSTDIR"
     ${If} $InstalledVersion != ""
         ${Log} "Installed already: Orvalis $InstalledVersion in $InstalledFolder"
+    ${EndIf}
+    Call WaitForPrograms
+    ${If} $0 != ""
+        ${FailWith} $0
     ${EndIf}
     Call PrepareDatabase
 SectionEnd
@@ -146,8 +151,14 @@ Function un.onInit
 FunctionEnd
 
 ; Removes what setup installed and nothing else. The database stays, and so does orv.ini unless
-; the person uninstalling asks; the folder goes only when nothing else is left in it.
+; the person uninstalling asks; the folder goes only when nothing else is left in it. A running
+; program leaves everything as it is.
 Section "Uninstall"
+    Call un.WaitForPrograms
+    ${If} $0 != ""
+        DetailPrint "Uninstall failed: $0"
+        Abort
+    ${EndIf}
 !ifdef ORVCONSOLE_EXE
     Delete "${ConsoleShortcut}"
     Delete "$INSTDIR\orvconsole.exe"

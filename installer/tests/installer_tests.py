@@ -118,6 +118,10 @@ class InstallerTest(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the uninstaller did not finish")
             time.sleep(0.2)
 
+    def uninstall_in_place(self):
+        """The uninstaller run in the folder itself, to the end, with its exit status."""
+        return self.wine(str(self.folder / "uninstall.exe"), "/S", "_?=" + windows_path(self.folder)).returncode
+
     def installed(self):
         return sorted(path.name for path in self.folder.iterdir())
 
@@ -264,6 +268,54 @@ class SilentInstall(InstallerTest):
                 self.assertEqual(self.install(*options), 2)
                 self.assertEqual(self.installed(), ["orvalis-setup.log"])
                 self.assertIn(failure, self.log_lines()[-1])
+
+    def start_program(self, program, display):
+        """The installed program running on the display, where it waits for a person: the client
+        at its usage box, the console at its login. Returns once Wine has mapped its file."""
+        environment = {**os.environ, **self.environment, "DISPLAY": display.name}
+        process = subprocess.Popen([ARGS.wine, str(self.folder / program)], cwd=self.work, env=environment,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_program, process)
+        deadline = time.monotonic() + 60
+        while str(self.folder / program) not in pathlib.Path(f"/proc/{process.pid}/maps").read_text():
+            self.assertIsNone(process.poll(), f"{program} ended")
+            self.assertLess(time.monotonic(), deadline, f"{program} did not start")
+            time.sleep(0.2)
+        return process
+
+    def test_a_running_program_stops_setup_and_the_uninstaller_before_they_change_anything(self):
+        display = VirtualDisplay()
+        self.addCleanup(display.close)
+        names = {"orvconsole.exe": "Orvalis Configuration (orvconsole.exe)",
+                 "orvtrigger.exe": "The scan-request client (orvtrigger.exe)"}
+        for program in self.programs():
+            with self.subTest(program=program):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                self.assertEqual(self.install(), 0)
+                files = {path.name: path.read_bytes() for path in self.folder.iterdir() if path.suffix != ".log"}
+                entry = self.uninstall_entry()
+                running = self.start_program(program, display)
+
+                self.assertEqual(self.install(), 2)
+                self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                                 f"Setup failed: {names[program]} is running from {windows_path(self.folder)}: "
+                                 "close it and run setup again.")
+                # Before the database step: the server was not even asked.
+                started = max(i for i, line in enumerate(self.log_lines()) if " setup (amd64-unicode) started" in line)
+                self.assertFalse(any("Connecting" in line for line in self.log_lines()[started:]))
+                self.assertEqual(self.uninstall_in_place(), 2)
+                self.assertEqual({path.name: path.read_bytes() for path in self.folder.iterdir()
+                                  if path.suffix != ".log"}, files)
+                self.assertEqual(self.uninstall_entry(), entry)
+
+                stop_program(running)
+                self.assertEqual(self.install(), 0)
+
+
+def stop_program(process):
+    if process.poll() is None:
+        process.terminate()
+        process.wait(10)
 
 
 def current_user_rule(user):
