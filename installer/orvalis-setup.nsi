@@ -151,8 +151,9 @@ Function un.onInit
 FunctionEnd
 
 ; Removes what setup installed and nothing else. The database stays, and so does orv.ini unless
-; the person uninstalling asks; the folder goes only when nothing else is left in it. A running
-; program leaves everything as it is.
+; the person uninstalling asks; the folder goes only when nothing else is left in it. Users' own
+; settings (%LOCALAPPDATA%\Orvalis) stay in their profiles. A running program leaves everything
+; as it is.
 Section "Uninstall"
     Call un.WaitForPrograms
     ${If} $0 != ""

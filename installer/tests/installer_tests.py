@@ -175,6 +175,11 @@ class SilentInstall(InstallerTest):
     def registered(self):
         return self.wine("reg", "query", UNINSTALL_KEY).returncode == 0
 
+    def user_settings(self):
+        """Where the console keeps the settings of the user who runs it, in the Wine prefix."""
+        local = self.wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.strip()
+        return pathlib.Path(self.wine("winepath", "-u", local).stdout.strip()) / "Orvalis" / "orv.ini"
+
     def test_installs_then_uninstalls_what_it_installed_and_nothing_else(self):
         self.wine("reg", "delete", UNINSTALL_KEY, "/f")
         self.shortcut.unlink(missing_ok=True)
@@ -202,8 +207,20 @@ class SilentInstall(InstallerTest):
 
         (self.folder / "notes.txt").write_text("the administrator's own file")
         tables = database_objects(self.database)
+        # The copies of users who cannot write the folder's orv.ini: the uninstalling
+        # administrator's own and another user's.
+        own_settings = self.user_settings()
+        colleague = own_settings.parents[4] / "colleague"
+        other_settings = colleague / "AppData/Local/Orvalis/orv.ini"
+        self.addCleanup(shutil.rmtree, own_settings.parent, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, colleague, ignore_errors=True)
+        for user_settings in own_settings, other_settings:
+            user_settings.parent.mkdir(parents=True, exist_ok=True)
+            user_settings.write_bytes(b"[Orvalis]\r\nServer=the user's own\r\n")
         self.uninstall()
         self.assertEqual(self.installed(), ["notes.txt", "orv.ini"])
+        for user_settings in own_settings, other_settings:
+            self.assertEqual(user_settings.read_bytes(), b"[Orvalis]\r\nServer=the user's own\r\n")
         self.assertFalse(self.registered())
         self.assertFalse(self.shortcut.exists())
         self.assertEqual(database_objects(self.database), tables)
