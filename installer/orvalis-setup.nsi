@@ -37,12 +37,12 @@ VIAddVersionKey LegalCopyright ""
 !include x64.nsh
 
 !include setup_library.nsh
+!include installation.nsh
 !include settings.nsh
 !include connection.nsh
 !include database_steps.nsh
 !include database_page.nsh
 
-!define UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalis"
 !define ConsoleShortcut "$SMPROGRAMS\Orvalis Configuration.lnk"
 
 !define MUI_ABORTWARNING
@@ -82,10 +82,12 @@ Function .onInit
     InitPluginsDir
     File "/oname=$PLUGINSDIR\orvsetup.dll" "${ORVSETUP_DLL}"
     File "/oname=$PLUGINSDIR\sqlserver.sql" "${SCHEMA_SCRIPT}"
+    Call FindInstallation
     Call ReadCommandLine
 FunctionEnd
 
-; The database comes first: when it fails, no program is installed and only the log is left.
+; What can stop setup comes first, a running program of the installation, then the database: when
+; either fails, no program is replaced and the log holds why.
 Section "-Database"
     CreateDirectory $INSTDIR
     ${IfNot} ${FileExists} "$INSTDIR\*.*"
@@ -102,6 +104,13 @@ Section "-Database"
     ${GetCurrentUserAndDomain} $0
     ${Log} "GetCurrentUserAndDomain: $0"
     ${Log} "Installation folder: $INSTDIR"
+    ${If} $InstalledVersion != ""
+        ${Log} "Installed already: Orvalis $InstalledVersion in $InstalledFolder"
+    ${EndIf}
+    Call WaitForPrograms
+    ${If} $0 != ""
+        ${FailWith} $0
+    ${EndIf}
     Call PrepareDatabase
 SectionEnd
 
@@ -123,6 +132,8 @@ Section "-Programs"
     Call WriteSettings
 
     WriteUninstaller "$INSTDIR\uninstall.exe"
+    ; An older version's entry goes whole: one entry, with this version's values only.
+    DeleteRegKey HKLM "${UninstallKey}"
     WriteRegStr HKLM "${UninstallKey}" DisplayName "Orvalis"
     WriteRegStr HKLM "${UninstallKey}" DisplayVersion "${VERSION}"
     WriteRegStr HKLM "${UninstallKey}" InstallLocation "$INSTDIR"
@@ -140,8 +151,15 @@ Function un.onInit
 FunctionEnd
 
 ; Removes what setup installed and nothing else. The database stays, and so does orv.ini unless
-; the person uninstalling asks; the folder goes only when nothing else is left in it.
+; the person uninstalling asks; the folder goes only when nothing else is left in it. Users' own
+; settings (%LOCALAPPDATA%\Orvalis) stay in their profiles. A running program leaves everything
+; as it is.
 Section "Uninstall"
+    Call un.WaitForPrograms
+    ${If} $0 != ""
+        DetailPrint "Uninstall failed: $0"
+        Abort
+    ${EndIf}
 !ifdef ORVCONSOLE_EXE
     Delete "${ConsoleShortcut}"
     Delete "$INSTDIR\orvconsole.exe"

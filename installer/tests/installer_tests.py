@@ -99,13 +99,15 @@ class InstallerTest(unittest.TestCase):
         return subprocess.run([ARGS.wine, *arguments], cwd=self.work, env=env, capture_output=True,
                               text=True, errors="replace", timeout=180)
 
-    def install(self, *options, password=None):
+    def install(self, *options, password=None, folder_given=True):
+        """Without folder_given, setup chooses the folder itself."""
         defaults = self.defaults()
         given = [option for option in defaults if any(o.startswith(option) for o in options)]
         arguments = [o + v for o, v in defaults.items() if o not in given] + list(options)
+        if folder_given:
+            arguments.append("/D=" + windows_path(self.folder))
         environment = {"ORV_SQL_PASSWORD": password} if password is not None else None
-        return self.wine(ARGS.installer, "/S", *arguments, "/D=" + windows_path(self.folder),
-                         environment=environment).returncode
+        return self.wine(ARGS.installer, "/S", *arguments, environment=environment).returncode
 
     def uninstall(self):
         # The uninstaller runs from a copy of itself and the first process returns at once: the
@@ -116,8 +118,20 @@ class InstallerTest(unittest.TestCase):
             self.assertLess(time.monotonic(), deadline, "the uninstaller did not finish")
             time.sleep(0.2)
 
+    def uninstall_in_place(self):
+        """The uninstaller run in the folder itself, to the end, with its exit status."""
+        return self.wine(str(self.folder / "uninstall.exe"), "/S", "_?=" + windows_path(self.folder)).returncode
+
     def installed(self):
         return sorted(path.name for path in self.folder.iterdir())
+
+    def uninstall_entry(self):
+        """The values of the entry in the list of installed programs, or None without one."""
+        query = self.wine("reg", "query", UNINSTALL_KEY)
+        if query.returncode != 0:
+            return None
+        values = (line.split(None, 2) for line in query.stdout.splitlines() if line.startswith("    "))
+        return {value[0]: value[2] if len(value) == 3 else "" for value in values}
 
     def log_lines(self):
         return (self.folder / "orvalis-setup.log").read_text(encoding="cp1252").splitlines()
@@ -161,6 +175,11 @@ class SilentInstall(InstallerTest):
     def registered(self):
         return self.wine("reg", "query", UNINSTALL_KEY).returncode == 0
 
+    def user_settings(self):
+        """Where the console keeps the settings of the user who runs it, in the Wine prefix."""
+        local = self.wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.strip()
+        return pathlib.Path(self.wine("winepath", "-u", local).stdout.strip()) / "Orvalis" / "orv.ini"
+
     def test_installs_then_uninstalls_what_it_installed_and_nothing_else(self):
         self.wine("reg", "delete", UNINSTALL_KEY, "/f")
         self.shortcut.unlink(missing_ok=True)
@@ -188,8 +207,20 @@ class SilentInstall(InstallerTest):
 
         (self.folder / "notes.txt").write_text("the administrator's own file")
         tables = database_objects(self.database)
+        # The copies of users who cannot write the folder's orv.ini: the uninstalling
+        # administrator's own and another user's.
+        own_settings = self.user_settings()
+        colleague = own_settings.parents[4] / "colleague"
+        other_settings = colleague / "AppData/Local/Orvalis/orv.ini"
+        self.addCleanup(shutil.rmtree, own_settings.parent, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, colleague, ignore_errors=True)
+        for user_settings in own_settings, other_settings:
+            user_settings.parent.mkdir(parents=True, exist_ok=True)
+            user_settings.write_bytes(b"[Orvalis]\r\nServer=the user's own\r\n")
         self.uninstall()
         self.assertEqual(self.installed(), ["notes.txt", "orv.ini"])
+        for user_settings in own_settings, other_settings:
+            self.assertEqual(user_settings.read_bytes(), b"[Orvalis]\r\nServer=the user's own\r\n")
         self.assertFalse(self.registered())
         self.assertFalse(self.shortcut.exists())
         self.assertEqual(database_objects(self.database), tables)
@@ -254,6 +285,54 @@ class SilentInstall(InstallerTest):
                 self.assertEqual(self.install(*options), 2)
                 self.assertEqual(self.installed(), ["orvalis-setup.log"])
                 self.assertIn(failure, self.log_lines()[-1])
+
+    def start_program(self, program, display):
+        """The installed program running on the display, where it waits for a person: the client
+        at its usage box, the console at its login. Returns once Wine has mapped its file."""
+        environment = {**os.environ, **self.environment, "DISPLAY": display.name}
+        process = subprocess.Popen([ARGS.wine, str(self.folder / program)], cwd=self.work, env=environment,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_program, process)
+        deadline = time.monotonic() + 60
+        while str(self.folder / program) not in pathlib.Path(f"/proc/{process.pid}/maps").read_text():
+            self.assertIsNone(process.poll(), f"{program} ended")
+            self.assertLess(time.monotonic(), deadline, f"{program} did not start")
+            time.sleep(0.2)
+        return process
+
+    def test_a_running_program_stops_setup_and_the_uninstaller_before_they_change_anything(self):
+        display = VirtualDisplay()
+        self.addCleanup(display.close)
+        names = {"orvconsole.exe": "Orvalis Configuration (orvconsole.exe)",
+                 "orvtrigger.exe": "The scan-request client (orvtrigger.exe)"}
+        for program in self.programs():
+            with self.subTest(program=program):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                self.assertEqual(self.install(), 0)
+                files = {path.name: path.read_bytes() for path in self.folder.iterdir() if path.suffix != ".log"}
+                entry = self.uninstall_entry()
+                running = self.start_program(program, display)
+
+                self.assertEqual(self.install(), 2)
+                self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                                 f"Setup failed: {names[program]} is running from {windows_path(self.folder)}: "
+                                 "close it and run setup again.")
+                # Before the database step: the server was not even asked.
+                started = max(i for i, line in enumerate(self.log_lines()) if " setup (amd64-unicode) started" in line)
+                self.assertFalse(any("Connecting" in line for line in self.log_lines()[started:]))
+                self.assertEqual(self.uninstall_in_place(), 2)
+                self.assertEqual({path.name: path.read_bytes() for path in self.folder.iterdir()
+                                  if path.suffix != ".log"}, files)
+                self.assertEqual(self.uninstall_entry(), entry)
+
+                stop_program(running)
+                self.assertEqual(self.install(), 0)
+
+
+def stop_program(process):
+    if process.poll() is None:
+        process.terminate()
+        process.wait(10)
 
 
 def current_user_rule(user):
@@ -353,8 +432,8 @@ class OverTheWire(InstallerTest):
     def defaults(self):
         return {"/SERVER=": self.server.address, "/DATABASE=": self.DATABASE, "/AUTH=": "sql", "/USER=": "sa"}
 
-    def install(self, *options, password="Orvalis-Test-1"):
-        return super().install(*options, password=password)
+    def install(self, *options, password="Orvalis-Test-1", **keywords):
+        return super().install(*options, password=password, **keywords)
 
     @staticmethod
     def schema_batches():
@@ -413,6 +492,39 @@ class OverTheWire(InstallerTest):
                           f"Opening database {self.DATABASE}: OK.",
                           f"Looking for the inventory in {self.DATABASE}: OK.",
                           f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          "Setup finished")
+
+    def test_an_upgrade_replaces_the_programs_and_their_entry_and_keeps_the_settings_and_the_inventory(self):
+        server = self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        # As an older version left it: its version and a value this one does not write in the
+        # entry, its own programs, and settings that the console and an administrator added.
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "3.4.0.0", "/f")
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayIcon", "/d", "orvconsole.exe,0", "/f")
+        for program in self.programs():
+            (self.folder / program).write_bytes(b"MZ an older version")
+        with open(self.folder / "orv.ini", "a", newline="") as settings:
+            settings.write("CredentialKeyText=service key\r\n[Other]\r\nKept=yes\r\n")
+        server.clear_log()
+
+        # Without /D= into the installed version's folder.
+        self.assertEqual(self.install(folder_given=False), 0)
+        self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
+        folder = windows_path(self.folder)
+        self.assertEqual(self.uninstall_entry(), {
+            "DisplayName": "Orvalis", "DisplayVersion": ARGS.version, "InstallLocation": folder,
+            "UninstallString": f'"{folder}\\uninstall.exe"', "QuietUninstallString": f'"{folder}\\uninstall.exe" /S',
+            "NoModify": "0x1", "NoRepair": "0x1"})
+        for program in self.programs():
+            self.assertNotEqual((self.folder / program).read_bytes(), b"MZ an older version")
+        self.assertEqual(self.settings(), {
+            "Orvalis": {"database": self.DATABASE, "server": server.address, "username": "sa", "integrated": "0",
+                        "credentialkeytext": "service key"},
+            "Other": {"kept": "yes"}})
+        self.assertLogHas("Setup finished", f"Installed already: Orvalis 3.4.0.0 in {folder}",
+                          f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          *(f"Installed {folder}\\{program}, product version: {version}"
+                            for program, version in self.programs().items()),
                           "Setup finished")
 
     def test_a_login_that_is_not_a_system_administrator_installs_warned_where_it_creates_the_database(self):
