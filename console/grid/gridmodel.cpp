@@ -30,7 +30,6 @@ GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration,
         m_sortOrder = m_declaration.initialSort->second;
     }
     rebuild();
-    setSourceModel(&m_dataSet);
 
     // The dataset's changes, mapped here: a proxy forwards none of them by itself.
     connect(&m_dataSet, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
@@ -51,6 +50,9 @@ GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 dataSetDataChanged(topLeft.row(), bottomRight.row());
             });
+    // Only now: the proxy's own handling of the dataset's rows, which asks for this model's header
+    // data, then comes after this model has taken each change.
+    setSourceModel(&m_dataSet);
 
     // The other lists that lookups and computed columns draw on.
     QList<Dataset*> otherSources;
