@@ -11,14 +11,19 @@ Var SchemaScript
 
 ; /SERVER=name /DATABASE=name /AUTH=windows|sql /USER=login /MIXEDMODE /SCHEMA=file; the
 ; password of a SQL Server login comes from the environment variable ORV_SQL_PASSWORD, so that it
-; never shows in a command line.
+; never shows in a command line. Called once the installation folder is known.
 Function ReadCommandLine
     ${GetParameters} $R0
     ClearErrors
     ${GetOptions} $R0 "/SERVER=" $Server
     ClearErrors
     ${GetOptions} $R0 "/DATABASE=" $Database
-    ${IfThen} ${Errors} ${|} StrCpy $Database "Orvalis" ${|}
+    ${If} ${Errors}
+        ; Over an installation, the database its console uses: the default would be another,
+        ; empty inventory, and the console would be pointed at it.
+        ReadINIStr $Database "$INSTDIR\orv.ini" Orvalis Database
+        ${IfThen} $Database == "" ${|} StrCpy $Database "Orvalis" ${|}
+    ${EndIf}
     ClearErrors
     ${GetOptions} $R0 "/AUTH=" $R1
     ${If} ${Errors}

@@ -99,10 +99,10 @@ class InstallerTest(unittest.TestCase):
         return subprocess.run([ARGS.wine, *arguments], cwd=self.work, env=env, capture_output=True,
                               text=True, errors="replace", timeout=180)
 
-    def install(self, *options, password=None, folder_given=True):
-        """Without folder_given, setup chooses the folder itself."""
+    def install(self, *options, password=None, folder_given=True, without=()):
+        """Without folder_given, setup chooses the folder itself; without names defaults left out."""
         defaults = self.defaults()
-        given = [option for option in defaults if any(o.startswith(option) for o in options)]
+        given = [option for option in defaults if any(o.startswith(option) for o in options)] + list(without)
         arguments = [o + v for o, v in defaults.items() if o not in given] + list(options)
         if folder_given:
             arguments.append("/D=" + windows_path(self.folder))
@@ -507,8 +507,9 @@ class OverTheWire(InstallerTest):
             settings.write("CredentialKeyText=service key\r\n[Other]\r\nKept=yes\r\n")
         server.clear_log()
 
-        # Without /D= into the installed version's folder.
-        self.assertEqual(self.install(folder_given=False), 0)
+        # Without /D= into the installed version's folder, and without /DATABASE= in the database
+        # its console uses.
+        self.assertEqual(self.install(folder_given=False, without=("/DATABASE=",)), 0)
         self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
         folder = windows_path(self.folder)
         self.assertEqual(self.uninstall_entry(), {
