@@ -1,28 +1,16 @@
 #include "base/tab_pictures.h"
 
+#include "base/drawn_picture.h"
 #include "base/statepictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-#include <functional>
 
 namespace orv::console {
 namespace {
 
 const QColor kInk(60, 60, 60);
 const QColor kBlue(88, 139, 196);
-
-QPixmap drawn(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kInk, 1));
-    draw(painter);
-    return picture;
-}
 
 // Three bars of a chart.
 void reports(QPainter& painter)
@@ -338,7 +326,7 @@ void ouFiltering(QPainter& painter)
 QIcon tabPicture(QStringView tabName)
 {
     if (tabName == u"tbcomputers")
-        return QIcon(stateHeaderPicture());
+        return stateHeaderPicture();
     const std::pair<QStringView, void (*)(QPainter&)> pictures[]{
         {u"tbreports", reports},
         {u"tblicenses", licenses},
@@ -372,8 +360,12 @@ QIcon tabPicture(QStringView tabName)
         {u"pgoufiltering", ouFiltering},
     };
     for (const auto& [name, draw] : pictures) {
-        if (name == tabName)
-            return QIcon(drawn(draw));
+        if (name == tabName) {
+            return drawnPicture([draw = draw](QPainter& painter) {
+                painter.setPen(QPen(kInk, 1));
+                draw(painter);
+            });
+        }
     }
     return {};
 }

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace orv::console {
 namespace {
 
@@ -24,14 +26,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         // Centred in its narrow column, where the style would put it at the left.
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
+        const QIcon picture = std::exchange(background.icon, QIcon());
         background.features &= ~QStyleOptionViewItem::HasDecoration;
-        background.icon = QIcon();
         const QWidget* widget = option.widget;
         (widget ? widget->style() : QApplication::style())
             ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-        const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
-        painter->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignCenter, picture.size(), option.rect),
-                            picture);
+        picture.paint(painter,
+                      QStyle::alignedRect(option.direction, Qt::AlignCenter, background.decorationSize, option.rect));
     } else {
         QStyledItemDelegate::paint(painter, option, index);
     }

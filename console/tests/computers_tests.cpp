@@ -13,14 +13,18 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QTextBlock>
@@ -384,9 +388,10 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
         captions << grid().headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(captions,
               (QStringList{"", "Computer", "Description", "OS", "Processor", "Memory", "Last seen", "Domain"}));
-    EXPECT_FALSE(grid().headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().isNull());
-    const QImage scanned = grid().index(rowOf("PC1"), 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
-    const QImage notScanned = grid().index(rowOf("PC2"), 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    EXPECT_FALSE(grid().headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+    const QImage scanned = grid().index(rowOf("PC1"), 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    const QImage notScanned =
+        grid().index(rowOf("PC2"), 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
     EXPECT_FALSE(scanned.isNull());
     EXPECT_FALSE(notScanned.isNull());
     EXPECT_NE(scanned, notScanned);
@@ -419,6 +424,39 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     page.gdrcomp->view()->setCurrentIndex(grid().index(1, 0));
     EXPECT_EQ(page.gdrcomp->view()->currentIndex().column(), 1);
     EXPECT_EQ(qobject_cast<QLineEdit*>(page.gdrcomp->filterBar()->editor(0)), nullptr);
+}
+
+// On a screen at twice the scale each state cell shows its picture drawn at 32 pixels, not the
+// 16-pixel one enlarged.
+TEST_F(Computers, StatePicturesArePaintedAtTheScreensScale)
+{
+    const QTableView* view = page.gdrcomp->view();
+    const auto twice = [](QSize size) {
+        QPixmap pixels(size * 2);
+        pixels.setDevicePixelRatio(2);
+        pixels.fill(Qt::white);
+        return pixels;
+    };
+    for (const char* name : {"PC1", "PC2"}) {
+        SCOPED_TRACE(name);
+        const QModelIndex cell = grid().index(rowOf(name), 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = QRect(QPoint(0, 0), view->visualRect(cell).size());
+        option.decorationSize = QSize(16, 16);
+        QPixmap shown = twice(option.rect.size());
+        QPainter painter(&shown);
+        view->itemDelegate()->paint(&painter, option, cell);
+        painter.end();
+
+        const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(16, 16), option.rect);
+        QPixmap expected = twice(option.rect.size());
+        painter.begin(&expected);
+        painter.drawPixmap(place.topLeft(), cell.data(Qt::DecorationRole).value<QIcon>().pixmap(QSize(16, 16), 2.0));
+        painter.end();
+        const QRect pixels(place.topLeft() * 2, place.size() * 2);
+        EXPECT_EQ(shown.toImage().copy(pixels), expected.toImage().copy(pixels));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "store/ddmain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +94,27 @@ TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
         }
     }
     EXPECT_EQ(pictures.size(), 7 + 6 + 2 + 8 + 3 + 3 + 2);
+}
+
+// On a screen scaled to 150 % or 200 % a picture is drawn at the screen's own pixels, not its
+// 16 pixels enlarged and blurred.
+TEST_F(MainWindow, TabPicturesAreDrawnAtTheScreensScale)
+{
+    show();
+    for (const auto* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(tabs->tabText(i).toStdString());
+            const QIcon icon = tabs->tabIcon(i);
+            const QImage plain = icon.pixmap(16).toImage();
+            for (const qreal scale : {1.5, 2.0}) {
+                const QPixmap scaled = icon.pixmap(QSize(16, 16), scale);
+                ASSERT_EQ(scaled.size(), QSize(16, 16) * scale) << scale;
+                EXPECT_EQ(scaled.devicePixelRatio(), scale);
+                const QImage enlarged = plain.scaled(scaled.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                EXPECT_NE(scaled.toImage().convertToFormat(enlarged.format()), enlarged) << scale;
+            }
+        }
+    }
 }
 
 // Without a test's stand-in the window reports a failure in an error box, with the error icon.
