@@ -92,7 +92,7 @@ TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
             pictures << picture;
         }
     }
-    EXPECT_EQ(pictures.size(), 7 + 6 + 2 + 8 + 3 + 3 + 2);
+    EXPECT_EQ(pictures.size(), testing::everyDefinition(sheetTable(module)).size());
 }
 
 // Without a test's stand-in the window reports a failure in an error box, with the error icon.
