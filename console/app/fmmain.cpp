@@ -4,21 +4,15 @@
 #include "app/connection_settings.h"
 #include "app/credential_key.h"
 #include "app/file_version.h"
-#include "base/panels.h"
 #include "base/sheet.h"
 #include "base/tab_pictures.h"
 #include "credentials/domain_credentials.h"
 #include "grid/datagrid.h"
 #include "pages/active_scanning.h"
 #include "pages/computers.h"
-#include "pages/configuration.h"
-#include "pages/domains.h"
-#include "pages/licences.h"
-#include "pages/list_sheet.h"
 #include "pages/long_run.h"
-#include "pages/pickandadd.h"
-#include "pages/reports.h"
 #include "pages/scriptrunner.h"
+#include "pages/sheet_table.h"
 #include "store/ddmain.h"
 
 #include <QCloseEvent>
@@ -45,62 +39,22 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
     colours.setColor(QPalette::Window, QColor(88, 139, 196));
     setPalette(colours);
 
-    const auto list = [this](const char* name, const char* caption, DataSource* dataSource, GridDeclaration grid,
-                             QWidget* above = nullptr) {
-        return new ListSheet(name, caption, *dataSource, grid, m_showMessage, above);
-    };
-    const auto reportList = [&](const char* name, const char* caption, DataSource* dataSource) {
-        return list(name, caption, dataSource, pages::reportList(*dmmain.rstallreports));
-    };
-    const auto pickAndAdd = [this](const PickAndAddDeclaration& declaration) {
-        return new PickAndAdd(declaration, askYesNo, m_showMessage);
-    };
-    const auto group = [](const char* name, const char* caption, std::initializer_list<Sheet*> sheets) {
-        auto* page = new Sheet(name, caption);
-        page->addSheets(sheets);
-        return page;
-    };
-
     computersPage = new ComputersPage(*dmmain.dscomputers, dmmain.delcommand, askYesNo, m_showMessage);
     scriptRunner = new ScriptRunner(dmmain.sqlscript, askYesNo, [](QFileDialog& dialog) {
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     });
-    activeScanning =
-        new ActiveScanningPage(dmmain.myconnection, *dmmain.Dsactivescandomains, *dmmain.dsactivescanou, m_showMessage);
+    activeScanning = new ActiveScanningPage(dmmain.myconnection, m_showMessage);
     domainCredentials = new DomainCredentialsPage(
         *dmmain.dsdomainpasswords, [settings = std::move(settings)] { return CredentialKeyText(settings); },
         m_showMessage);
 
     mainpage->setObjectName(QStringLiteral("mainpage"));
-    addPage(computersPage);
-    addPage(group("tbreports", "Reports",
-                  {list("pgallreports", "All available reports", dmmain.dsallreports, pages::allReports()),
-                   reportList("pgdashboard", "Digital dashboard", dmmain.dsdigitaldashboard),
-                   reportList("pgsoftwarereports", "Software", dmmain.dssoftwarereports),
-                   reportList("pghardwarereports", "Hardware", dmmain.dshardwarereports),
-                   reportList("pgserverreports", "Server", dmmain.dsserverreports),
-                   reportList("pggeneralreports", "General", dmmain.dsgeneralreports)}));
-    addPage(group("tblicenses", "Licenses",
-                  {pickAndAdd(pages::softwareLicenses(dmmain)), pickAndAdd(pages::operatingSystemLicenses(dmmain))}));
-    addPage(group(
-        "tbconfiguration", "Configuration",
-        {list("pgparameters", "Parameters", dmmain.dsconfig, pages::parameters(), new Band(pages::kParametersBand)),
-         list("pgactions", "Custom actions", dmmain.DSactions, pages::customActions()),
-         list("pgfiles", "Scanned files", dmmain.dsfiles, pages::scannedFiles()),
-         list("pgregistry", "Scanned registry keys", dmmain.dsregistry, pages::scannedRegistryKeys()),
-         list("pgadmins", "Allowed administrators", dmmain.dsadmins, pages::allowedAdministrators()),
-         pickAndAdd(pages::allowedSoftware(dmmain)),
-         list("pgallowedguids", "Allowed GUIDS", dmmain.dsapprovedguids, pages::allowedGuids()),
-         list("pgvendorsupport", "Vendor support", dmmain.dsassetlinks, pages::vendorSupport())}));
-    addPage(group("tbscanoptions", "Scan options",
-                  {list("pgwaittime", "Item wait time", dmmain.dsrstwaittime, pages::itemWaitTime()),
-                   list("pgdonotscan", "Do NOT scan these computers", dmmain.DSDonotscan, pages::doNotScan(),
-                        new Band(pages::kDoNotScanBand)),
-                   list("pgschedule", "Scheduled scanning", dmmain.dsschedule, pages::scheduledScanning())}));
-    addPage(scriptRunner);
-    addPage(group("tbdomains", "Domains",
-                  {activeScanning, domainCredentials,
-                   list("pgproductkeys", "Product keys", dmmain.dsserials, pages::productKeys())}));
+    const OwnSheets own{.computers = computersPage,
+                        .scripts = scriptRunner,
+                        .activeScanning = activeScanning,
+                        .domainCredentials = domainCredentials};
+    for (const auto& definition : sheetTable(dmmain))
+        addPage(makeSheet(definition, own, askYesNo, m_showMessage), tabIcon(definition.picture));
     connect(mainpage, &QTabWidget::currentChanged, this, [this](int index) {
         if (mainpage->isVisible())
             m_pages[index]->display();
@@ -126,9 +80,9 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
     openDatasets({dmmain.rstwaittime}, this, m_showMessage);
 }
 
-void Tfrmmain::addPage(Sheet* page)
+void Tfrmmain::addPage(Sheet* page, const QIcon& picture)
 {
-    mainpage->addTab(page, tabPicture(page->objectName()), page->caption());
+    mainpage->addTab(page, picture, page->caption());
     m_pages << page;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QIcon;
 class QTabWidget;
 
 namespace orv::console {
@@ -41,7 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void addPage(Sheet* page);
+    void addPage(Sheet* page, const QIcon& picture);
 
     ShowMessage m_showMessage;
     QList<Sheet*> m_pages;

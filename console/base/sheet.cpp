@@ -1,6 +1,5 @@
 #include "base/sheet.h"
 
-#include "base/tab_pictures.h"
 #include "store/dataset.h"
 
 #include <QTabWidget>
@@ -18,19 +17,19 @@ Sheet::Sheet(const char* name, const char* caption, QList<Dataset*> datasets, Sh
     setPalette(QPalette());
 }
 
-void Sheet::addSheets(std::initializer_list<Sheet*> sheets)
+void Sheet::addSheet(Sheet* sheet, const QIcon& picture)
 {
-    m_sheets = new QTabWidget(this);
-    m_sheets->setObjectName(objectName() + QStringLiteral("pages"));
-    for (Sheet* sheet : sheets) {
-        m_sheets->addTab(sheet, tabPicture(sheet->objectName()), sheet->caption());
-        m_inner << sheet;
+    if (!m_sheets) {
+        m_sheets = new QTabWidget(this);
+        m_sheets->setObjectName(objectName() + QStringLiteral("pages"));
+        connect(m_sheets, &QTabWidget::currentChanged, this, [this](int index) {
+            if (m_sheets->isVisible())
+                m_inner[index]->display();
+        });
+        m_content->addWidget(m_sheets);
     }
-    connect(m_sheets, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_sheets->isVisible())
-            m_inner[index]->display();
-    });
-    m_content->addWidget(m_sheets);
+    m_inner << sheet;
+    m_sheets->addTab(sheet, picture, sheet->caption());
 }
 
 void Sheet::display()

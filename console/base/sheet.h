@@ -5,8 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-#include <initializer_list>
-
+class QIcon;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -28,8 +27,9 @@ public:
     const QString& caption() const { return m_caption; }
     // What the sheet shows, top to bottom.
     QVBoxLayout* content() const { return m_content; }
-    // Puts the sheets in tabs of their own below what the sheet shows, the first one current.
-    void addSheets(std::initializer_list<Sheet*> sheets);
+    // Puts the sheet in a tab of its own, after those added before, below what this sheet shows.
+    // The first one added is current.
+    void addSheet(Sheet* sheet, const QIcon& picture);
     QTabWidget* sheets() const { return m_sheets; }
 
     // When its tab is selected, and when the tab of the page that holds it is selected while it

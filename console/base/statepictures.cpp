@@ -48,16 +48,19 @@ QIcon statePicture(const QVariant& value)
 }
 
 // A small monitor: what the column tells about.
+void drawStateHeader(QPainter& painter)
+{
+    const QColor ink(60, 60, 60);
+    painter.setPen(ink);
+    painter.setBrush(QColor(88, 139, 196));
+    painter.drawRect(QRectF(1.5, 2.5, 13, 9));
+    painter.fillRect(QRectF(6, 12, 4, 2), ink);
+    painter.fillRect(QRectF(4, 14, 8, 1), ink);
+}
+
 QIcon stateHeaderPicture()
 {
-    static const QIcon picture = drawnPicture([](QPainter& painter) {
-        const QColor ink(60, 60, 60);
-        painter.setPen(ink);
-        painter.setBrush(QColor(88, 139, 196));
-        painter.drawRect(QRectF(1.5, 2.5, 13, 9));
-        painter.fillRect(QRectF(6, 12, 4, 2), ink);
-        painter.fillRect(QRectF(4, 14, 8, 1), ink);
-    });
+    static const QIcon picture = drawnPicture(drawStateHeader);
     return picture;
 }
 

@@ -12,6 +12,16 @@ namespace {
 const QColor kInk(60, 60, 60);
 const QColor kBlue(88, 139, 196);
 
+} // namespace
+
+namespace tabpictures {
+
+// The grid's picture over its state column: a screen, for the computers.
+void computers(QPainter& painter)
+{
+    drawStateHeader(painter);
+}
+
 // Three bars of a chart.
 void reports(QPainter& painter)
 {
@@ -77,8 +87,6 @@ void domains(QPainter& painter)
     for (const QPointF node : {QPointF(8, 4), QPointF(3.5, 12), QPointF(12.5, 12)})
         painter.drawRect(QRectF(node.x() - 2.5, node.y() - 2.5, 5, 5));
 }
-
-// The sheets inside the groups.
 
 // A page of text: every report.
 void allReports(QPainter& painter)
@@ -321,53 +329,14 @@ void ouFiltering(QPainter& painter)
                                    QPointF(6.5, 14.5), QPointF(6.5, 8.5)}));
 }
 
-} // namespace
+} // namespace tabpictures
 
-QIcon tabPicture(QStringView tabName)
+QIcon tabIcon(TabPicture picture)
 {
-    if (tabName == u"tbcomputers")
-        return stateHeaderPicture();
-    const std::pair<QStringView, void (*)(QPainter&)> pictures[]{
-        {u"tbreports", reports},
-        {u"tblicenses", licenses},
-        {u"tbconfiguration", configuration},
-        {u"tbscanoptions", scanOptions},
-        {u"tbscripts", scripts},
-        {u"tbdomains", domains},
-        {u"pgallreports", allReports},
-        {u"pgdashboard", dashboard},
-        {u"pgsoftwarereports", softwareReports},
-        {u"pghardwarereports", hardwareReports},
-        {u"pgserverreports", serverReports},
-        {u"pggeneralreports", generalReports},
-        {u"pgsoftwarelicenses", softwareLicenses},
-        {u"pgoslicenses", osLicenses},
-        {u"pgparameters", parameters},
-        {u"pgactions", customActions},
-        {u"pgfiles", scannedFiles},
-        {u"pgregistry", registryKeys},
-        {u"pgadmins", administrators},
-        {u"pgallowedsoftware", allowedSoftware},
-        {u"pgallowedguids", allowedGuids},
-        {u"pgvendorsupport", vendorSupport},
-        {u"pgwaittime", waitTime},
-        {u"pgdonotscan", doNotScan},
-        {u"pgschedule", schedule},
-        {u"pgactivescanning", activeScanning},
-        {u"pgdomaincredentials", domainCredentials},
-        {u"pgproductkeys", productKeys},
-        {u"pgdomainscanning", domainScanning},
-        {u"pgoufiltering", ouFiltering},
-    };
-    for (const auto& [name, draw] : pictures) {
-        if (name == tabName) {
-            return drawnPicture([draw = draw](QPainter& painter) {
-                painter.setPen(QPen(kInk, 1));
-                draw(painter);
-            });
-        }
-    }
-    return {};
+    return drawnPicture([picture](QPainter& painter) {
+        painter.setPen(QPen(kInk, 1));
+        picture(painter);
+    });
 }
 
 } // namespace orv::console

@@ -1,8 +1,6 @@
 #include "pages/active_scanning.h"
 
 #include "base/panels.h"
-#include "pages/domains.h"
-#include "pages/list_sheet.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 
@@ -12,29 +10,8 @@
 #include <QVBoxLayout>
 
 namespace orv::console {
-namespace {
 
-const QList<NoteLine> kDomainScanningNotes{
-    {"Active Scanning scans ALL computers found in the domains you specify."},
-    {"If you want to limit this to certains OU's, please see the \"OU filtering\" tab."},
-    {"Example:", true},
-    {"Dns name : company.com"},
-    {"Netbios name: COMPANY"},
-};
-
-const QList<NoteLine> kOuFilteringNotes{
-    {"By default Active Scanning scans ALL computers in all domains defined in Domain Scanning."},
-    {"If you want to limit this to certains OU's, please fill in the approriate active directory paths. "
-     "(only computers in these paths will be scanned)"},
-    {"Examples:", true},
-    {"dc=COMPANY,dc=COM"},
-    {"OU=my computers,dc=COMPANY,dc=COM"},
-};
-
-} // namespace
-
-ActiveScanningPage::ActiveScanningPage(Connection& connection, DataSource& Dsactivescandomains,
-                                       DataSource& dsactivescanou, ShowMessage showMessage, QWidget* parent)
+ActiveScanningPage::ActiveScanningPage(Connection& connection, ShowMessage showMessage, QWidget* parent)
     : Sheet("pgactivescanning", "Active scanning", {}, showMessage, parent), cbactivescanning(new QCheckBox),
       m_connection(connection)
 {
@@ -59,10 +36,6 @@ ActiveScanningPage::ActiveScanningPage(Connection& connection, DataSource& Dsact
     bandLayout->addWidget(note);
     content()->addWidget(band);
 
-    addSheets({new ListSheet("pgdomainscanning", "Domain scanning", Dsactivescandomains, pages::domainScanning(),
-                             showMessage, noteBlock(kDomainScanningNotes)),
-               new ListSheet("pgoufiltering", "OU filtering", dsactivescanou, pages::ouFiltering(), showMessage,
-                             noteBlock(kOuFilteringNotes))});
     connect(cbactivescanning, &QCheckBox::clicked, this, &ActiveScanningPage::cbactivescanningClick);
 }
 

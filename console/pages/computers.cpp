@@ -4,6 +4,7 @@
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "pages/long_run.h"
+#include "pages/minutes_box.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 #include "store/dataset.h"
@@ -15,12 +16,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 
 namespace orv::console {
 namespace {
@@ -75,7 +74,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
                              QWidget* parent)
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
-      txttimeout(new QSpinBox), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
+      txttimeout(new MinutesBox(1)), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
       memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
       m_confirm(std::move(confirm))
 {
@@ -87,11 +86,6 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     red.setColor(QPalette::ButtonText, Qt::red);
     btndeletecomputers->setPalette(red);
     txttimeout->setObjectName(QStringLiteral("txttimeout"));
-    // Any number of minutes whose seconds still fit the command's time limit.
-    txttimeout->setRange(1, INT_MAX / 60);
-    txttimeout->setValue(1);
-    txttimeout->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    txttimeout->setFocusPolicy(Qt::ClickFocus);
     gdrcomp->setObjectName(QStringLiteral("computerview"));
     gdrcomp->setButtonHandler(refreshByReopening({&dscomputers.dataSet()}, this, showMessage));
     memocomputers->setObjectName(QStringLiteral("memocomputers"));
@@ -115,10 +109,8 @@ void ComputersPage::btndeletecomputersClick()
     const bool confirmed = m_confirm(this, deletionQuestion(names));
     btndeletecomputers->setEnabled(false);
     if (confirmed) {
-        // A number typed but not yet taken counts; below the smallest it becomes 1.
-        txttimeout->interpretText();
         m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
-        m_delcommand.setCommandTimeout(txttimeout->value() * 60);
+        m_delcommand.setCommandTimeout(txttimeout->seconds());
         std::optional<QString> failure;
         {
             const LongRun::Running running(*m_run, {gdrcomp, txttimeout});

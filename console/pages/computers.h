@@ -9,7 +9,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace orv::console {
 
@@ -17,6 +16,7 @@ class Command;
 class DataGrid;
 class DataSource;
 class LongRun;
+class MinutesBox;
 
 // The "Computers" page: the inventory's computers, and their removal for good, one statement per
 // computer under the page's time limit, each announced in the log before it runs. Every
@@ -30,8 +30,8 @@ public:
                   QWidget* parent = nullptr);
 
     QPushButton* btndeletecomputers;
-    QSpinBox* txttimeout; // minutes per deletion
-    DataGrid* gdrcomp;    // named computerview, after its view
+    MinutesBox* txttimeout; // minutes per deletion
+    DataGrid* gdrcomp;      // named computerview, after its view
     QPlainTextEdit* memocomputers;
     QLabel* lblprogress;  // "computer n of N: NAME" during a run
     QPushButton* btnstop; // ends a run before its next deletion

@@ -138,11 +138,10 @@ QList<GridColumn> compliance(Dataset& tracked, Dataset& inventory, const Copies&
             computed("Total cost", kCurrency, totalCost)};
 }
 
-PickAndAddDeclaration withCompliance(const char* name, const char* caption, PickList inventory, PickList tracked,
-                                     const Copies& copies)
+PickAndAddDeclaration withCompliance(PickList inventory, PickList tracked, const Copies& copies)
 {
     tracked.grid.columns << compliance(tracked.dataSource->dataSet(), inventory.dataSource->dataSet(), copies);
-    return {name, caption, std::move(inventory), std::move(tracked), copies};
+    return {std::move(inventory), std::move(tracked), copies};
 }
 
 } // namespace
@@ -161,7 +160,7 @@ PickAndAddDeclaration softwareLicenses(Tdmmain& dmmain)
         dmmain.dssoftwarelicenses, "dssoftwarelicenses", "Software for which you want to keep track of the licenses:",
         trackedList({readOnly(column("softwareName", "Software")), readOnly(column("softwareVersion", "Version")),
                      column("Nrlicenses", "# Purchased"), column("Priceperlicense", "# Price", kCurrency)})};
-    return withCompliance("pgsoftwarelicenses", "Software licenses", std::move(inventory), std::move(tracked), copies);
+    return withCompliance(std::move(inventory), std::move(tracked), copies);
 }
 
 PickAndAddDeclaration operatingSystemLicenses(Tdmmain& dmmain)
@@ -176,16 +175,13 @@ PickAndAddDeclaration operatingSystemLicenses(Tdmmain& dmmain)
                      "Operating systems for which you want to keep track of the licenses:",
                      trackedList({readOnly(column("OS", "Operating System")), column("Nrlicenses", "# Purchased"),
                                   column("Priceperlicense", "# Price", kCurrency)})};
-    return withCompliance("pgoslicenses", "Operating system licenses", std::move(inventory), std::move(tracked),
-                          copies);
+    return withCompliance(std::move(inventory), std::move(tracked), copies);
 }
 
 PickAndAddDeclaration allowedSoftware(Tdmmain& dmmain)
 {
     // The list is a copy of the view's rows: Refresh reads the view again before copying it.
     return {
-        "pgallowedsoftware",
-        "Allowed software",
         {dmmain.DSnotApproved,
          "safelistview",
          "Software found in your network:",

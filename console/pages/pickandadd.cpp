@@ -48,11 +48,10 @@ DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage, QWidget
 
 } // namespace
 
-PickAndAdd::PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
-                       QWidget* parent)
-    : Sheet(declaration.name, declaration.caption,
-            {&declaration.inventory.dataSource->dataSet(), &declaration.tracked.dataSource->dataSet()}, showMessage,
-            parent),
+PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
+                       ShowMessage showMessage, QWidget* parent)
+    : Sheet(name, caption, {&declaration.inventory.dataSource->dataSet(), &declaration.tracked.dataSource->dataSet()},
+            showMessage, parent),
       inventory(makeGrid(declaration.inventory, showMessage, this)),
       tracked(makeGrid(declaration.tracked, showMessage, this)), addButton(new QPushButton(QStringLiteral("add >>"))),
       m_copies(declaration.copies), m_confirm(std::move(confirm))

@@ -29,8 +29,6 @@ struct PickList {
 
 // What a pick-and-add sheet lists and where "add >>" puts it.
 struct PickAndAddDeclaration {
-    const char* name; // the sheet's
-    const char* caption;
     PickList inventory; // what was found in the network, read-only
     PickList tracked;   // the table the items are added to
     // Per added item: the inventory list's field and the tracked table's field it is copied into.
@@ -44,8 +42,8 @@ class PickAndAdd : public Sheet {
     Q_OBJECT
 
 public:
-    PickAndAdd(const PickAndAddDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
-               QWidget* parent = nullptr);
+    PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
+               ShowMessage showMessage, QWidget* parent = nullptr);
 
     DataGrid* inventory;
     DataGrid* tracked;

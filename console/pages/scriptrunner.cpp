@@ -4,6 +4,7 @@
 #include "base/panels.h"
 #include "core/script_text.h"
 #include "pages/long_run.h"
+#include "pages/minutes_box.h"
 #include "store/command.h"
 #include "store/connection.h"
 #include "store/failure.h"
@@ -14,11 +15,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <climits>
 #include <utility>
 
 namespace orv::console {
@@ -26,7 +25,7 @@ namespace orv::console {
 ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile chooseFile, QWidget* parent)
     : Sheet("tbscripts", "Database scripts", {}, {}, parent),
       JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
-      JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new QSpinBox),
+      JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new MinutesBox(30)),
       txtscript(new QPlainTextEdit), txtscriptoutput(new BatchOutput), m_run(new LongRun(this)), m_sqlscript(sqlscript),
       m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
@@ -34,11 +33,6 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     btnstop = m_run->btnstop;
 
     txttimeoutscript->setObjectName(QStringLiteral("txttimeoutscript"));
-    // Any number of minutes whose seconds still fit the command's time limit.
-    txttimeoutscript->setRange(1, INT_MAX / 60);
-    txttimeoutscript->setValue(30);
-    txttimeoutscript->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    txttimeoutscript->setFocusPolicy(Qt::ClickFocus);
     txtscript->setObjectName(QStringLiteral("txtscript"));
     txtscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtscriptoutput->setObjectName(QStringLiteral("txtscriptoutput"));
@@ -96,8 +90,7 @@ void ScriptRunner::JvXPButton2Click()
 {
     if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?")))
         return;
-    // A number typed but not yet taken counts; below the smallest it becomes 1.
-    txttimeoutscript->interpretText();
+    const int goLineSeconds = txttimeoutscript->seconds();
     txtscriptoutput->clear();
     // The outcome is laid out with the progress, at most every 30 ms: laying out a line or
     // repainting for each batch would cost more than a small batch itself.
@@ -117,7 +110,7 @@ void ScriptRunner::JvXPButton2Click()
                 ending.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
                 break;
             }
-            outcome.append(runBatch(batches[done]));
+            outcome.append(runBatch(batches[done], goLineSeconds));
         }
         txtscriptoutput->addLines(outcome, true);
         txtscriptoutput->addLines(ending, false);
@@ -143,10 +136,10 @@ QStringList ScriptRunner::endOpenTransaction()
     }
 }
 
-QString ScriptRunner::runBatch(const ScriptBatch& batch)
+QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds)
 {
     m_sqlscript.setCommandText(batch.text);
-    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? txttimeoutscript->value() * 60 : kDefaultCommandSeconds);
+    m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? goLineSeconds : kDefaultCommandSeconds);
     try {
         m_sqlscript.executeBatch();
         return QStringLiteral("Command completed successfully");

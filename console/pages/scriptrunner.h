@@ -11,12 +11,12 @@
 class QFileDialog;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 
 namespace orv::console {
 
 class Command;
 class LongRun;
+class MinutesBox;
 struct ScriptBatch;
 
 // The "Database scripts" page: load or type a script and run it batch by batch over the
@@ -34,7 +34,7 @@ public:
 
     QPushButton* JvXPButton3; // "Load sql script"
     QPushButton* JvXPButton2; // "Execute sql script"
-    QSpinBox* txttimeoutscript;
+    MinutesBox* txttimeoutscript;
     QPlainTextEdit* txtscript;
     BatchOutput* txtscriptoutput;
     QLabel* lblprogress;  // "batch n of N" during a run
@@ -44,8 +44,8 @@ public:
     void JvXPButton2Click();
 
 private:
-    // The batch's line of outcome.
-    QString runBatch(const ScriptBatch& batch);
+    // The batch's line of outcome; a batch cut by a GO line has goLineSeconds.
+    QString runBatch(const ScriptBatch& batch, int goLineSeconds);
     // Where the run left a transaction open, has the user commit it or roll it back; the line
     // that says which, or none.
     QStringList endOpenTransaction();

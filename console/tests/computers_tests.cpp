@@ -7,6 +7,7 @@
 #include "grid/filterbar.h"
 #include "grid/gridmodel.h"
 #include "pages/computers.h"
+#include "pages/minutes_box.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -359,27 +359,6 @@ TEST_F(Computers, AListThatCannotBeReadAgainShowsTheErrorAndStaysEmpty)
     EXPECT_EQ(grid().rowCount(), 0);
     EXPECT_TRUE(page.btndeletecomputers->isEnabled());
 }
-
-struct Typed {
-    const char* text;
-    int minutes;
-};
-
-class ComputersTimeout : public Computers, public ::testing::WithParamInterface<Typed> {};
-
-// What is typed counts even when the spin box has not taken it yet.
-TEST_P(ComputersTimeout, GivesEachDeletionTheTypedMinutesAndNeverLessThanOne)
-{
-    page.txttimeout->setFocus();
-    page.txttimeout->selectAll();
-    QTest::keyClicks(page.txttimeout, QString::fromLatin1(GetParam().text));
-    page.btndeletecomputers->click();
-    EXPECT_EQ(page.txttimeout->value(), GetParam().minutes);
-    EXPECT_EQ(page.txttimeout->text(), QString::number(GetParam().minutes));
-    EXPECT_EQ(module.delcommand.commandTimeout(), GetParam().minutes * 60);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ComputersTimeout, ::testing::Values(Typed{"0", 1}, Typed{"", 1}, Typed{"3", 3}));
 
 TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
 {

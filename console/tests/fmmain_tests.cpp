@@ -93,7 +93,7 @@ TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
             pictures << picture;
         }
     }
-    EXPECT_EQ(pictures.size(), 7 + 6 + 2 + 8 + 3 + 3 + 2);
+    EXPECT_EQ(pictures.size(), testing::everyDefinition(sheetTable(module)).size());
 }
 
 // On a screen scaled to 150 % or 200 % a picture is drawn at the screen's own pixels, not its

@@ -6,6 +6,7 @@
 
 #include "qt_printing.h"
 #include "sheets.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,32 +22,7 @@ namespace {
 
 using testing::Engine;
 using testing::Sheets;
-
-struct EditableSheet {
-    const char* sheet;
-    const char* grid;
-};
-
-const EditableSheet kEditableSheets[] = {
-    {"pgdashboard", "dsdigitaldashboard"},
-    {"pggeneralreports", "dsgeneralreports"},
-    {"pgsoftwarelicenses", "dssoftwarelicenses"},
-    {"pgoslicenses", "dsoslicenses"},
-    {"pgparameters", "dsconfig"},
-    {"pgactions", "DSactions"},
-    {"pgfiles", "dsfiles"},
-    {"pgregistry", "dsregistry"},
-    {"pgadmins", "dsadmins"},
-    {"pgallowedsoftware", "dssafesoftware"},
-    {"pgallowedguids", "dsapprovedguids"},
-    {"pgvendorsupport", "dsassetlinks"},
-    {"pgwaittime", "dsrstwaittime"},
-    {"pgdonotscan", "DSDonotscan"},
-    {"pgschedule", "dsschedule"},
-    {"pgdomainscanning", "Dsactivescandomains"},
-    {"pgoufiltering", "dsactivescanou"},
-    {"pgproductkeys", "dsserials"},
-};
+using testing::TableGrid;
 
 const char kMoreRows[] =
     "INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
@@ -139,15 +115,15 @@ protected:
             << " shown " << shown.join(u';').toStdString();
     }
 
-    void switchAwayAndBack(const char* sheet, const char* gridName)
+    void switchAwayAndBack(const TableGrid& sheet)
     {
         QTabBar* bar = window->mainpage->tabBar();
         const int page = window->mainpage->currentIndex();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page == 0 ? 1 : 0).center());
-        show(sheet, gridName);
+        show(sheet.sheet.constData(), sheet.grid.constData());
     }
 
-    void randomStep(std::mt19937& random, const EditableSheet& sheet, DataGrid* grid)
+    void randomStep(std::mt19937& random, const TableGrid& sheet, DataGrid* grid)
     {
         const auto pick = [&random](int count) {
             return std::uniform_int_distribution<int>(0, std::max(0, count - 1))(random);
@@ -196,7 +172,7 @@ protected:
             if (QToolButton* button = grid->button(buttons[pick(std::size(buttons))]))
                 QTest::mouseClick(button, Qt::LeftButton);
         } else if (kind < 99) {
-            switchAwayAndBack(sheet.sheet, sheet.grid);
+            switchAwayAndBack(sheet);
         } else {
             QTest::qWait(QApplication::doubleClickInterval() + 50); // a click's delayed editor opens
         }
@@ -211,15 +187,18 @@ TEST_P(RandomInput, EveryGridShowsTheDatabaseAfterEveryStep)
     std::cout << "ORV_RANDOM_INPUT_SEED=" << seed << std::endl;
     SCOPED_TRACE("ORV_RANDOM_INPUT_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
-    // Over the wire, three sheets: money and numbers, a table without a key, an identity.
-    std::vector<EditableSheet> sheets(std::begin(kEditableSheets), std::end(kEditableSheets));
-    if (GetParam() == Engine::SqlServer)
-        std::erase_if(sheets, [](const EditableSheet& sheet) {
-            return !QList<QByteArray>{"pgsoftwarelicenses", "pgactions", "pgfiles"}.contains(sheet.sheet);
-        });
+    // Every editable grid of the sheet table; over the wire, three: money and numbers, a table
+    // without a key, an identity.
+    const bool overTheWire = GetParam() == Engine::SqlServer;
+    std::vector<TableGrid> sheets = testing::tableGrids(sheetTable(module));
+    std::erase_if(sheets, [overTheWire](const TableGrid& sheet) {
+        return !sheet.editable
+               || (overTheWire
+                   && !QList<QByteArray>{"pgsoftwarelicenses", "pgactions", "pgfiles"}.contains(sheet.sheet));
+    });
     for (const auto& sheet : sheets) {
-        SCOPED_TRACE(sheet.sheet);
-        DataGrid* grid = show(sheet.sheet, sheet.grid);
+        SCOPED_TRACE(sheet.sheet.constData());
+        DataGrid* grid = show(sheet.sheet.constData(), sheet.grid.constData());
         ASSERT_TRUE(grid);
         for (int step = 0; step < steps; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));

@@ -70,8 +70,22 @@ TEST_F(Sheets, EverySheetShowsItsColumnsButtonsAndOrder)
         {"pgwaittime", "dsrstwaittime", {"Scanned item", "Scan every X days"}, {}, "", kNoAddOrDelete, false, false},
         {"pgdonotscan", "DSDonotscan", {"Computer name (netbios name)"}, {}, "", kAllButtons, true, true},
         {"pgschedule", "dsschedule", {"Computername", "Domain", "Scan every X days"}, {}, "", kAllButtons, true, true},
+        {"pgdomainscanning", "Dsactivescandomains", {"Domain DNS name", "Domain NetbiosName"}, {}, "", kAllButtons,
+         true, true},
+        {"pgoufiltering", "dsactivescanou", {"Only scan these Active Directory paths"}, {}, "", kAllButtons, true,
+         true},
+        {"pgproductkeys", "dsserials", {"Product", "Regkey", "Enabled"}, {}, "", kAllButtons, true, true},
     };
     // clang-format on
+    // Every list sheet of the sheet table has its case, also one added later.
+    const auto table = sheetTable(module);
+    for (const SheetDefinition* definition : testing::everyDefinition(table)) {
+        if (!std::holds_alternative<ListDefinition>(definition->shows))
+            continue;
+        EXPECT_TRUE(std::ranges::any_of(cases, [&](const SheetCase& listed) {
+            return std::string_view(listed.sheet) == definition->name;
+        })) << definition->name;
+    }
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.sheet);
         DataGrid* grid = show(expected.sheet, expected.grid);
@@ -392,24 +406,17 @@ TEST_F(Sheets, EverySheetStaysUsableAtTheSmallestWindow)
     const auto inside = [this](const QWidget* widget) {
         return window->rect().contains(QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()));
     };
-    const std::pair<const char*, const char*> sheets[] = {
-        {"tbcomputers", "computerview"},
-        {"pgsoftwarelicenses", "softwareview"},
-        {"pgsoftwarelicenses", "dssoftwarelicenses"},
-        {"pgoslicenses", "dsoslicenses"},
-        {"pgallowedsoftware", "safelistview"},
-        {"pgallowedsoftware", "dssafesoftware"},
-        {"pgactions", "DSactions"},
-        {"pgregistry", "dsregistry"},
-        {"pgdashboard", "dsdigitaldashboard"},
-        {"pgschedule", "dsschedule"},
-        {"pgdomainscanning", "Dsactivescandomains"},
-        {"pgoufiltering", "dsactivescanou"},
-        {"pgdomaincredentials", "pwdgrid"},
-    };
-    for (const auto& [sheet, name] : sheets) {
-        SCOPED_TRACE(name);
-        DataGrid* grid = show(sheet, name);
+    // Every grid of the window, by the sheet that shows it: the sheet table's and the pages' own.
+    QList<std::pair<QByteArray, QByteArray>> sheets;
+    for (const DataGrid* grid : window->findChildren<DataGrid*>()) {
+        const QWidget* sheet = grid->parentWidget();
+        while (!qobject_cast<const Sheet*>(sheet))
+            sheet = sheet->parentWidget();
+        sheets.append({sheet->objectName().toLatin1(), grid->objectName().toLatin1()});
+    }
+    for (const auto& [sheet, name] : std::as_const(sheets)) {
+        SCOPED_TRACE(name.constData());
+        DataGrid* grid = show(sheet.constData(), name.constData());
         ASSERT_TRUE(grid);
         QApplication::processEvents();
         EXPECT_TRUE(inside(grid));

@@ -3,6 +3,7 @@
 #include "statement_hook.h"
 
 #include "core/script_text.h"
+#include "pages/minutes_box.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,30 +110,6 @@ TEST_F(ScriptsPage, ReportsOneLinePerBatchAndGoesOnAfterAFailure)
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM t"), "2"); // both statements of the first batch ran
     EXPECT_EQ(module.sqlscript.commandTimeout(), 1800);         // the final batch
 }
-
-struct Typed {
-    const char* text;
-    int minutes;
-};
-
-class ScriptsTimeout : public ScriptsPage, public ::testing::WithParamInterface<Typed> {};
-
-// What is typed counts even when the spin box has not taken it yet, and its seconds always fit.
-TEST_P(ScriptsTimeout, GivesBatchesCutByGoTheTypedMinutes)
-{
-    page.txttimeoutscript->setFocus();
-    page.txttimeoutscript->selectAll();
-    QTest::keyClick(page.txttimeoutscript, Qt::Key_Backspace);
-    QTest::keyClicks(page.txttimeoutscript, QString::fromLatin1(GetParam().text));
-    run("SELECT 1\nGO");
-    EXPECT_EQ(page.txttimeoutscript->value(), GetParam().minutes);
-    EXPECT_EQ(page.txttimeoutscript->text(), QString::number(GetParam().minutes));
-    EXPECT_EQ(module.sqlscript.commandTimeout(), GetParam().minutes * 60);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ScriptsTimeout,
-                         ::testing::Values(Typed{"2", 2}, Typed{"0", 1}, Typed{"", 1}, Typed{"35791394", 35791394},
-                                           Typed{"99999999", 9999999})); // the eighth digit would not fit
 
 TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
 {

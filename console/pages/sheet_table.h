@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/messages.h"
+#include "base/panels.h"
+#include "base/tab_pictures.h"
+#include "grid/declaration.h"
+#include "pages/pickandadd.h"
+
+#include <variant>
+#include <vector>
+
+namespace orv::console {
+
+class DataSource;
+class Sheet;
+class Tdmmain;
+
+// The sheets with behaviour of their own, a class each, which the main window makes: the table
+// gives them their places and pictures.
+struct OwnSheets {
+    Sheet* computers;
+    Sheet* scripts;
+    Sheet* activeScanning;
+    Sheet* domainCredentials;
+};
+using OwnSheet = Sheet* OwnSheets::*; // the one a definition places
+
+// A sheet that shows one list: its grid, under the lines that explain the list, if any.
+struct ListDefinition {
+    enum class Notes { Lines, Band }; // plain lines, or a white band that tells when changes take effect
+
+    DataSource* dataSource; // of the data module; the grid is named after it
+    GridDeclaration grid;
+    QList<NoteLine> notes = {};
+    Notes notesAs = Notes::Lines;
+};
+
+// One tab of the main window, a page or a sheet within one, as the sheet table declares it.
+struct SheetDefinition {
+    const char* name;    // the sheet's object name; none for a sheet of its own class, which has its own
+    const char* caption; // its tab's text, likewise
+    TabPicture picture;
+    // What it shows: only its sheets, one list, a pick-and-add pair of lists, or a sheet of its own
+    // class, the window's.
+    std::variant<std::monostate, ListDefinition, PickAndAddDeclaration, OwnSheet> shows;
+    std::vector<SheetDefinition> sheets = {}; // its group: in tabs below what it shows, the first current
+};
+
+// The sheet table: every page and sheet of the main window, once, in the order of their tabs, on
+// the lists of dmmain. A sheet that shows a list is one entry: its name, caption and picture (drawn
+// in base/tab_pictures.cpp), the data source of Tdmmain it shows, its grid declaration and the
+// notes over the grid. What the list reads stays in the store, below the widgets: its catalogue
+// entry, and in Tdmmain its dataset, with the defaults of a new row, beside its data source. A
+// sheet with behaviour of its own is a class that the window makes; its entry gives it its place,
+// its picture and the sheets it holds. The window's tabs, their pictures and the tests that go
+// through every sheet all come from here.
+std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain);
+
+// The sheet a definition declares, with its sheets in their tabs. Pick-and-add sheets ask through
+// confirm; every sheet reports failures through showMessage.
+Sheet* makeSheet(const SheetDefinition& definition, const OwnSheets& ownSheets, const Confirm& confirm,
+                 const ShowMessage& showMessage);
+
+} // namespace orv::console
