@@ -20,10 +20,13 @@ const QList<NoteLine> kNotes{
 GridDeclaration credentialList()
 {
     GridDeclaration grid;
-    grid.columns = {
-        {QStringLiteral("Domain"), QStringLiteral("Domain (netbiosname)"), ColumnEditor::ellipsis()},
-        {QStringLiteral("Username"), QStringLiteral("Username (domain\\username)"), ColumnEditor::ellipsis()},
-        {QStringLiteral("Password"), {}, ColumnEditor::ellipsis()}};
+    grid.columns = {{.field = QStringLiteral("Domain"),
+                     .caption = QStringLiteral("Domain (netbiosname)"),
+                     .editor = ColumnEditor::ellipsis()},
+                    {.field = QStringLiteral("Username"),
+                     .caption = QStringLiteral("Username (domain\\username)"),
+                     .editor = ColumnEditor::ellipsis()},
+                    {.field = QStringLiteral("Password"), .editor = ColumnEditor::ellipsis()}};
     grid.newItemRow = true;
     return grid;
 }

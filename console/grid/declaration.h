@@ -47,30 +47,33 @@ struct ColumnEditor {
     Kind kind = Kind::Automatic;
     int minimum = 0; // Spin: the range the value is kept in
     int maximum = 0;
-    QStringList items; // FixedList: the only values the cell accepts, in the order offered
+    QStringList items = {}; // FixedList: the only values the cell accepts, in the order offered
     // Lookup: the cell stores lookupKey of a row of lookupSource and shows its lookupTitle;
     // titles are matched without regard to case, as the database matches them.
     Dataset* lookupSource = nullptr;
-    QString lookupKey;
-    QString lookupTitle;
+    QString lookupKey = {};
+    QString lookupTitle = {};
 
-    static ColumnEditor spin(int minimum, int maximum) { return {Kind::Spin, minimum, maximum, {}, nullptr, {}, {}}; }
-    static ColumnEditor fixedList(QStringList items)
+    static ColumnEditor spin(int minimum, int maximum)
     {
-        return {Kind::FixedList, 0, 0, std::move(items), nullptr, {}, {}};
+        return {.kind = Kind::Spin, .minimum = minimum, .maximum = maximum};
     }
+    static ColumnEditor fixedList(QStringList items) { return {.kind = Kind::FixedList, .items = std::move(items)}; }
     static ColumnEditor lookup(Dataset& source, QString key, QString title)
     {
-        return {Kind::Lookup, 0, 0, {}, &source, std::move(key), std::move(title)};
+        return {.kind = Kind::Lookup,
+                .lookupSource = &source,
+                .lookupKey = std::move(key),
+                .lookupTitle = std::move(title)};
     }
     // A text with a button that raises DataGrid::ellipsisButtonClick.
-    static ColumnEditor ellipsis() { return {Kind::Ellipsis, 0, 0, {}, nullptr, {}, {}}; }
+    static ColumnEditor ellipsis() { return {.kind = Kind::Ellipsis}; }
 };
 
 // One shown column of a grid, left to right.
 struct GridColumn {
-    QString field;   // the dataset's field, matched without regard to case
-    QString caption; // empty: the field's name
+    QString field = {};   // the dataset's field, matched without regard to case
+    QString caption = {}; // empty: the field's name
     ColumnEditor editor = {};
     bool readOnly = false; // shown but never edited, whatever the dataset allows
     int width = 0;         // in pixels, scaled so that such columns share what the others leave; 0: by kind

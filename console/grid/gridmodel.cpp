@@ -83,7 +83,7 @@ void GridModel::bindColumns()
         for (int field = 0; field < m_dataSet.fieldCount(); ++field) {
             const ColumnDefinition* definition = m_dataSet.source().column(m_dataSet.fieldName(field));
             if (!definition || !definition->hidden)
-                m_columns.append({m_dataSet.fieldName(field), {}, {}, false});
+                m_columns.append({.field = m_dataSet.fieldName(field)});
         }
     }
     m_fields.clear();

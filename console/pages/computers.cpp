@@ -54,7 +54,7 @@ QString deletionQuestion(const QStringList& names)
 GridDeclaration computerList()
 {
     GridDeclaration grid;
-    grid.columns = {sized("Notscanned", "", 22, {ColumnEditor::Kind::StatePicture, 0, 0, {}, nullptr, {}, {}}),
+    grid.columns = {sized("Notscanned", "", 22, {.kind = ColumnEditor::Kind::StatePicture}),
                     sized("Computername", "Computer", 80),
                     sized("thedescription", "Description", 100),
                     sized("OS", "OS", 140),

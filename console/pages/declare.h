@@ -8,7 +8,7 @@ namespace orv::console::pages {
 
 inline GridColumn column(const char* field, const char* caption = "", ColumnEditor editor = {})
 {
-    return {QString::fromLatin1(field), QString::fromLatin1(caption), std::move(editor), false};
+    return {.field = QString::fromLatin1(field), .caption = QString::fromLatin1(caption), .editor = std::move(editor)};
 }
 
 // An editable list: a new-item row on top, every navigator button.

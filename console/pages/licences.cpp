@@ -16,8 +16,8 @@ namespace {
 using Kind = ColumnEditor::Kind;
 using Copies = QList<std::pair<QString, QString>>;
 
-const ColumnEditor kWholeNumber{Kind::WholeNumber, 0, 0, {}, nullptr, {}, {}};
-const ColumnEditor kCurrency{Kind::Currency, 0, 0, {}, nullptr, {}, {}};
+const ColumnEditor kWholeNumber{.kind = Kind::WholeNumber};
+const ColumnEditor kCurrency{.kind = Kind::Currency};
 
 GridColumn readOnly(GridColumn column)
 {

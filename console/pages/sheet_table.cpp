@@ -14,7 +14,7 @@ using Kind = ColumnEditor::Kind;
 using Notes = ListDefinition::Notes;
 namespace picture = tabpictures;
 
-const ColumnEditor kWholeNumber{Kind::WholeNumber, 0, 0, {}, nullptr, {}, {}};
+const ColumnEditor kWholeNumber{.kind = Kind::WholeNumber};
 
 const QList<NoteLine> kParametersBand{
     {"Service parameters:", true},
@@ -55,7 +55,7 @@ GridDeclaration sortedBy(GridDeclaration grid, const char* field)
 GridDeclaration allReports()
 {
     GridDeclaration grid;
-    grid.columns = {{QStringLiteral("Reporttitle"), QStringLiteral("Report"), {}, true}};
+    grid.columns = {{.field = QStringLiteral("Reporttitle"), .caption = QStringLiteral("Report"), .readOnly = true}};
     grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
     grid.columnsMovable = false;
     return grid;
@@ -67,12 +67,12 @@ GridDeclaration reportList(Dataset& reportCatalogue)
 {
     GridDeclaration grid;
     grid.columns = {
-        {QStringLiteral("HomepageQuery"), QStringLiteral("Report"),
-         ColumnEditor::lookup(reportCatalogue, QStringLiteral("Reportquery"), QStringLiteral("Reporttitle")), false},
-        {QStringLiteral("Sortorder"), QStringLiteral("Sort order"), {}, false},
-        {QStringLiteral("Priority"), QStringLiteral("Priority"), ColumnEditor::spin(1, 3), false},
-        {QStringLiteral("Showcolor"), QStringLiteral("Color"), {}, false},
-        {QStringLiteral("Showpercentage"), QStringLiteral("Show %"), {}, false},
+        column("HomepageQuery", "Report",
+               ColumnEditor::lookup(reportCatalogue, QStringLiteral("Reportquery"), QStringLiteral("Reporttitle"))),
+        column("Sortorder", "Sort order"),
+        column("Priority", "Priority", ColumnEditor::spin(1, 3)),
+        column("Showcolor", "Color"),
+        column("Showpercentage", "Show %"),
     };
     grid.newItemRow = true;
     grid.initialSort = {{QStringLiteral("Priority"), Qt::AscendingOrder}};

@@ -186,9 +186,9 @@ TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
         "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
     module.rstdomainpasswords->open();
     GridDeclaration declaration;
-    declaration.columns = {{QStringLiteral("Domain"), {}, {}, false},
-                           {QStringLiteral("Username"), {}, {}, false},
-                           {QStringLiteral("Password"), {}, ColumnEditor::ellipsis(), false}};
+    declaration.columns = {{.field = QStringLiteral("Domain")},
+                           {.field = QStringLiteral("Username")},
+                           {.field = QStringLiteral("Password"), .editor = ColumnEditor::ellipsis()}};
     declaration.newItemRow = true;
     DataGrid grid(*module.dsdomainpasswords, declaration, [this](QWidget*, const QString& text) { messages << text; });
     grid.show();
