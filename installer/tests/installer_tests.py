@@ -286,10 +286,10 @@ class SilentInstall(InstallerTest):
                 self.assertEqual(self.installed(), ["orvalis-setup.log"])
                 self.assertIn(failure, self.log_lines()[-1])
 
-    def start_program(self, program, display):
-        """The installed program running on the display, where it waits for a person: the client
-        at its usage box, the console at its login. Returns once Wine has mapped its file."""
-        environment = {**os.environ, **self.environment, "DISPLAY": display.name}
+    def start_program(self, program):
+        """The installed program running on the test's display, where it waits for a person: the
+        client at its usage box, the console at its login. Returns once Wine has mapped its file."""
+        environment = {**os.environ, **self.environment}
         process = subprocess.Popen([ARGS.wine, str(self.folder / program)], cwd=self.work, env=environment,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(stop_program, process)
@@ -301,8 +301,11 @@ class SilentInstall(InstallerTest):
         return process
 
     def test_a_running_program_stops_setup_and_the_uninstaller_before_they_change_anything(self):
+        # Every Wine process of the test on the display: the first to start Wine's desktop decides
+        # for the later ones, and without a display there the client's box would return at once.
         display = VirtualDisplay()
         self.addCleanup(display.close)
+        self.environment["DISPLAY"] = display.name
         names = {"orvconsole.exe": "Orvalis Configuration (orvconsole.exe)",
                  "orvtrigger.exe": "The scan-request client (orvtrigger.exe)"}
         for program in self.programs():
@@ -311,7 +314,7 @@ class SilentInstall(InstallerTest):
                 self.assertEqual(self.install(), 0)
                 files = {path.name: path.read_bytes() for path in self.folder.iterdir() if path.suffix != ".log"}
                 entry = self.uninstall_entry()
-                running = self.start_program(program, display)
+                running = self.start_program(program)
 
                 self.assertEqual(self.install(), 2)
                 self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
