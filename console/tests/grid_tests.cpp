@@ -1,7 +1,6 @@
 #include "qt_printing.h"
 #include "sheets.h"
 
-#include "grid/csv.h"
 #include "grid/filterbar.h"
 
 #include <QApplication>
@@ -96,36 +95,6 @@ TEST_F(Sheets, CheckBoxFilterMatchesTheStateExactly)
     EXPECT_EQ(cell(grid, 1, "Description").data().toString(), u"Ping");
 }
 
-TEST_F(Sheets, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
-{
-    module.rstdonotscan->open();
-    GridDeclaration declaration;
-    declaration.multiSelect = true;
-    DataGrid grid(*module.DSDonotscan, declaration, [this](QWidget*, const QString& text) { messages << text; });
-    grid.view()->selectionModel()->select(grid.model().index(0, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    grid.view()->selectionModel()->select(grid.model().index(2, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const QString kept = grid.model().index(1, 0).data().toString();
-    grid.button(NavigatorButton::Delete)->click();
-    EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), kept);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-}
-
-TEST_F(Sheets, AReadOnlySourceTakesNoBoxClick)
-{
-    module.rstactions->open();
-    DataSource readOnly(*module.rstactions, true);
-    DataGrid grid(readOnly, {}, [this](QWidget*, const QString& text) { messages << text; });
-    grid.resize(600, 300);
-    grid.show();
-    const QString before = inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';');
-    clickBox(&grid, 0, "enabled");
-    QTest::keyClick(grid.view(), Qt::Key_Space);
-    EXPECT_EQ(module.rstactions->editingRow(), -1);
-    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';'), before);
-}
-
 // While a row the database refused stays in editing, a view's change to the new-item row is
 // turned down; nothing is thrown through the view, which could not unwind it.
 TEST_F(Sheets, AChangeToTheNewItemRowWhileARowIsRefusedIsTurnedDown)
@@ -167,59 +136,6 @@ TEST_F(Sheets, ARowRefusedOnLeavingItsSheetBringsTheSheetBack)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM TsysScanSchedule ORDER BY 1")),
               (QStringList{"PC1", "PC2"}));
-}
-
-TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
-{
-    EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),
-              QByteArray("\xEF\xBB\xBF"
-                         "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n"));
-    // What a spreadsheet would run as a formula shows as text; numbers stay numbers.
-    EXPECT_EQ(csvText({{"=1+2", "+cmd|' /C calc'!A0", "@SUM(A1)", "-", "=a,b", "\tx", "-5", "+3.5", "a=b"}}),
-              QByteArray("\xEF\xBB\xBF"
-                         "'=1+2,'+cmd|' /C calc'!A0,'@SUM(A1),'-,\"'=a,b\",'\tx,-5,+3.5,a=b\r\n"));
-}
-
-TEST_F(Sheets, EllipsisButtonHandsItsRowToTheHandler)
-{
-    inventory.execute(
-        "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');");
-    module.rstdomainpasswords->open();
-    GridDeclaration declaration;
-    declaration.columns = {{.field = QStringLiteral("Domain")},
-                           {.field = QStringLiteral("Username")},
-                           {.field = QStringLiteral("Password"), .editor = ColumnEditor::ellipsis()}};
-    declaration.newItemRow = true;
-    DataGrid grid(*module.dsdomainpasswords, declaration, [this](QWidget*, const QString& text) { messages << text; });
-    grid.show();
-
-    QList<std::pair<QString, int>> pressed;
-    QObject::connect(&grid, &DataGrid::ellipsisButtonClick, [&](const QString& field, int row) {
-        pressed.append({field, row});
-        Dataset& dataSet = *module.rstdomainpasswords;
-        if (dataSet.state() == Dataset::State::Insert) {
-            dataSet.setValue(u"Domain", QStringLiteral("LAB"));
-            dataSet.setValue(u"Username", QStringLiteral("LAB\\svc"));
-        }
-        dataSet.setValue(u"Password", QStringLiteral("stored text"));
-        dataSet.post();
-    });
-
-    QWidget* editor = openEditor(&grid, 0, "Password");
-    ASSERT_TRUE(editor);
-    const int newRow = module.rstdomainpasswords->editingRow();
-    editor->findChild<QToolButton*>()->click();
-    const int corp = rowOf(&grid, "Domain", "CORP");
-    editor = openEditor(&grid, corp, "Password");
-    QTest::keyClicks(editor->focusProxy(), QStringLiteral("typed first"));
-    editor->findChild<QToolButton*>()->click();
-
-    EXPECT_EQ(pressed,
-              (QList<std::pair<QString, int>>{{"Password", newRow}, {"Password", grid.model().dataSetRow(corp)}}));
-    EXPECT_EQ(inventory.scalar("SELECT group_concat(Domain || ' ' || Username || ' ' || Password, '; ') FROM "
-                               "tsysDomainPasswords"),
-              u"CORP CORP\\admin stored text; LAB LAB\\svc stored text");
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(Sheets, PastedTextLongerThanItsColumnIsRefusedWholeNotCut)

@@ -1,0 +1,111 @@
+// The grid on its own, over one table: selection, check boxes, ellipsis buttons, CSV.
+
+#include "one_grid.h"
+#include "qt_printing.h"
+
+#include "grid/csv.h"
+
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace orv::console {
+namespace {
+
+using testing::OneGrid;
+
+class DoNotScan : public OneGrid {
+protected:
+    DoNotScan() : OneGrid("INSERT INTO TsysDonotscan (Computername) VALUES ('PC1'), ('LAB1'), ('PC2');") {}
+};
+
+TEST_F(DoNotScan, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
+{
+    GridDeclaration declaration;
+    declaration.multiSelect = true;
+    DataGrid* grid = show(u"TsysDonotscan", declaration);
+    grid->view()->selectionModel()->select(grid->model().index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->view()->selectionModel()->select(grid->model().index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString kept = grid->model().index(1, 0).data().toString();
+    grid->button(NavigatorButton::Delete)->click();
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), kept);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+class Actions : public OneGrid {
+protected:
+    Actions()
+        : OneGrid("INSERT INTO tsysactions (Description, Action, Icon, sortorder, enabled, confirmation) VALUES"
+                  " ('Ping', 'ping %c', 'ping.gif', 2, 1, 0), ('Remote desktop', 'mstsc /v:%c', 'rdp.gif', 1, 1, 1);")
+    {}
+};
+
+TEST_F(Actions, AReadOnlySourceTakesNoBoxClick)
+{
+    DataGrid* grid = show(u"tsysactions", {}, true);
+    const QString before = inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';');
+    clickBox(grid, 0, "enabled");
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    EXPECT_EQ(dataSet->editingRow(), -1);
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';'), before);
+}
+
+class Credentials : public OneGrid {
+protected:
+    Credentials()
+        : OneGrid("INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x');")
+    {}
+};
+
+TEST_F(Credentials, EllipsisButtonHandsItsRowToTheHandler)
+{
+    GridDeclaration declaration;
+    declaration.columns = {{.field = QStringLiteral("Domain")},
+                           {.field = QStringLiteral("Username")},
+                           {.field = QStringLiteral("Password"), .editor = ColumnEditor::ellipsis()}};
+    declaration.newItemRow = true;
+    DataGrid* grid = show(u"tsysDomainPasswords", declaration);
+
+    QList<std::pair<QString, int>> pressed;
+    QObject::connect(grid, &DataGrid::ellipsisButtonClick, [&](const QString& field, int row) {
+        pressed.append({field, row});
+        if (dataSet->state() == Dataset::State::Insert) {
+            dataSet->setValue(u"Domain", QStringLiteral("LAB"));
+            dataSet->setValue(u"Username", QStringLiteral("LAB\\svc"));
+        }
+        dataSet->setValue(u"Password", QStringLiteral("stored text"));
+        dataSet->post();
+    });
+
+    QWidget* editor = openEditor(grid, 0, "Password");
+    ASSERT_TRUE(editor);
+    const int newRow = dataSet->editingRow();
+    editor->findChild<QToolButton*>()->click();
+    const int corp = rowOf(grid, "Domain", "CORP");
+    editor = openEditor(grid, corp, "Password");
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("typed first"));
+    editor->findChild<QToolButton*>()->click();
+
+    EXPECT_EQ(pressed,
+              (QList<std::pair<QString, int>>{{"Password", newRow}, {"Password", grid->model().dataSetRow(corp)}}));
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Domain || ' ' || Username || ' ' || Password, '; ') FROM "
+                               "tsysDomainPasswords"),
+              u"CORP CORP\\admin stored text; LAB LAB\\svc stored text");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)
+{
+    EXPECT_EQ(csvText({{"plain", "a,b", "say \"hi\"", "two\nlines", ""}}),
+              QByteArray("\xEF\xBB\xBF"
+                         "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n"));
+    // What a spreadsheet would run as a formula shows as text; numbers stay numbers.
+    EXPECT_EQ(csvText({{"=1+2", "+cmd|' /C calc'!A0", "@SUM(A1)", "-", "=a,b", "\tx", "-5", "+3.5", "a=b"}}),
+              QByteArray("\xEF\xBB\xBF"
+                         "'=1+2,'+cmd|' /C calc'!A0,'@SUM(A1),'-,\"'=a,b\",'\tx,-5,+3.5,a=b\r\n"));
+}
+
+} // namespace
+} // namespace orv::console
