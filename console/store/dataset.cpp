@@ -44,9 +44,7 @@ void Dataset::close()
     if (!isOpen())
         return;
     beginResetModel();
-    m_fields.clear();
-    m_rows.clear();
-    m_flat.reset();
+    m_snapshot = {};
     m_edit.reset();
     m_editingRow = -1;
     m_state = State::Inactive;
@@ -98,7 +96,7 @@ void Dataset::read()
     }
     if (query.lastError().isValid())
         throw Failure(errorText(query.lastError()));
-    takeSnapshot(std::move(fields), std::move(rows), nullptr);
+    takeSnapshot({std::move(fields), std::move(rows)});
 }
 
 void Dataset::readFlat()
@@ -111,28 +109,26 @@ void Dataset::readFlat()
         fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, QMetaType::UnknownType,
                        definition});
     }
-    takeSnapshot(std::move(fields), {}, std::move(rows));
+    takeSnapshot({std::move(fields), std::move(rows)});
 }
 
 void Dataset::copyProvided()
 {
     Dataset& provided = m_provider->dataSet();
     provided.open();
-    QList<Field> fields = provided.m_fields;
+    QList<Field> fields = provided.m_snapshot.fields();
     for (auto& field : fields) {
         field.definition = m_source.column(field.name);
         field.written = false;
     }
-    takeSnapshot(std::move(fields), provided.m_rows, provided.m_flat);
+    takeSnapshot(provided.m_snapshot.withFields(std::move(fields)));
 }
 
 // What was read replaces what was there, with no row in editing.
-void Dataset::takeSnapshot(QList<Field> fields, QList<Row> rows, std::shared_ptr<const FlatRows> flat)
+void Dataset::takeSnapshot(Snapshot snapshot)
 {
     beginResetModel();
-    m_fields = std::move(fields);
-    m_rows = std::move(rows);
-    m_flat = std::move(flat);
+    m_snapshot = std::move(snapshot);
     m_edit.reset();
     m_editingRow = -1;
     endResetModel();
@@ -141,7 +137,7 @@ void Dataset::takeSnapshot(QList<Field> fields, QList<Row> rows, std::shared_ptr
 int Dataset::fieldIndex(QStringView name) const
 {
     for (int i = 0; i < fieldCount(); ++i) {
-        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (m_snapshot.fields()[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -157,19 +153,17 @@ int Dataset::fieldOrThrow(QStringView name) const
 
 QVariant Dataset::value(int row, int field) const
 {
-    if (m_flat)
-        return m_flat->value(row, field);
-    return row == m_editingRow ? m_edit->value(field) : m_rows[row][field];
+    return row == m_editingRow ? m_edit->value(field) : m_snapshot.value(row, field);
 }
 
 std::vector<std::uint32_t> Dataset::sortRanks(int field, bool numeric) const
 {
-    return m_flat ? m_flat->ranks(field, numeric) : std::vector<std::uint32_t>();
+    return m_snapshot.ranks(field, numeric);
 }
 
 const FlatRows::Texts* Dataset::texts(int field) const
 {
-    return m_flat ? m_flat->texts(field) : nullptr;
+    return m_snapshot.texts(field);
 }
 
 QVariant Dataset::value(int row, QStringView name) const
@@ -192,9 +186,9 @@ int Dataset::insert()
     QList<std::pair<int, QVariant>> defaults;
     for (const auto& [name, value] : std::as_const(m_defaults))
         defaults.append({fieldOrThrow(name), value});
-    const int row = int(m_rows.size());
+    const int row = m_snapshot.rowCount();
     beginInsertRows({}, row, row);
-    m_rows.append(Row(fieldCount()));
+    m_snapshot.rows().append(Row(fieldCount()));
     m_edit.emplace(fieldCount(), defaults);
     m_editingRow = row;
     m_state = State::Insert;
@@ -208,7 +202,7 @@ void Dataset::edit(int row)
     if (row == m_editingRow)
         return;
     post();
-    m_edit.emplace(m_rows[row]);
+    m_edit.emplace(m_snapshot.rows()[row]);
     m_editingRow = row;
     m_state = State::Edit;
 }
@@ -234,10 +228,10 @@ void Dataset::post()
     if (m_edit->isNew() && !m_edit->isChanged())
         return cancel();
     const RowWriter rowWriter = writer();
-    rowWriter.check(*m_edit, m_rows, m_editingRow);
+    rowWriter.check(*m_edit, m_snapshot.rows(), m_editingRow);
     const bool located = m_edit->isNew() ? rowWriter.insert(*m_edit) : (rowWriter.update(*m_edit), true);
     const int row = m_editingRow;
-    m_rows[row] = m_edit->values();
+    m_snapshot.rows()[row] = m_edit->values();
     m_edit.reset();
     m_editingRow = -1;
     m_state = State::Browse;
@@ -258,7 +252,7 @@ void Dataset::cancel()
     m_state = State::Browse;
     if (inserted) {
         beginRemoveRows({}, row, row);
-        m_rows.removeAt(row);
+        m_snapshot.rows().removeAt(row);
         endRemoveRows();
     } else {
         Q_EMIT dataChanged(index(row, 0), index(row, fieldCount() - 1));
@@ -273,9 +267,9 @@ void Dataset::remove(int row)
     if (row == m_editingRow)
         cancel();
     post();
-    writer().remove(m_rows[row]);
+    writer().remove(m_snapshot.rows()[row]);
     beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
+    m_snapshot.rows().removeAt(row);
     endRemoveRows();
 }
 
@@ -286,14 +280,14 @@ const StatementBuilder& Dataset::statements() const
 
 RowWriter Dataset::writer() const
 {
-    return RowWriter(*m_connection, m_source, m_fields);
+    return RowWriter(*m_connection, m_source, m_snapshot.fields());
 }
 
 int Dataset::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_flat ? m_flat->rowCount() : int(m_rows.size());
+    return m_snapshot.rowCount();
 }
 
 int Dataset::columnCount(const QModelIndex& parent) const
@@ -324,18 +318,19 @@ bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
 QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < fieldCount())
-        return m_fields[section].name;
+        return m_snapshot.fields()[section].name;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 bool Dataset::isFieldWritten(int field) const
 {
-    return m_fields[field].written;
+    return m_snapshot.fields()[field].written;
 }
 
 bool Dataset::isFieldEditable(int field) const
 {
-    return m_fields[field].written && !(m_fields[field].definition && m_fields[field].definition->lockedInGrid);
+    const Field& shown = m_snapshot.fields()[field];
+    return shown.written && !(shown.definition && shown.definition->lockedInGrid);
 }
 
 Qt::ItemFlags Dataset::flags(const QModelIndex& index) const

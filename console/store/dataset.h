@@ -5,13 +5,13 @@
 #include "store/field.h"
 #include "store/flat_rows.h"
 #include "store/row_writer.h"
+#include "store/snapshot.h"
 #include "store/statements.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QVariant>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -20,11 +20,10 @@ namespace orv::console {
 class Connection;
 class DatasetProvider;
 
-// One table, view or composed query of the catalogue, read whole into memory when opened (a
-// static snapshot) and shown to grids as a table model. One row at a time is edited or inserted,
-// in an EditBuffer; posting has a RowWriter write it to its table at once. Failures throw Failure and
-// leave the row as it was: still in editing after a refused post, still there after a refused
-// delete. A read-only dataset keeps its rows flat (FlatRows), which its copies share.
+// One table, view or composed query of the catalogue, shown to grids as a table model: read whole
+// into memory when opened (a Snapshot), one row at a time edited or inserted in an EditBuffer, and
+// that row written to its table by a RowWriter as it is posted. Failures throw Failure and leave
+// the row as it was: still in editing after a refused post, still there after a refused delete.
 class Dataset : public QAbstractTableModel {
     Q_OBJECT
 
@@ -47,13 +46,13 @@ public:
     void refresh();
     State state() const { return m_state; }
 
-    int fieldCount() const { return int(m_fields.size()); }
+    int fieldCount() const { return m_snapshot.fieldCount(); }
     // Whether a grid may change the field: it is written and not locked in grids.
     bool isFieldEditable(int field) const;
     // Written to the database, though perhaps not by typing in the grid (a locked field is set
     // by a dialog instead).
     bool isFieldWritten(int field) const;
-    QString fieldName(int field) const { return m_fields[field].name; }
+    QString fieldName(int field) const { return m_snapshot.fields()[field].name; }
     // The field of that name, matched without regard to case; -1 when there is none.
     int fieldIndex(QStringView name) const;
     // The value as the grid shows it: for the row in editing, its edited value.
@@ -89,7 +88,7 @@ private:
     void read();
     void readFlat();
     void copyProvided();
-    void takeSnapshot(QList<Field> fields, QList<Row> rows, std::shared_ptr<const FlatRows> flat);
+    void takeSnapshot(Snapshot snapshot);
     void requireWritable() const;
     int fieldOrThrow(QStringView name) const;
     RowWriter writer() const;
@@ -100,9 +99,7 @@ private:
     SourceDefinition m_source;
     Defaults m_defaults;
     State m_state = State::Inactive;
-    QList<Field> m_fields;
-    QList<Row> m_rows;                      // a writable dataset's
-    std::shared_ptr<const FlatRows> m_flat; // a read-only dataset's
+    Snapshot m_snapshot;
     int m_editingRow = -1;
     std::optional<EditBuffer> m_edit; // the row in editing
 };
