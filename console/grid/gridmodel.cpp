@@ -130,7 +130,8 @@ std::function<bool(int row)> GridModel::rowFilter(int column, const QString& tex
     if (texts && filtered.shows == ColumnKind::Shows::Text && filtered.filter == ColumnKind::Filter::Contains) {
         std::vector<bool> matches(texts->distinctCount());
         for (std::uint32_t code = 0; code < texts->distinctCount(); ++code)
-            matches[code] = texts->text(code).contains(text, Qt::CaseInsensitive);
+            matches[code] =
+                texts->distinct.visit(code, [&](auto shown) { return shown.contains(text, Qt::CaseInsensitive); });
         return [texts, matches = std::move(matches)](int row) {
             const std::uint32_t code = texts->codes[std::size_t(row)];
             return code != FlatRows::kNull && matches[code];

@@ -37,25 +37,42 @@ std::vector<std::uint32_t> rankKeys(const std::vector<SortKey>& keys)
     return ranks;
 }
 
+// A character of a text in UTF-16 or in Latin-1, as a UTF-16 code unit.
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // Ranks from 1 up for the distinct texts in the order of their case-folded forms (SortKey's),
 // kept in one arena: an ASCII text folds without a string of its own. Lists often arrive sorted
 // already, by the query's ORDER BY, and are then ranked without sorting.
-std::vector<std::uint32_t> rankTexts(const FlatRows::Texts& texts)
+std::vector<std::uint32_t> rankTexts(const TextStore& texts)
 {
-    const std::uint32_t count = texts.distinctCount();
+    const std::uint32_t count = texts.size();
+    std::size_t characters = 0;
+    for (std::uint32_t code = 0; code < count; ++code)
+        characters += texts.visit(code, [](auto text) { return std::size_t(text.size()); });
     std::u16string folded;
-    folded.reserve(texts.characters.size());
+    folded.reserve(characters);
     std::vector<std::uint32_t> starts{0};
     starts.reserve(count + 1);
     for (std::uint32_t code = 0; code < count; ++code) {
-        const QStringView text = texts.text(code);
-        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-            for (const QChar c : text)
-                folded.push_back(c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode());
-        } else {
-            const QString caseFolded = text.toString().toCaseFolded();
-            folded.append(reinterpret_cast<const char16_t*>(caseFolded.utf16()), std::size_t(caseFolded.size()));
-        }
+        texts.visit(code, [&](auto text) {
+            if (std::all_of(text.begin(), text.end(), [](auto c) { return unit(c) < 0x80; })) {
+                for (const auto c : text) {
+                    const char16_t ascii = unit(c);
+                    folded.push_back(ascii >= u'A' && ascii <= u'Z' ? char16_t(ascii + 32) : ascii);
+                }
+            } else {
+                const QString caseFolded = text.toString().toCaseFolded();
+                folded.append(reinterpret_cast<const char16_t*>(caseFolded.utf16()), std::size_t(caseFolded.size()));
+            }
+        });
         starts.push_back(std::uint32_t(folded.size()));
     }
     const auto key = [&](std::uint32_t code) {
@@ -94,7 +111,6 @@ struct FlatRows::Builder::Column {
         if (auto* nulls = std::get_if<std::size_t>(&cells)) {
             Texts column;
             column.codes.assign(*nulls, kNull);
-            column.starts.push_back(0);
             cells = std::move(column);
             slots.assign(1024, kNull);
         }
@@ -120,7 +136,7 @@ struct FlatRows::Builder::Column {
             Values converted;
             converted.reserve(column->codes.size());
             for (const std::uint32_t code : column->codes)
-                converted.push_back(code == kNull ? nullText() : QVariant(column->text(code).toString()));
+                converted.push_back(code == kNull ? nullText() : QVariant(column->distinct.toString(code)));
             cells = std::move(converted);
             slots = {};
             keys = {};
@@ -176,7 +192,7 @@ struct FlatRows::Builder::Column {
             keyStarts = {};
         }
         if (!deduplicating) {
-            keep(column, text);
+            column.codes.push_back(column.distinct.append(text));
             return;
         }
         const std::size_t hash = std::hash<std::string_view>()(text);
@@ -184,7 +200,8 @@ struct FlatRows::Builder::Column {
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t code = slots[slot];
             if (code == kNull) {
-                slots[slot] = keep(column, text);
+                slots[slot] = column.distinct.append(text);
+                column.codes.push_back(slots[slot]);
                 keys.append(text);
                 keyStarts.push_back(std::uint32_t(keys.size()));
                 if (2 * column.distinctCount() > slots.size())
@@ -196,21 +213,6 @@ struct FlatRows::Builder::Column {
                 return;
             }
         }
-    }
-
-    // Adds the text as a new distinct one, and gives the cell its code.
-    static std::uint32_t keep(Texts& column, std::string_view text)
-    {
-        const std::uint32_t code = column.distinctCount();
-        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            column.characters.append(text.begin(), text.end());
-        } else {
-            const QString wide = QString::fromUtf8(text.data(), qsizetype(text.size()));
-            column.characters.append(reinterpret_cast<const char16_t*>(wide.utf16()), std::size_t(wide.size()));
-        }
-        column.starts.push_back(std::uint32_t(column.characters.size()));
-        column.codes.push_back(code);
-        return code;
     }
 
     std::string_view keyOf(std::uint32_t code) const
@@ -277,11 +279,10 @@ FlatRows FlatRows::Builder::finish()
     for (Column& column : m_columns) {
         if (const auto* nulls = std::get_if<std::size_t>(&column.cells)) {
             rows.m_rowCount = int(*nulls);
-            rows.m_columns.emplace_back(Texts{std::vector<std::uint32_t>(*nulls, kNull), {}, {0}});
+            rows.m_columns.emplace_back(Texts{std::vector<std::uint32_t>(*nulls, kNull), {}});
         } else if (auto* texts = std::get_if<Texts>(&column.cells)) {
             rows.m_rowCount = int(texts->codes.size());
-            texts->characters.shrink_to_fit();
-            texts->starts.shrink_to_fit();
+            texts->distinct.shrinkToFit();
             texts->codes.shrink_to_fit();
             rows.m_columns.emplace_back(std::move(*texts));
         } else if (auto* numbers = std::get_if<Integers>(&column.cells)) {
@@ -304,7 +305,7 @@ QVariant FlatRows::value(int row, int column) const
     const Column& cells = m_columns[std::size_t(column)];
     if (const auto* texts = std::get_if<Texts>(&cells)) {
         const std::uint32_t code = texts->codes[std::size_t(row)];
-        return code == kNull ? nullText() : QVariant(texts->text(code).toString());
+        return code == kNull ? nullText() : QVariant(texts->distinct.toString(code));
     }
     if (const auto* numbers = std::get_if<Integers>(&cells))
         return numbers->nulls[std::size_t(row)] ? nullInteger()
@@ -327,10 +328,10 @@ std::vector<std::uint32_t> FlatRows::ranks(int column, bool numeric) const
             std::vector<SortKey> keys;
             keys.reserve(texts->distinctCount());
             for (std::uint32_t code = 0; code < texts->distinctCount(); ++code)
-                keys.push_back(SortKey::of(texts->text(code).toString(), true));
+                keys.push_back(SortKey::of(texts->distinct.toString(code), true));
             byCode = rankKeys(keys);
         } else {
-            byCode = rankTexts(*texts);
+            byCode = rankTexts(texts->distinct);
         }
         for (std::size_t row = 0; row < ranks.size(); ++row) {
             const std::uint32_t code = texts->codes[row];

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "store/text_store.h"
+
 #include <QString>
-#include <QStringView>
 #include <QVariant>
 
 #include <cstdint>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -24,14 +24,9 @@ public:
     // A column of texts: each cell's code into the texts kept, in order of first appearance.
     struct Texts {
         std::vector<std::uint32_t> codes;
-        std::u16string characters;         // the texts kept, one after another
-        std::vector<std::uint32_t> starts; // where each begins, and where the last ends
+        TextStore distinct; // by code
 
-        std::uint32_t distinctCount() const { return std::uint32_t(starts.size() - 1); }
-        QStringView text(std::uint32_t code) const
-        {
-            return QStringView(characters.data() + starts[code], qsizetype(starts[code + 1] - starts[code]));
-        }
+        std::uint32_t distinctCount() const { return distinct.size(); }
     };
 
     // Filled cell by cell, row by row: each row gives one value for each column, in order.

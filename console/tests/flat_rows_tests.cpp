@@ -166,6 +166,53 @@ TEST(FlatRows, ColumnOfDistinctTextsKeepsLaterRepeats)
     EXPECT_LT(ranks[10], ranks[100]); // "host-10" before "host-100"
 }
 
+// Texts read back as they were kept, in Latin-1 until one does not fit it and in UTF-16 from then
+// on: at the ends of chunks, across them, longer than one, and empty ones where no chunk is.
+TEST(TextStore, KeepsEveryTextInLatin1AndThenInUtf16)
+{
+    constexpr int kChunk = int(TextStore::kChunkCharacters);
+    const QString fillsTheChunk = QString(kChunk - 3, u'f');
+    const QStringList texts{QString(), // before any chunk
+                            QStringLiteral("abc"),
+                            fillsTheChunk,
+                            QString(), // at the end of a full chunk
+                            QStringLiteral("x"),
+                            QString(kChunk, u'w'), // does not fit the rest of the chunk, fits a whole one
+                            QString(),
+                            QStringLiteral("Ärger ½"),
+                            QString(2 * kChunk + 5, u'l'), // longer than a chunk
+                            QString(),
+                            QStringLiteral("after"),
+                            QString(kChunk - 2, u'g'), // starts the next chunk, leaving room behind
+                            QStringLiteral("Łódź"),    // not Latin-1: from here on UTF-16
+                            QStringLiteral("Ärger"),
+                            QString(),
+                            QString(kChunk + 1, u'\u00e9'),
+                            QStringLiteral("\u65e5\u672c")};
+    TextStore store;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QByteArray utf8 = texts[i].toUtf8();
+        EXPECT_EQ(store.append(std::string_view(utf8.constData(), std::size_t(utf8.size()))), std::uint32_t(i));
+        EXPECT_EQ(store.isLatin1(), i < 12) << i;
+    }
+    const auto readsBack = [&](const char* when) {
+        ASSERT_EQ(store.size(), std::uint32_t(texts.size()));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString text = store.toString(std::uint32_t(i));
+            EXPECT_FALSE(text.isNull()) << when << ' ' << i;
+            EXPECT_EQ(text, texts[i]) << when << ' ' << i;
+        }
+    };
+    readsBack("kept");
+    store.shrinkToFit();
+    readsBack("shrunk");
+
+    TextStore invalid;
+    invalid.append("\xff\xfe");
+    EXPECT_FALSE(invalid.isLatin1());
+    EXPECT_EQ(invalid.toString(0), QString::fromUtf8("\xff\xfe"));
+}
+
 // The Computers list keeps its rows flat; its grid sorts and filters them as it does any list:
 // by the values' sort keys, and by the text shown.
 TEST(FlatGrid, SortsAndFiltersAsTheValuesSay)
