@@ -164,7 +164,7 @@ void ComputersPage::deleteComputer(const QString& name)
 {
     log(QStringLiteral("Deleting computer : ") + name);
     // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
-    m_run->repaintNow(memocomputers->viewport());
+    m_run->repaintNow();
     try {
         m_delcommand.execute({name});
     } catch (const Failure& failure) {
