@@ -96,6 +96,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     gdrcomp->setButtonHandler(refreshByReopening({&dscomputers.dataSet()}, this, showMessage));
     memocomputers->setObjectName(QStringLiteral("memocomputers"));
     memocomputers->setReadOnly(true);
+    // Nobody edits the log: each line added would only lengthen the list of steps to undo.
+    memocomputers->document()->setUndoRedoEnabled(false);
     memocomputers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memocomputers->setFixedHeight(89);
 
