@@ -90,6 +90,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     gdrcomp->setButtonHandler(refreshByReopening({&dscomputers.dataSet()}, this, showMessage));
     memocomputers->setObjectName(QStringLiteral("memocomputers"));
     memocomputers->setReadOnly(true);
+    // Nobody edits the log: each line added would only lengthen the list of steps to undo.
+    memocomputers->document()->setUndoRedoEnabled(false);
     memocomputers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memocomputers->setFixedHeight(89);
 
@@ -156,7 +158,7 @@ void ComputersPage::deleteComputer(const QString& name)
 {
     log(QStringLiteral("Deleting computer : ") + name);
     // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
-    m_run->repaintNow(memocomputers->viewport());
+    m_run->repaintNow();
     try {
         m_delcommand.execute({name});
     } catch (const Failure& failure) {

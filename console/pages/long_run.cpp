@@ -81,7 +81,7 @@ void LongRun::setProgress(const QString& text)
     lblprogress->setText(text);
 }
 
-void LongRun::repaintNow(QWidget* shown)
+void LongRun::repaintNow()
 {
     // At the start the window lays out the progress and Stop it has just shown.
     if (!m_lastRepaint.isValid()) {
@@ -89,8 +89,10 @@ void LongRun::repaintNow(QWidget* shown)
         m_lastRepaint.start();
         return;
     }
+    // A repaint paints all that the window has marked for painting. A log scrolled by a line keeps
+    // the pixels of the lines it had and marks only the new one: repainting the whole log would
+    // lay out and draw each of its lines again, for every statement.
     lblprogress->repaint();
-    shown->repaint();
 }
 
 void LongRun::catchUp()

@@ -48,9 +48,10 @@ public:
     void stop();
 
     void setProgress(const QString& text);
-    // Paints the progress and shown now, and nothing else: what they show is what runs next.
-    // Cheap enough for every statement, where letting the whole window catch up is not.
-    void repaintNow(QWidget* shown);
+    // Paints the progress now, and with it what else the window has changed, such as a log's new
+    // line, but handles no other event: what they show is what runs next. Cheap enough for every
+    // statement, where letting the whole window catch up is not.
+    void repaintNow();
     // Whether the window is due for a repaint, as it is at the start of a run: it repaints at most
     // every 30 ms between statements, which costs little beside them and is faster than the eye needs.
     bool due() const { return !m_lastRepaint.isValid() || m_lastRepaint.elapsed() >= 30; }

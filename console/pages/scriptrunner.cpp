@@ -37,6 +37,8 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     txtscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtscriptoutput->setObjectName(QStringLiteral("txtscriptoutput"));
     txtscriptoutput->setReadOnly(true);
+    // Nobody edits the output: each line added would only lengthen the list of steps to undo.
+    txtscriptoutput->document()->setUndoRedoEnabled(false);
     txtscriptoutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     QVBoxLayout* layout = content();

@@ -186,6 +186,29 @@ TEST_F(Computers, TheLogNamesTheComputerWhoseStatementRuns)
     EXPECT_EQ(shown, (QStringList{"Deleting computer : LAB1", "Deleting computer : PC1", "Deleting computer : PC2"}));
 }
 
+// During each deletion the screen shows the whole log as it stands, though only what changed in it
+// is painted again: here the log scrolls with every line.
+TEST_F(Computers, TheScreenShowsTheWholeLogDuringEachDeletion)
+{
+    for (int line = 0; line < 12; ++line)
+        page.memocomputers->appendPlainText(QStringLiteral("A line of an earlier run %1").arg(line));
+    QApplication::processEvents();
+    QWidget* const log = page.memocomputers->viewport();
+    QList<bool> alike;
+    std::function<void()> look = [&] {
+        const QPoint at = log->mapTo(&page, QPoint());
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(page.winId(), at.x(), at.y(), log->width(), log->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        alike << (screen == log->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    lookDuringEachDeletion(module, look);
+    select({"PC1", "PC2", "LAB1", "O'Brien-PC"});
+    page.btndeletecomputers->click();
+    EXPECT_EQ(alike, QList<bool>(4, true));
+}
+
 // The pointer's shape with the mouse moved over the button, then beside it.
 QList<Qt::CursorShape> pointersOverAndBeside(QPushButton& button)
 {
