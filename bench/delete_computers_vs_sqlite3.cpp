@@ -148,7 +148,7 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
     }
     std::printf("delete %d computers: page median %.0f ms, sqlite3 median %.0f ms over %d runs each; "
-                "ratio page/sqlite3: %.2f (goal: at most 1.50)\n",
+                "ratio page/sqlite3: %.2f (goal: at most 1.30)\n",
                 kComputers, median(page), median(cli), runs, median(page) / median(cli));
     std::printf("longest wait between two repaints of the log: median %.1f ms, worst %.1f ms\n", median(gaps),
                 *std::ranges::max_element(gaps));

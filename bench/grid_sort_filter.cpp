@@ -147,8 +147,8 @@ int main(int argc, char* argv[])
     std::printf(
         "filter %d rows: grid median %.1f ms, plain scan median %.1f ms; ratio grid/scan: %.2f (goal: at most 1.5)\n",
         rows, median(gridFilter), median(referenceFilter), median(gridFilter) / median(referenceFilter));
-    std::printf("memory per row: whole grid %.0f bytes allocated, of which the dataset %.0f (goal: at most 300); "
-                "resident %.0f bytes\n",
+    std::printf("memory per row: whole grid %.0f bytes allocated, of which the dataset %.0f; resident %.0f bytes "
+                "(goal: at most 300 each)\n",
                 wholeAllocated / rows, datasetAllocated / rows, wholeResident / rows);
     return 0;
 }

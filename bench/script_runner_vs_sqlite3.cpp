@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
         cli.push_back(sqlite3Reading(freshCopy(empty, folder, "cli.db").toStdString(), cliScript.toStdString()));
     }
     std::printf("Script of %d INSERT batches: console median %.1f ms, sqlite3 median %.1f ms over %d runs each; "
-                "ratio console/sqlite3: %.2f (goal: at most 1.30)\n",
+                "ratio console/sqlite3: %.2f (goal: at most 1.20)\n",
                 batches, median(console), median(cli), runs, median(console) / median(cli));
     return 0;
 }
