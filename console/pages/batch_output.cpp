@@ -21,8 +21,10 @@ BatchOutput::BatchOutput(QWidget* parent) : QPlainTextEdit(parent), m_margin(new
 {
     // Clearing, by a new run or a load, starts the numbers again.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (document()->isEmpty())
+        if (document()->isEmpty() && m_numbered != 0) {
             m_numbered = 0;
+            placeMargin();
+        }
     });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int scrolled) {
         if (scrolled)
@@ -38,18 +40,25 @@ void BatchOutput::addLines(const QStringList& lines, bool batches)
     if (lines.isEmpty())
         return;
     if (batches) {
+        const int digits = marginDigits();
         m_numbered = (document()->isEmpty() ? 0 : blockCount()) + int(lines.size());
-        placeMargin();
+        // Placing the margin lays the output out again: only when the numbers gain a digit.
+        if (marginDigits() != digits)
+            placeMargin();
     }
     appendPlainText(lines.join(u'\n'));
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 // Room for the largest number, and at least for three digits, so that it seldom grows during a run.
+int BatchOutput::marginDigits() const
+{
+    return std::max(3, int(QString::number(m_numbered).size()));
+}
+
 int BatchOutput::marginWidth() const
 {
-    const int digits = std::max(3, int(QString::number(m_numbered).size()));
-    return fontMetrics().horizontalAdvance(QString(digits, u'9')) + 8;
+    return fontMetrics().horizontalAdvance(QString(marginDigits(), u'9')) + 8;
 }
 
 void BatchOutput::placeMargin()

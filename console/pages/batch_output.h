@@ -24,6 +24,7 @@ protected:
 private:
     class Margin;
 
+    int marginDigits() const;
     int marginWidth() const;
     void placeMargin();
     void paintMargin(QPaintEvent* event);

@@ -40,8 +40,6 @@ QSqlQuery Command::run(const QVariantList& parameters)
 
 void Command::executeBatch()
 {
-    if (!m_connection.isOpen())
-        throw Failure(QStringLiteral("The database connection is not open."));
     m_connection.executeBatch(m_text, m_timeout);
 }
 

@@ -394,17 +394,21 @@ FlatRows Connection::readAll(const QString& text, QStringList& columnNames) cons
 
 void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
 {
+    // A script runs its batches one after another as fast as they go: the connection is looked
+    // up once for each.
     const auto database = this->database();
+    if (!database.isOpen())
+        throw Failure(QStringLiteral("The database connection is not open."));
     if (database.driverName() == u"QSQLITE") {
         // sqlite3_exec runs every statement of the batch, where a query would run the first only.
         auto* const handle = handleIn<sqlite3*>(database.driver()->handle());
         const SqliteDeadline deadline(handle, timeoutSeconds);
         char* error = nullptr;
         const int status = sqlite3_exec(handle, batch.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(status));
-        sqlite3_free(error);
         if (status == SQLITE_OK)
             return;
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(status));
+        sqlite3_free(error);
         throw Failure(deadline.passed() ? timeLimitMessage(timeoutSeconds) : message);
     }
 
