@@ -38,7 +38,7 @@ public:
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then
     // reads the list again, under the busy pointer. The window repaints before every statement,
-    // and after one at most every 30 ms; meanwhile it takes no input but Stop.
+    // and after one at most every 100 ms; meanwhile it takes no input but Stop.
     void btndeletecomputersClick();
 
 private:

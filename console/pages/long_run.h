@@ -53,8 +53,10 @@ public:
     // statement, where letting the whole window catch up is not.
     void repaintNow();
     // Whether the window is due for a repaint, as it is at the start of a run: it repaints at most
-    // every 30 ms between statements, which costs little beside them and is faster than the eye needs.
-    bool due() const { return !m_lastRepaint.isValid() || m_lastRepaint.elapsed() >= 30; }
+    // every 100 ms between statements. A counter that changes faster cannot be read, Stop still
+    // answers within what a person sees as at once, and the repaint, about 1 ms, stays small
+    // beside the statements.
+    bool due() const { return !m_lastRepaint.isValid() || m_lastRepaint.elapsed() >= kRepaintMilliseconds; }
     // Lets the window repaint and Stop be pressed.
     void catchUp();
 
@@ -66,6 +68,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kRepaintMilliseconds = 100;
+
     bool m_running = false;
     bool m_stopped = false;
     QElapsedTimer m_lastRepaint;

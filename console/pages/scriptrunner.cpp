@@ -94,7 +94,7 @@ void ScriptRunner::JvXPButton2Click()
         return;
     const int goLineSeconds = txttimeoutscript->seconds();
     txtscriptoutput->clear();
-    // The outcome is laid out with the progress, at most every 30 ms: laying out a line or
+    // The outcome is laid out with the progress, at most every 100 ms: laying out a line or
     // repainting for each batch would cost more than a small batch itself.
     QStringList outcome;
     QStringList ending;

@@ -26,7 +26,7 @@ void lookFromStatements(const Connection& connection, std::function<void()>& loo
 
 void lastLongerThanAPause()
 {
-    QThread::msleep(40);
+    QThread::msleep(110);
 }
 
 void clickAfterThisStatement(QPushButton& button)
