@@ -170,10 +170,22 @@ void ComputersPage::deleteComputer(const QString& name)
 
 void ComputersPage::log(const QString& text)
 {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    memocomputers->appendPlainText(locale.toString(now.date(), QLocale::ShortFormat) + u' '
-                                   + locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral(": ") + text);
+    memocomputers->appendPlainText(logStamp() + QStringLiteral(": ") + text);
+}
+
+// Formatted again only when the second changes: turning the clock into local time and the
+// locale's words took about a tenth of what a deletion costs beside its statement.
+const QString& ComputersPage::logStamp()
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != m_stampSecond) {
+        m_stampSecond = second;
+        const QLocale locale = QLocale::system();
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
+        m_stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' '
+                  + locale.toString(now.time(), QLocale::LongFormat);
+    }
+    return m_stamp;
 }
 
 // A list that cannot be read stays closed, and so empty, until its Refresh succeeds.

@@ -46,6 +46,8 @@ private:
     void deleteComputers(const QStringList& names);
     void deleteComputer(const QString& name);
     void log(const QString& text);
+    // The local date and time a log line starts with.
+    const QString& logStamp();
     // Reads the list again; the database's message when it could not.
     std::optional<QString> reload();
 
@@ -53,6 +55,8 @@ private:
     DataSource& m_dscomputers;
     Command& m_delcommand;
     Confirm m_confirm;
+    qint64 m_stampSecond = -1;
+    QString m_stamp;
 };
 
 } // namespace orv::console
