@@ -3,6 +3,7 @@
 #include "statement_hook.h"
 
 #include "core/script_text.h"
+#include "pages/batch_output.h"
 #include "pages/minutes_box.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
@@ -174,6 +175,24 @@ TEST_F(ScriptsPage, ATransactionLeftOpenIsRolledBackOrCommittedAsTheUserAnswers)
     run(QStringLiteral("BEGIN TRANSACTION\nGO\nDELETE FROM TsysDonotscan\nGO\nCOMMIT\nGO"));
     EXPECT_EQ(questions.size(), 1); // nothing left open: no second question
     EXPECT_EQ(page.txtscriptoutput->numbered(), 3);
+}
+
+// The margin holds the largest number, and narrows again once a new run or a load clears the output.
+TEST(BatchOutputMargin, FitsTheLargestNumberAndNarrowsWhenCleared)
+{
+    BatchOutput output;
+    output.addLines({"a", "b"}, true);
+    const int narrow = output.viewport()->x();
+    output.addLines(QStringList(998, "c"), true);
+    EXPECT_GT(output.viewport()->x(), narrow);
+    output.addLines({"Stopped"}, false);
+    EXPECT_EQ(output.numbered(), 1000);
+
+    output.clear();
+    EXPECT_EQ(output.viewport()->x(), narrow);
+    output.addLines({"d"}, true);
+    EXPECT_EQ(output.viewport()->x(), narrow);
+    EXPECT_EQ(output.numbered(), 1);
 }
 
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
