@@ -56,6 +56,7 @@ public:
     // every 100 ms between statements. A counter that changes faster cannot be read, Stop still
     // answers within what a person sees as at once, and the repaint, about 1 ms, stays small
     // beside the statements.
+    static constexpr int kRepaintMilliseconds = 100;
     bool due() const { return !m_lastRepaint.isValid() || m_lastRepaint.elapsed() >= kRepaintMilliseconds; }
     // Lets the window repaint and Stop be pressed.
     void catchUp();
@@ -68,8 +69,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static constexpr int kRepaintMilliseconds = 100;
-
     bool m_running = false;
     bool m_stopped = false;
     QElapsedTimer m_lastRepaint;

@@ -1,5 +1,6 @@
 #include "statement_hook.h"
 
+#include "pages/long_run.h"
 #include "store/connection.h"
 
 #include <QPushButton>
@@ -26,7 +27,7 @@ void lookFromStatements(const Connection& connection, std::function<void()>& loo
 
 void lastLongerThanAPause()
 {
-    QThread::msleep(110);
+    QThread::msleep(LongRun::kRepaintMilliseconds + 10);
 }
 
 void clickAfterThisStatement(QPushButton& button)
