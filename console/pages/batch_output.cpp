@@ -68,6 +68,14 @@ void BatchOutput::placeMargin()
     m_margin->setGeometry(contents.left(), contents.top(), marginWidth(), contents.height());
 }
 
+// Another font gives the numbers another width.
+void BatchOutput::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        placeMargin();
+}
+
 void BatchOutput::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);

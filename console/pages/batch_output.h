@@ -19,6 +19,7 @@ public:
     int numbered() const { return m_numbered; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

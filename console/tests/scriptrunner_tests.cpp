@@ -193,6 +193,11 @@ TEST(BatchOutputMargin, FitsTheLargestNumberAndNarrowsWhenCleared)
     output.addLines({"d"}, true);
     EXPECT_EQ(output.viewport()->x(), narrow);
     EXPECT_EQ(output.numbered(), 1);
+
+    QFont larger = output.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    output.setFont(larger);
+    EXPECT_GT(output.viewport()->x(), narrow);
 }
 
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
