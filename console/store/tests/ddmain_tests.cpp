@@ -261,6 +261,20 @@ TEST(EmbeddedEngine, CommandStopsOnceItsTimeIsUp)
     EXPECT_EQ(module.delcommand.execute({QStringLiteral("O'Brien-PC")}), 0);
 }
 
+TEST(ClosedConnection, RefusesStatementsAndBatchesWithTheSameWords)
+{
+    const Inventory inventory;
+    Tdmmain module(inventory.folder());
+    const QString notOpen = QStringLiteral("The database connection is not open.");
+    module.sqlscript.setCommandText(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(failureOf([&] { module.sqlscript.executeBatch(); }), notOpen);
+    EXPECT_EQ(failureOf([&] { module.sqlscript.execute(); }), notOpen);
+    module.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=inventory.db"));
+    module.myconnection.open();
+    module.myconnection.close();
+    EXPECT_EQ(failureOf([&] { module.sqlscript.executeBatch(); }), notOpen);
+}
+
 // Drivers hand over an error as several records, one a line: a log line or output line holds all.
 TEST(ErrorText, JoinsTheRecordsOfAnErrorOnOneLine)
 {
