@@ -1,6 +1,7 @@
 #include "core/script_text.h"
 
 #include "core/trimmed.h"
+#include "database/tsql_scan.h"
 #include "text/windows1252.h"
 
 #include <QStringDecoder>
@@ -43,18 +44,27 @@ QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
 {
     QList<ScriptBatch> batches;
     QString batch;
-    for (const QString& line : lines) {
-        if (line.startsWith(u'\''))
-            continue;
-        if (trimmedOfControls(line).compare(u"GO", Qt::CaseInsensitive) == 0) {
-            batches.append({std::exchange(batch, QString()), true});
-            continue;
+    std::optional<ScriptPlace> nul;
+    TsqlScan scan;
+    for (qsizetype number = 0; number < lines.size(); ++number) {
+        const QString& line = lines[number];
+        if (scan.inCode()) {
+            if (line.startsWith(u'\''))
+                continue;
+            if (trimmedOfControls(line).compare(u"GO", Qt::CaseInsensitive) == 0) {
+                batches.append({std::exchange(batch, QString()), true, std::exchange(nul, std::nullopt)});
+                continue;
+            }
         }
+        if (const qsizetype at = line.indexOf(QChar(0)); at >= 0 && !nul)
+            nul = ScriptPlace{number + 1, at + 1};
         batch += line;
         batch += u'\n';
+        scan.walk(std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()), std::size_t(line.size())));
+        scan.endLine();
     }
     if (!trimmedOfControls(batch).isEmpty())
-        batches.append({batch, false});
+        batches.append({batch, false, nul});
     return batches;
 }
 

@@ -140,6 +140,12 @@ QStringList ScriptRunner::endOpenTransaction()
 
 QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds)
 {
+    // Sent, it would run up to the NUL only and still be reported as completed.
+    if (batch.nul)
+        return QStringLiteral("Not sent: line %1 of the script holds a NUL character (column %2), at which the "
+                              "database would stop reading the batch")
+            .arg(batch.nul->line)
+            .arg(batch.nul->column);
     m_sqlscript.setCommandText(batch.text);
     m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? goLineSeconds : kDefaultCommandSeconds);
     try {
