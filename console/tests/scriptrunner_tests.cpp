@@ -7,6 +7,8 @@
 #include "pages/minutes_box.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
+#include "testing/tds_request_log.h"
+#include "testing/tds_test_server.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -16,10 +18,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -27,6 +31,20 @@
 
 namespace orv::console {
 namespace {
+
+using namespace std::literals;
+
+// Types the text into the editor as a person does, Return at each line break.
+void typeScript(QPlainTextEdit* editor, const QString& text)
+{
+    editor->setFocus();
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, lines[i]);
+    }
+}
 
 struct Cut {
     QStringList lines;
@@ -50,6 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Cut{{"'comment GO", "A", " 'not a comment"}, {{"A\n 'not a comment\n", false}}},
                       Cut{{"-- only this line", "SELECT 1"}, {{"-- only this line\nSELECT 1\n", false}}},
                       Cut{{"A", "", "  ", "GO", "", " "}, {{"A\n\n  \n", true}}})); // trailing blanks: no batch
+
+// GO and apostrophe lines count only where a line starts in code: inside a comment or quoted text
+// that goes on from an earlier line they are part of it, as the server reads them.
+INSTANTIATE_TEST_SUITE_P(
+    Quoted, BatchCutting,
+    ::testing::Values(Cut{{"A", "/*", "GO", "DELETE FROM x", "GO", "*/", "B", "GO"},
+                          {{"A\n/*\nGO\nDELETE FROM x\nGO\n*/\nB\n", true}}},
+                      Cut{{"/* outer /* inner */", "GO", "*/ A", "GO", "B"},
+                          {{"/* outer /* inner */\nGO\n*/ A\n", true}, {"B\n", false}}},
+                      Cut{{"/* x */ A", "GO", "'dropped", "B"}, {{"/* x */ A\n", true}, {"B\n", false}}},
+                      Cut{{"-- /* opens nothing", "GO", "B"}, {{"-- /* opens nothing\n", true}, {"B\n", false}}},
+                      Cut{{"SELECT 'it''s", "GO", "'", "GO"},
+                          {{"SELECT 'it''s\nGO\n'\n", true}}}, // the apostrophe line closes
+                      Cut{{"SELECT \"a", "go", "\", [b", "GO", "]", "GO"}, {{"SELECT \"a\ngo\n\", [b\nGO\n]\n", true}}},
+                      Cut{{"SELECT '-- x'", "GO", "B"}, {{"SELECT '-- x'\n", true}, {"B\n", false}}},
+                      Cut{{"SELECT 'unclosed", "GO", "B"}, {{"SELECT 'unclosed\nGO\nB\n", false}}}));
+
+// The databases read a statement up to its first NUL: the batch says where that is.
+INSTANTIATE_TEST_SUITE_P(Nul, BatchCutting,
+                         ::testing::Values(Cut{{"A", QString::fromUtf16(u"B\0C\0", 4), "GO", "D"},
+                                               {{QString::fromUtf16(u"A\nB\0C\0\n", 7), true, ScriptPlace{2, 2}},
+                                                {"D\n", false}}},
+                                           Cut{{"'\0 a runner comment", "A", "GO"}, {{"A\n", true}}},
+                                           Cut{{"A", QString::fromUtf16(u"\0", 1)},
+                                               {{QString::fromUtf16(u"A\n\0\n", 4), false, ScriptPlace{2, 1}}}}));
 
 TEST(ScriptFile, IsDecodedByItsByteOrderMark)
 {
@@ -110,6 +153,69 @@ TEST_F(ScriptsPage, ReportsOneLinePerBatchAndGoesOnAfterAFailure)
     EXPECT_EQ(output, "Command completed successfully\nno such table: missing\nCommand completed successfully");
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM t"), "2"); // both statements of the first batch ran
     EXPECT_EQ(module.sqlscript.commandTimeout(), 1800);         // the final batch
+}
+
+// A commented-out statement between GO lines stays a comment: a run sends the comment whole and
+// the table keeps its rows.
+TEST_F(ScriptsPage, AGoLineInACommentOrQuotedTextDoesNotCutTheScript)
+{
+    inventory.execute("INSERT INTO TsysDonotscan (Computername) VALUES ('PC1')");
+    page.show();
+    typeScript(page.txtscript, "/* not now:\nGO\nDELETE FROM TsysDonotscan;\nGO\n*/\n"
+                               "INSERT INTO TsysDonotscan (Computername) VALUES ('PC2\nGO\n')\nGO\n");
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully");
+    EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan ORDER BY 1"), (QStringList{"PC1", "PC2\nGO\n"}));
+}
+
+// Sent, such a batch runs up to the NUL only and is reported as completed; it is refused instead,
+// and the run goes on.
+TEST_F(ScriptsPage, ABatchHoldingANulIsNotSentAndSaysWhere)
+{
+    for (const auto engine : testing::engines()) {
+        SCOPED_TRACE(testing::engineName(engine));
+        testing::Inventory own;
+        Tdmmain ownModule{own.folder()};
+        ownModule.myconnection.setConnectionString(own.connectionString(engine));
+        ownModule.myconnection.open();
+        ScriptRunner ownPage{ownModule.sqlscript, [](QWidget*, const QString&) { return true; },
+                             [](QFileDialog&) { return QString(); }};
+        const std::u16string_view script = u"INSERT INTO TsysDonotscan (Computername) VALUES ('PC1');\n"
+                                           u"  \0DELETE FROM TsysDonotscan WHERE Computername = 'PC1'\n"
+                                           u"GO\nINSERT INTO TsysDonotscan (Computername) VALUES ('PC2')"sv;
+        ownPage.txtscript->setPlainText(QString::fromUtf16(script.data(), qsizetype(script.size())));
+        QTest::mouseClick(ownPage.JvXPButton2, Qt::LeftButton);
+        EXPECT_EQ(ownPage.txtscriptoutput->toPlainText(),
+                  "Not sent: line 2 of the script holds a NUL character (column 3), at which the database would stop "
+                  "reading the batch\nCommand completed successfully");
+        EXPECT_EQ(own.rows("SELECT Computername FROM TsysDonotscan"), QStringList{"PC2"});
+    }
+}
+
+TEST(ScriptsPageOverTheWire, TheServerNeverReceivesACommentedOutStatement)
+{
+    if (!testing::engines().contains(testing::Engine::SqlServer))
+        GTEST_SKIP() << "no SQL Server path on this platform";
+    testing::Inventory inventory{"INSERT INTO TsysDonotscan (Computername) VALUES ('PC1');"};
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::SqlServer));
+    module.myconnection.open();
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
+                      [](QFileDialog&) { return QString(); }};
+    const QString comment = "/* not now:\nGO\nDELETE FROM TsysDonotscan WHERE Computername = 'PC1'\nGO\n*/\n";
+    const QString insert = "INSERT INTO TsysDonotscan (Computername) VALUES ('PC2')";
+    page.txtscript->setPlainText(comment + "GO\n" + insert);
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+
+    QStringList sent;
+    for (const auto& line : inventory.server()->requestLog()) {
+        const auto text = QString::fromStdString(orv::testing::requestLogField(line, "text"));
+        if (text.contains(u"TsysDonotscan") && !text.startsWith(u"SELECT"))
+            sent << text;
+    }
+    EXPECT_EQ(sent, (QStringList{comment, insert + "\n"})) << inventory.server()->describeRequests();
+    EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan ORDER BY Computername"),
+              (QStringList{"PC1", "PC2"}));
 }
 
 TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
@@ -198,6 +304,18 @@ TEST(BatchOutputMargin, FitsTheLargestNumberAndNarrowsWhenCleared)
     larger.setPointSizeF(larger.pointSizeF() * 2);
     output.setFont(larger);
     EXPECT_GT(output.viewport()->x(), narrow);
+}
+
+// A message of several lines is one line of the output: the numbers stay those of the batches.
+TEST(BatchOutputMargin, AMessageOfSeveralLinesKeepsOneNumber)
+{
+    BatchOutput output;
+    output.addLines({"first", "near \"x\":\r\nsyntax error\nat line 2", "carriage\rreturn", "last"}, true);
+    output.addLines({"Stopped"}, false);
+    EXPECT_EQ(output.numbered(), 4);
+    ASSERT_EQ(output.blockCount(), 5);
+    EXPECT_EQ(output.document()->findBlockByNumber(3).text(), "last");
+    EXPECT_EQ(output.toPlainText(), "first\nnear \"x\":\nsyntax error\nat line 2\ncarriage\nreturn\nlast\nStopped");
 }
 
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
