@@ -40,6 +40,41 @@ QString decodeScriptFile(const QByteArray& bytes)
     return decodeWithout(bytes);
 }
 
+QString cutLongLines(const QString& text, bool* cut)
+{
+    *cut = false;
+    if (text.contains(kContinuedMark))
+        return text;
+    QString shown;
+    qsizetype copied = 0; // the text before it is in shown
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || text[i] == u'\r') {
+            lineStart = i + 1;
+        } else if (i - lineStart == kShownPieceLength) {
+            // A piece ends only where its line goes on, and a character of two code units stays whole.
+            const qsizetype end = text[i].isLowSurrogate() ? i - 1 : i;
+            shown += QStringView(text).sliced(copied, end - copied);
+            shown += kContinuedMark;
+            shown += u'\n';
+            copied = lineStart = end;
+        }
+    }
+    if (copied == 0)
+        return text;
+    shown += QStringView(text).sliced(copied);
+    *cut = true;
+    return shown;
+}
+
+QString joinLongLines(const QString& shown)
+{
+    QString text = shown;
+    text.replace(QString(kContinuedMark) + u'\n', QString());
+    text.remove(kContinuedMark);
+    return text;
+}
+
 QList<ScriptBatch> cutIntoBatches(const QStringList& lines)
 {
     QList<ScriptBatch> batches;

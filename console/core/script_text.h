@@ -14,6 +14,16 @@ namespace orv::console {
 // UTF-8, else Windows-1252.
 QString decodeScriptFile(const QByteArray& bytes);
 
+// The editor lays a line out whole, and a line of a megabyte takes it seconds to minutes: lines
+// longer than kShownPieceLength are shown in pieces of that length, each piece but the last ending
+// in kContinuedMark and a line break. A text that holds the mark already is shown as it is.
+inline constexpr qsizetype kShownPieceLength = 4096;
+inline constexpr QChar kContinuedMark = u'\u21A9';
+// The text as shown, and whether its long lines were cut into pieces.
+QString cutLongLines(const QString& text, bool* cut);
+// The text the pieces were cut from: every mark goes, and the line break that follows it.
+QString joinLongLines(const QString& shown);
+
 // A place in the script: its line and the column in that line, both counted from 1.
 struct ScriptPlace {
     qsizetype line;

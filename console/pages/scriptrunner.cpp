@@ -5,6 +5,7 @@
 #include "core/script_text.h"
 #include "pages/long_run.h"
 #include "pages/minutes_box.h"
+#include "pages/script_editor.h"
 #include "store/command.h"
 #include "store/connection.h"
 #include "store/failure.h"
@@ -26,7 +27,7 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     : Sheet("tbscripts", "Database scripts", {}, {}, parent),
       JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new MinutesBox(30)),
-      txtscript(new QPlainTextEdit), txtscriptoutput(new BatchOutput), m_run(new LongRun(this)), m_sqlscript(sqlscript),
+      txtscript(new ScriptEditor), txtscriptoutput(new BatchOutput), m_run(new LongRun(this)), m_sqlscript(sqlscript),
       m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
     lblprogress = m_run->lblprogress;
@@ -84,7 +85,7 @@ void ScriptRunner::JvXPButton3Click()
         txtscriptoutput->setPlainText(file.errorString());
         return;
     }
-    txtscript->setPlainText(decodeScriptFile(bytes));
+    txtscript->setScript(decodeScriptFile(bytes));
     txtscriptoutput->setPlainText(QStringLiteral("Script loaded successfully "));
 }
 
@@ -101,7 +102,7 @@ void ScriptRunner::JvXPButton2Click()
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
-        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->toPlainText().split(u'\n'));
+        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->script().split(u'\n'));
         for (qsizetype done = 0; done < batches.size(); ++done) {
             if (m_run->due()) {
                 txtscriptoutput->addLines(std::exchange(outcome, {}), true);

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/sheet.h"
 #include "pages/batch_output.h"
+#include "pages/script_editor.h"
 
 #include <QString>
 
@@ -35,7 +36,7 @@ public:
     QPushButton* JvXPButton3; // "Load sql script"
     QPushButton* JvXPButton2; // "Execute sql script"
     MinutesBox* txttimeoutscript;
-    QPlainTextEdit* txtscript;
+    ScriptEditor* txtscript;
     BatchOutput* txtscriptoutput;
     QLabel* lblprogress;  // "batch n of N" during a run
     QPushButton* btnstop; // ends a run before its next batch

@@ -10,8 +10,10 @@
 #include "testing/tds_request_log.h"
 #include "testing/tds_test_server.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -93,6 +95,38 @@ INSTANTIATE_TEST_SUITE_P(Nul, BatchCutting,
                                            Cut{{"'\0 a runner comment", "A", "GO"}, {{"A\n", true}}},
                                            Cut{{"A", QString::fromUtf16(u"\0", 1)},
                                                {{QString::fromUtf16(u"A\n\0\n", 4), false, ScriptPlace{2, 1}}}}));
+
+struct LongLines {
+    QString text;
+    QString shown;
+};
+
+class ShownPieces : public ::testing::TestWithParam<LongLines> {};
+
+// Each piece but the last ends in the mark and a line break; joined, the pieces are the text again.
+TEST_P(ShownPieces, CutOnlyLongLinesAndJoinAgain)
+{
+    bool cut = true;
+    EXPECT_EQ(cutLongLines(GetParam().text, &cut), GetParam().shown);
+    EXPECT_EQ(cut, GetParam().shown != GetParam().text);
+    if (cut) {
+        EXPECT_EQ(joinLongLines(GetParam().shown), GetParam().text);
+    }
+}
+
+const QString kPiece(kShownPieceLength, u'a');
+const QString kContinued = QString(kContinuedMark) + u'\n';
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two code units
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownPieces,
+                         ::testing::Values(LongLines{"SELECT 1\nGO\n", "SELECT 1\nGO\n"}, LongLines{kPiece, kPiece},
+                                           LongLines{kPiece + "b", kPiece + kContinued + "b"},
+                                           LongLines{"x\r\n" + kPiece + kPiece + "\r" + kPiece,
+                                                     "x\r\n" + kPiece + kContinued + kPiece + "\r" + kPiece},
+                                           LongLines{kPiece.left(kShownPieceLength - 1) + kEmoji + "c",
+                                                     kPiece.left(kShownPieceLength - 1) + kContinued + kEmoji + "c"},
+                                           // Its own marks would be taken for the pieces' marks: shown as it is.
+                                           LongLines{kPiece + kContinued + "b", kPiece + kContinued + "b"}));
 
 TEST(ScriptFile, IsDecodedByItsByteOrderMark)
 {
@@ -360,6 +394,41 @@ TEST_F(ScriptsPage, LoadsAFileOrShowsWhyItCouldNot)
     page.txtscriptoutput->setPlainText("kept");
     page.JvXPButton3Click();
     EXPECT_EQ(page.txtscriptoutput->toPlainText(), "kept");
+}
+
+// Laid out whole, a line of a megabyte without a blank held the window for half a minute: it is
+// shown in pieces, edited and copied as a person does, and runs whole.
+TEST_F(ScriptsPage, ALineOfAMegabyteIsShownInPiecesAndRunsWhole)
+{
+    QTemporaryDir folder;
+    chosenFile = folder.filePath("blob.sql");
+    QFile file(chosenFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray blob = QByteArray(500'000, '\x5A').toHex();
+    const QByteArray script = "CREATE TABLE blob (v BLOB)\r\nGO\r\nINSERT INTO blob VALUES (X'" + blob + "')";
+    file.write(script);
+    file.close();
+    page.show();
+    QTest::mouseClick(page.JvXPButton3, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Script loaded successfully ");
+    int longest = 0;
+    for (QTextBlock block = page.txtscript->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, int(block.length()));
+    EXPECT_LE(longest, kShownPieceLength + 2);
+
+    page.txtscript->setFocus();
+    QTest::keyClick(page.txtscript, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(page.txtscript, Qt::Key_Return);
+    QTest::keyClicks(page.txtscript, "GO");
+    const QString typed = QString::fromLatin1(script).replace("\r\n", "\n") + "\nGO";
+    EXPECT_EQ(page.txtscript->script(), typed);
+    QTest::keyClick(page.txtscript, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(page.txtscript, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), typed);
+
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully\nCommand completed successfully");
+    EXPECT_EQ(inventory.scalar("SELECT length(v) FROM blob"), "500000");
 }
 
 // Each opening shows the dialog anew: the name of the file loaded before is not offered again.
