@@ -99,6 +99,7 @@ void ScriptRunner::JvXPButton2Click()
     // repainting for each batch would cost more than a small batch itself.
     QStringList outcome;
     QStringList ending;
+    bool sent = false;
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
@@ -113,12 +114,15 @@ void ScriptRunner::JvXPButton2Click()
                 ending.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
                 break;
             }
+            sent = sent || !batches[done].nul;
             outcome.append(runBatch(batches[done], goLineSeconds));
         }
         txtscriptoutput->addLines(outcome, true);
         txtscriptoutput->addLines(ending, false);
     }
     txtscriptoutput->addLines(endOpenTransaction(), false);
+    if (sent)
+        Q_EMIT ran();
 }
 
 QStringList ScriptRunner::endOpenTransaction()

@@ -44,6 +44,10 @@ public:
     void JvXPButton3Click();
     void JvXPButton2Click();
 
+Q_SIGNALS:
+    // A run has sent batches: any table may have changed since the lists were read.
+    void ran();
+
 private:
     // The batch's line of outcome; a batch cut by a GO line has goLineSeconds.
     QString runBatch(const ScriptBatch& batch, int goLineSeconds);

@@ -425,6 +425,10 @@ TEST_F(ScriptsPage, ALineOfAMegabyteIsShownInPiecesAndRunsWhole)
     QTest::keyClick(page.txtscript, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(page.txtscript, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), typed);
+    QTest::keyClick(page.txtscript, Qt::Key_Delete);
+    QTest::keyClick(page.txtscript, Qt::Key_V, Qt::ControlModifier); // pasted, it is shown in pieces too
+    EXPECT_EQ(page.txtscript->script(), typed);
+    EXPECT_GT(page.txtscript->blockCount(), int(blob.size()) / kShownPieceLength);
 
     QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
     EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully\nCommand completed successfully");
