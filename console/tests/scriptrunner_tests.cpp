@@ -7,8 +7,10 @@
 #include "pages/minutes_box.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
+#ifdef ORV_TDS_WIRE
 #include "testing/tds_request_log.h"
 #include "testing/tds_test_server.h"
+#endif
 
 #include <QClipboard>
 #include <QFile>
@@ -226,10 +228,9 @@ TEST_F(ScriptsPage, ABatchHoldingANulIsNotSentAndSaysWhere)
     }
 }
 
+#ifdef ORV_TDS_WIRE
 TEST(ScriptsPageOverTheWire, TheServerNeverReceivesACommentedOutStatement)
 {
-    if (!testing::engines().contains(testing::Engine::SqlServer))
-        GTEST_SKIP() << "no SQL Server path on this platform";
     testing::Inventory inventory{"INSERT INTO TsysDonotscan (Computername) VALUES ('PC1');"};
     Tdmmain module{inventory.folder()};
     module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::SqlServer));
@@ -251,6 +252,7 @@ TEST(ScriptsPageOverTheWire, TheServerNeverReceivesACommentedOutStatement)
     EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan ORDER BY Computername"),
               (QStringList{"PC1", "PC2"}));
 }
+#endif
 
 TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
 {
