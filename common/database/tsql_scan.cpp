@@ -58,9 +58,9 @@ std::size_t TsqlScan::advance(std::basic_string_view<Char> text, std::size_t fro
             i = text.find(Char(m_closing), i);
             if (i == text.npos)
                 return text.size();
-            if (next(i) == Char(m_closing))
+            if (next(i) == Char(m_closing)) {
                 i += 2; // a doubled closing character stands for itself
-            else {
+            } else {
                 m_closing = 0;
                 ++i;
             }

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 namespace orv::console {
+
 void ScriptEditor::setScript(const QString& script)
 {
     setPlainText(cutLongLines(script, &m_cut));

@@ -437,6 +437,23 @@ TEST_F(ScriptsPage, ALineOfAMegabyteIsShownInPiecesAndRunsWhole)
     EXPECT_EQ(inventory.scalar("SELECT length(v) FROM blob"), "500000");
 }
 
+// Text holding the mark itself is pasted as it is: the pieces shown are joined first, so that the
+// pasted marks stay in the script.
+TEST(ScriptEditorPieces, TextWithTheMarkIsPastedAsItIs)
+{
+    ScriptEditor editor;
+    editor.setScript(QString(kShownPieceLength + 10, u'a') + "\nGO");
+    editor.show();
+    editor.setFocus();
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) // to the end of the long line, before "\nGO"
+        QTest::keyClick(&editor, Qt::Key_Left);
+    const QString marked = QString("b") + kContinuedMark + "\nc";
+    QGuiApplication::clipboard()->setText(marked);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.script(), QString(kShownPieceLength + 10, u'a') + marked + "\nGO");
+}
+
 // Each opening shows the dialog anew: the name of the file loaded before is not offered again.
 TEST_F(ScriptsPage, TheLoadDialogOpensWithAnEmptyFileName)
 {
