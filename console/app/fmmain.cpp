@@ -60,6 +60,16 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
             m_pages[index]->display();
     });
 
+    // A script can change any table, also through triggers and procedures: every list read before
+    // it is read again when its sheet is next shown, except one with a row in editing, which keeps
+    // what was typed.
+    connect(scriptRunner, &ScriptRunner::ran, this, [&dmmain] {
+        for (Dataset* dataSet : dmmain.datasets()) {
+            if (dataSet->state() == Dataset::State::Browse)
+                dataSet->close();
+        }
+    });
+
     for (auto* run : findChildren<LongRun*>()) {
         connect(
             run, &LongRun::finished, this,

@@ -5,6 +5,21 @@
 #include <QTextBlock>
 
 namespace orv::console {
+namespace {
+
+// A message's own line breaks break the line as shown, not the output's line, so that each batch
+// keeps one line and its number; copied, they are line breaks again.
+QString withinItsLine(const QString& line)
+{
+    if (!line.contains(u'\n') && !line.contains(u'\r'))
+        return line;
+    return QString(line)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\r', u'\n')
+        .replace(u'\n', QChar::LineSeparator);
+}
+
+} // namespace
 
 class BatchOutput::Margin : public QWidget {
 public:
@@ -46,7 +61,11 @@ void BatchOutput::addLines(const QStringList& lines, bool batches)
         if (marginDigits() != digits)
             placeMargin();
     }
-    appendPlainText(lines.join(u'\n'));
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines)
+        shown << withinItsLine(line);
+    appendPlainText(shown.join(u'\n'));
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

@@ -13,7 +13,8 @@ class BatchOutput : public QPlainTextEdit {
 public:
     explicit BatchOutput(QWidget* parent = nullptr);
 
-    // Adds the lines at the end, numbered as batches when batches is set.
+    // Adds the lines at the end, numbered as batches when batches is set. A line break within a
+    // line breaks it as shown only: it stays one line, with one number.
     void addLines(const QStringList& lines, bool batches);
     // The lines that are numbered.
     int numbered() const { return m_numbered; }

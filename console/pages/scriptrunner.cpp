@@ -5,6 +5,7 @@
 #include "core/script_text.h"
 #include "pages/long_run.h"
 #include "pages/minutes_box.h"
+#include "pages/script_editor.h"
 #include "store/command.h"
 #include "store/connection.h"
 #include "store/failure.h"
@@ -26,7 +27,7 @@ ScriptRunner::ScriptRunner(Command& sqlscript, Confirm confirm, ChooseFile choos
     : Sheet("tbscripts", "Database scripts", {}, {}, parent),
       JvXPButton3(new QPushButton(QStringLiteral("Load sql script"))),
       JvXPButton2(new QPushButton(QStringLiteral("Execute sql script"))), txttimeoutscript(new MinutesBox(30)),
-      txtscript(new QPlainTextEdit), txtscriptoutput(new BatchOutput), m_run(new LongRun(this)), m_sqlscript(sqlscript),
+      txtscript(new ScriptEditor), txtscriptoutput(new BatchOutput), m_run(new LongRun(this)), m_sqlscript(sqlscript),
       m_confirm(std::move(confirm)), m_chooseFile(std::move(chooseFile))
 {
     lblprogress = m_run->lblprogress;
@@ -84,7 +85,7 @@ void ScriptRunner::JvXPButton3Click()
         txtscriptoutput->setPlainText(file.errorString());
         return;
     }
-    txtscript->setPlainText(decodeScriptFile(bytes));
+    txtscript->setScript(decodeScriptFile(bytes));
     txtscriptoutput->setPlainText(QStringLiteral("Script loaded successfully "));
 }
 
@@ -98,10 +99,11 @@ void ScriptRunner::JvXPButton2Click()
     // repainting for each batch would cost more than a small batch itself.
     QStringList outcome;
     QStringList ending;
+    bool sent = false;
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
-        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->toPlainText().split(u'\n'));
+        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->script().split(u'\n'));
         for (qsizetype done = 0; done < batches.size(); ++done) {
             if (m_run->due()) {
                 txtscriptoutput->addLines(std::exchange(outcome, {}), true);
@@ -112,12 +114,15 @@ void ScriptRunner::JvXPButton2Click()
                 ending.append(QStringLiteral("Stopped by the user after batch %1 of %2").arg(done).arg(batches.size()));
                 break;
             }
+            sent = sent || !batches[done].nul;
             outcome.append(runBatch(batches[done], goLineSeconds));
         }
         txtscriptoutput->addLines(outcome, true);
         txtscriptoutput->addLines(ending, false);
     }
     txtscriptoutput->addLines(endOpenTransaction(), false);
+    if (sent)
+        Q_EMIT ran();
 }
 
 QStringList ScriptRunner::endOpenTransaction()
@@ -140,6 +145,12 @@ QStringList ScriptRunner::endOpenTransaction()
 
 QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds)
 {
+    // Sent, it would run up to the NUL only and still be reported as completed.
+    if (batch.nul)
+        return QStringLiteral("Not sent: line %1 of the script holds a NUL character (column %2), at which the "
+                              "database would stop reading the batch")
+            .arg(batch.nul->line)
+            .arg(batch.nul->column);
     m_sqlscript.setCommandText(batch.text);
     m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? goLineSeconds : kDefaultCommandSeconds);
     try {

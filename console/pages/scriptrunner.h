@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/sheet.h"
 #include "pages/batch_output.h"
+#include "pages/script_editor.h"
 
 #include <QString>
 
@@ -35,13 +36,17 @@ public:
     QPushButton* JvXPButton3; // "Load sql script"
     QPushButton* JvXPButton2; // "Execute sql script"
     MinutesBox* txttimeoutscript;
-    QPlainTextEdit* txtscript;
+    ScriptEditor* txtscript;
     BatchOutput* txtscriptoutput;
     QLabel* lblprogress;  // "batch n of N" during a run
     QPushButton* btnstop; // ends a run before its next batch
 
     void JvXPButton3Click();
     void JvXPButton2Click();
+
+Q_SIGNALS:
+    // A run has sent batches: any table may have changed since the lists were read.
+    void ran();
 
 private:
     // The batch's line of outcome; a batch cut by a GO line has goLineSeconds.

@@ -1,3 +1,4 @@
+#include "grid_input.h"
 #include "inventory.h"
 #include "qt_printing.h"
 #include "statement_hook.h"
@@ -166,6 +167,53 @@ TEST_F(MainWindow, ClosingDuringAScriptRunStopsItFirst)
     EXPECT_TRUE(window->isVisible());
     QCoreApplication::processEvents(); // the run is over: now the window closes
     EXPECT_FALSE(window->isVisible());
+}
+
+// What a script changed is shown on the next display of a list, without F5: a computer the script
+// took off the list can be added again. A row still in editing keeps what was typed.
+TEST_F(MainWindow, ListsAreReadAgainOnTheirNextDisplayAfterAScript)
+{
+    inventory.execute("INSERT INTO TsysDonotscan (Computername) VALUES ('PC9');"
+                      "INSERT INTO tsysadmins (Adminname) VALUES ('ADMIN1');");
+    show();
+    window->resize(1280, 800);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    select("tbscanoptions");
+    select("pgdonotscan");
+    DataGrid* grid = testing::gridNamed(*window, u"DSDonotscan");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(testing::GridInput::rowOf(grid, "Computer name (netbios name)", "PC9"), 1);
+    select("tbconfiguration");
+    select("pgadmins");
+    select("tbscripts");
+    // A row left in editing, as one whose writing was refused: kept, typed, through the run.
+    const int typed = module.rstadmins->insert();
+    module.rstadmins->setValue(u"Adminname", QStringLiteral("typed"));
+    takeReads();
+    ScriptRunner& page = *window->scriptRunner;
+    page.txtscript->setFocus();
+    QTest::keyClicks(page.txtscript, "DELETE FROM TsysDonotscan");
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully");
+    EXPECT_EQ(module.rstadmins->state(), Dataset::State::Insert);
+    EXPECT_EQ(module.rstadmins->value(typed, u"Adminname"), "typed");
+
+    window->activateWindow(); // as the question's box gives the focus back
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    select("tbscanoptions");
+    EXPECT_EQ(takeReads(), QStringList{"rstdonotscan"});
+    EXPECT_EQ(testing::GridInput::rowOf(grid, "Computer name (netbios name)", "PC9"), -1);
+    testing::GridInput::click(grid, 0, "Computer name (netbios name)");
+    testing::GridInput::typeKeys(QStringLiteral("PC9"));
+    testing::GridInput::press(Qt::Key_Enter);
+    EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan"), QStringList{"PC9"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindow, EachSheetReadsItsDatasetsOnItsFirstDisplayOnly)

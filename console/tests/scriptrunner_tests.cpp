@@ -7,19 +7,27 @@
 #include "pages/minutes_box.h"
 #include "pages/scriptrunner.h"
 #include "store/ddmain.h"
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_request_log.h"
+#include "testing/tds_test_server.h"
+#endif
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -27,6 +35,20 @@
 
 namespace orv::console {
 namespace {
+
+using namespace std::literals;
+
+// Types the text into the editor as a person does, Return at each line break.
+void typeScript(QPlainTextEdit* editor, const QString& text)
+{
+    editor->setFocus();
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, lines[i]);
+    }
+}
 
 struct Cut {
     QStringList lines;
@@ -50,6 +72,63 @@ INSTANTIATE_TEST_SUITE_P(
                       Cut{{"'comment GO", "A", " 'not a comment"}, {{"A\n 'not a comment\n", false}}},
                       Cut{{"-- only this line", "SELECT 1"}, {{"-- only this line\nSELECT 1\n", false}}},
                       Cut{{"A", "", "  ", "GO", "", " "}, {{"A\n\n  \n", true}}})); // trailing blanks: no batch
+
+// GO and apostrophe lines count only where a line starts in code: inside a comment or quoted text
+// that goes on from an earlier line they are part of it, as the server reads them.
+INSTANTIATE_TEST_SUITE_P(
+    Quoted, BatchCutting,
+    ::testing::Values(Cut{{"A", "/*", "GO", "DELETE FROM x", "GO", "*/", "B", "GO"},
+                          {{"A\n/*\nGO\nDELETE FROM x\nGO\n*/\nB\n", true}}},
+                      Cut{{"/* outer /* inner */", "GO", "*/ A", "GO", "B"},
+                          {{"/* outer /* inner */\nGO\n*/ A\n", true}, {"B\n", false}}},
+                      Cut{{"/* x */ A", "GO", "'dropped", "B"}, {{"/* x */ A\n", true}, {"B\n", false}}},
+                      Cut{{"-- /* opens nothing", "GO", "B"}, {{"-- /* opens nothing\n", true}, {"B\n", false}}},
+                      Cut{{"SELECT 'it''s", "GO", "'", "GO"},
+                          {{"SELECT 'it''s\nGO\n'\n", true}}}, // the apostrophe line closes
+                      Cut{{"SELECT \"a", "go", "\", [b", "GO", "]", "GO"}, {{"SELECT \"a\ngo\n\", [b\nGO\n]\n", true}}},
+                      Cut{{"SELECT '-- x'", "GO", "B"}, {{"SELECT '-- x'\n", true}, {"B\n", false}}},
+                      Cut{{"SELECT 'unclosed", "GO", "B"}, {{"SELECT 'unclosed\nGO\nB\n", false}}}));
+
+// The databases read a statement up to its first NUL: the batch says where that is.
+INSTANTIATE_TEST_SUITE_P(Nul, BatchCutting,
+                         ::testing::Values(Cut{{"A", QString::fromUtf16(u"B\0C\0", 4), "GO", "D"},
+                                               {{QString::fromUtf16(u"A\nB\0C\0\n", 7), true, ScriptPlace{2, 2}},
+                                                {"D\n", false}}},
+                                           Cut{{"'\0 a runner comment", "A", "GO"}, {{"A\n", true}}},
+                                           Cut{{"A", QString::fromUtf16(u"\0", 1)},
+                                               {{QString::fromUtf16(u"A\n\0\n", 4), false, ScriptPlace{2, 1}}}}));
+
+struct LongLines {
+    QString text;
+    QString shown;
+};
+
+class ShownPieces : public ::testing::TestWithParam<LongLines> {};
+
+// Each piece but the last ends in the mark and a line break; joined, the pieces are the text again.
+TEST_P(ShownPieces, CutOnlyLongLinesAndJoinAgain)
+{
+    bool cut = true;
+    EXPECT_EQ(cutLongLines(GetParam().text, &cut), GetParam().shown);
+    EXPECT_EQ(cut, GetParam().shown != GetParam().text);
+    if (cut) {
+        EXPECT_EQ(joinLongLines(GetParam().shown), GetParam().text);
+    }
+}
+
+const QString kPiece(kShownPieceLength, u'a');
+const QString kContinued = QString(kContinuedMark) + u'\n';
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two code units
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownPieces,
+                         ::testing::Values(LongLines{"SELECT 1\nGO\n", "SELECT 1\nGO\n"}, LongLines{kPiece, kPiece},
+                                           LongLines{kPiece + "b", kPiece + kContinued + "b"},
+                                           LongLines{"x\r\n" + kPiece + kPiece + "\r" + kPiece,
+                                                     "x\r\n" + kPiece + kContinued + kPiece + "\r" + kPiece},
+                                           LongLines{kPiece.left(kShownPieceLength - 1) + kEmoji + "c",
+                                                     kPiece.left(kShownPieceLength - 1) + kContinued + kEmoji + "c"},
+                                           // Its own marks would be taken for the pieces' marks: shown as it is.
+                                           LongLines{kPiece + kContinued + "b", kPiece + kContinued + "b"}));
 
 TEST(ScriptFile, IsDecodedByItsByteOrderMark)
 {
@@ -111,6 +190,69 @@ TEST_F(ScriptsPage, ReportsOneLinePerBatchAndGoesOnAfterAFailure)
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM t"), "2"); // both statements of the first batch ran
     EXPECT_EQ(module.sqlscript.commandTimeout(), 1800);         // the final batch
 }
+
+// A commented-out statement between GO lines stays a comment: a run sends the comment whole and
+// the table keeps its rows.
+TEST_F(ScriptsPage, AGoLineInACommentOrQuotedTextDoesNotCutTheScript)
+{
+    inventory.execute("INSERT INTO TsysDonotscan (Computername) VALUES ('PC1')");
+    page.show();
+    typeScript(page.txtscript, "/* not now:\nGO\nDELETE FROM TsysDonotscan;\nGO\n*/\n"
+                               "INSERT INTO TsysDonotscan (Computername) VALUES ('PC2\nGO\n')\nGO\n");
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully");
+    EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan ORDER BY 1"), (QStringList{"PC1", "PC2\nGO\n"}));
+}
+
+// Sent, such a batch runs up to the NUL only and is reported as completed; it is refused instead,
+// and the run goes on.
+TEST_F(ScriptsPage, ABatchHoldingANulIsNotSentAndSaysWhere)
+{
+    for (const auto engine : testing::engines()) {
+        SCOPED_TRACE(testing::engineName(engine));
+        testing::Inventory own;
+        Tdmmain ownModule{own.folder()};
+        ownModule.myconnection.setConnectionString(own.connectionString(engine));
+        ownModule.myconnection.open();
+        ScriptRunner ownPage{ownModule.sqlscript, [](QWidget*, const QString&) { return true; },
+                             [](QFileDialog&) { return QString(); }};
+        const std::u16string_view script = u"INSERT INTO TsysDonotscan (Computername) VALUES ('PC1');\n"
+                                           u"  \0DELETE FROM TsysDonotscan WHERE Computername = 'PC1'\n"
+                                           u"GO\nINSERT INTO TsysDonotscan (Computername) VALUES ('PC2')"sv;
+        ownPage.txtscript->setPlainText(QString::fromUtf16(script.data(), qsizetype(script.size())));
+        QTest::mouseClick(ownPage.JvXPButton2, Qt::LeftButton);
+        EXPECT_EQ(ownPage.txtscriptoutput->toPlainText(),
+                  "Not sent: line 2 of the script holds a NUL character (column 3), at which the database would stop "
+                  "reading the batch\nCommand completed successfully");
+        EXPECT_EQ(own.rows("SELECT Computername FROM TsysDonotscan"), QStringList{"PC2"});
+    }
+}
+
+#ifdef ORV_TDS_WIRE
+TEST(ScriptsPageOverTheWire, TheServerNeverReceivesACommentedOutStatement)
+{
+    testing::Inventory inventory{"INSERT INTO TsysDonotscan (Computername) VALUES ('PC1');"};
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::SqlServer));
+    module.myconnection.open();
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
+                      [](QFileDialog&) { return QString(); }};
+    const QString comment = "/* not now:\nGO\nDELETE FROM TsysDonotscan WHERE Computername = 'PC1'\nGO\n*/\n";
+    const QString insert = "INSERT INTO TsysDonotscan (Computername) VALUES ('PC2')";
+    page.txtscript->setPlainText(comment + "GO\n" + insert);
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+
+    QStringList sent;
+    for (const auto& line : inventory.server()->requestLog()) {
+        const auto text = QString::fromStdString(orv::testing::requestLogField(line, "text"));
+        if (text.contains(u"TsysDonotscan") && !text.startsWith(u"SELECT"))
+            sent << text;
+    }
+    EXPECT_EQ(sent, (QStringList{comment, insert + "\n"})) << inventory.server()->describeRequests();
+    EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan ORDER BY Computername"),
+              (QStringList{"PC1", "PC2"}));
+}
+#endif
 
 TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
 {
@@ -200,6 +342,18 @@ TEST(BatchOutputMargin, FitsTheLargestNumberAndNarrowsWhenCleared)
     EXPECT_GT(output.viewport()->x(), narrow);
 }
 
+// A message of several lines is one line of the output: the numbers stay those of the batches.
+TEST(BatchOutputMargin, AMessageOfSeveralLinesKeepsOneNumber)
+{
+    BatchOutput output;
+    output.addLines({"first", "near \"x\":\r\nsyntax error\nat line 2", "carriage\rreturn", "last"}, true);
+    output.addLines({"Stopped"}, false);
+    EXPECT_EQ(output.numbered(), 4);
+    ASSERT_EQ(output.blockCount(), 5);
+    EXPECT_EQ(output.document()->findBlockByNumber(3).text(), "last");
+    EXPECT_EQ(output.toPlainText(), "first\nnear \"x\":\nsyntax error\nat line 2\ncarriage\nreturn\nlast\nStopped");
+}
+
 TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
 {
     // SQLite's ODBC driver stands in for SQL Server's: the same statement-level path.
@@ -242,6 +396,62 @@ TEST_F(ScriptsPage, LoadsAFileOrShowsWhyItCouldNot)
     page.txtscriptoutput->setPlainText("kept");
     page.JvXPButton3Click();
     EXPECT_EQ(page.txtscriptoutput->toPlainText(), "kept");
+}
+
+// Laid out whole, a line of a megabyte without a blank held the window for half a minute: it is
+// shown in pieces, edited and copied as a person does, and runs whole.
+TEST_F(ScriptsPage, ALineOfAMegabyteIsShownInPiecesAndRunsWhole)
+{
+    QTemporaryDir folder;
+    chosenFile = folder.filePath("blob.sql");
+    QFile file(chosenFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray blob = QByteArray(500'000, '\x5A').toHex();
+    const QByteArray script = "CREATE TABLE blob (v BLOB)\r\nGO\r\nINSERT INTO blob VALUES (X'" + blob + "')";
+    file.write(script);
+    file.close();
+    page.show();
+    QTest::mouseClick(page.JvXPButton3, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Script loaded successfully ");
+    int longest = 0;
+    for (QTextBlock block = page.txtscript->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, int(block.length()));
+    EXPECT_LE(longest, kShownPieceLength + 2);
+
+    page.txtscript->setFocus();
+    QTest::keyClick(page.txtscript, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(page.txtscript, Qt::Key_Return);
+    QTest::keyClicks(page.txtscript, "GO");
+    const QString typed = QString::fromLatin1(script).replace("\r\n", "\n") + "\nGO";
+    EXPECT_EQ(page.txtscript->script(), typed);
+    QTest::keyClick(page.txtscript, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(page.txtscript, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), typed);
+    QTest::keyClick(page.txtscript, Qt::Key_Delete);
+    QTest::keyClick(page.txtscript, Qt::Key_V, Qt::ControlModifier); // pasted, it is shown in pieces too
+    EXPECT_EQ(page.txtscript->script(), typed);
+    EXPECT_GT(page.txtscript->blockCount(), int(blob.size()) / kShownPieceLength);
+
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    EXPECT_EQ(page.txtscriptoutput->toPlainText(), "Command completed successfully\nCommand completed successfully");
+    EXPECT_EQ(inventory.scalar("SELECT length(v) FROM blob"), "500000");
+}
+
+// Text holding the mark itself is pasted as it is: the pieces shown are joined first, so that the
+// pasted marks stay in the script.
+TEST(ScriptEditorPieces, TextWithTheMarkIsPastedAsItIs)
+{
+    ScriptEditor editor;
+    editor.setScript(QString(kShownPieceLength + 10, u'a') + "\nGO");
+    editor.show();
+    editor.setFocus();
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) // to the end of the long line, before "\nGO"
+        QTest::keyClick(&editor, Qt::Key_Left);
+    const QString marked = QString("b") + kContinuedMark + "\nc";
+    QGuiApplication::clipboard()->setText(marked);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.script(), QString(kShownPieceLength + 10, u'a') + marked + "\nGO");
 }
 
 // Each opening shows the dialog anew: the name of the file loaded before is not offered again.

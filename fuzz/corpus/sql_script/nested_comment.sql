@@ -1,0 +1,3 @@
+A /* outer /* inner */ GO */ GO B -- GO
+GO
+SELECT "GO" GO
