@@ -51,15 +51,29 @@ QString deletionQuestion(const QStringList& names)
     return QStringLiteral("Are you sure you want to permanently delete the selected computers?\n\n") + selected;
 }
 
-GridDeclaration computerList()
+// The list's memory figure is in megabytes: the query divides the bytes by 1024 twice, whatever
+// unit its text names after the number. Shown as that number, which sorts as one.
+QVariant megabytes(const QVariant& memory)
 {
+    bool number = false;
+    const qlonglong figure = memory.toString().section(u' ', 0, 0).toLongLong(&number);
+    return number ? QVariant(figure) : memory;
+}
+
+GridDeclaration computerList(const Dataset& list)
+{
+    GridColumn memory{.caption = QStringLiteral("Memory (MB)"),
+                      .editor = {.kind = ColumnEditor::Kind::WholeNumber},
+                      .readOnly = true,
+                      .width = 40,
+                      .compute = [&list](int row) { return megabytes(list.value(row, u"Memory")); }};
     GridDeclaration grid;
     grid.columns = {sized("Notscanned", "", 22, {.kind = ColumnEditor::Kind::StatePicture}),
                     sized("Computername", "Computer", 80),
                     sized("thedescription", "Description", 100),
                     sized("OS", "OS", 140),
-                    sized("Processor", "Processor", 60),
-                    sized("Memory", "Memory", 40),
+                    sized("Processor", "Processor", 60, {.kind = ColumnEditor::Kind::Figures}),
+                    std::move(memory),
                     sized("Lastseen", "Last seen", 100),
                     sized("Domain", "Domain", 80)};
     grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
@@ -74,7 +88,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
                              QWidget* parent)
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
-      txttimeout(new MinutesBox(1)), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
+      txttimeout(new MinutesBox(1)),
+      gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), showMessage)),
       memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
       m_confirm(std::move(confirm))
 {
@@ -182,8 +197,8 @@ const QString& ComputersPage::logStamp()
         m_stampSecond = second;
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
-        m_stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' '
-                  + locale.toString(now.time(), QLocale::LongFormat);
+        m_stamp =
+            locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
     }
     return m_stamp;
 }

@@ -389,7 +389,7 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     for (int column = 0; column < grid().columnCount(); ++column)
         captions << grid().headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(captions,
-              (QStringList{"", "Computer", "Description", "OS", "Processor", "Memory", "Last seen", "Domain"}));
+              (QStringList{"", "Computer", "Description", "OS", "Processor", "Memory (MB)", "Last seen", "Domain"}));
     EXPECT_FALSE(grid().headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
     const QImage scanned = grid().index(rowOf("PC1"), 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
     const QImage notScanned =
@@ -426,6 +426,38 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     page.gdrcomp->view()->setCurrentIndex(grid().index(1, 0));
     EXPECT_EQ(page.gdrcomp->view()->currentIndex().column(), 1);
     EXPECT_EQ(qobject_cast<QLineEdit*>(page.gdrcomp->filterBar()->editor(0)), nullptr);
+}
+
+// Memory and processors sort by their figures, as a click on their headers shows them; memory
+// is shown in the megabytes the list's query gives.
+TEST_F(Computers, MemoryAndProcessorsSortAsNumbers)
+{
+    inventory.execute("INSERT INTO tblComputersystem (Computername, TotalPhysicalMemory) VALUES"
+                      " ('PC1', 8589934592), ('PC2', 137438953472), ('LAB1', 536870912);"
+                      "INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed) VALUES"
+                      " ('PC1', 'CPU0', 2400), ('PC1', 'CPU1', 2400), ('LAB1', 'CPU0', 800), ('LAB1', 'CPU1', 800);");
+    for (int cpu = 0; cpu < 16; ++cpu)
+        inventory.execute(QStringLiteral("INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed)"
+                                         " VALUES ('PC2', 'CPU%1', 3000);")
+                              .arg(cpu)
+                              .toUtf8()
+                              .constData());
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    QHeaderView* header = page.gdrcomp->view()->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+        QStringList shown;
+        for (int row = 0; row < grid().rowCount(); ++row)
+            shown << grid().index(row, 1).data().toString() + u' ' + grid().index(row, column).data().toString();
+        return shown;
+    };
+    const QStringList byProcessors{"O'Brien-PC ", "LAB1 2 * 800 Mhz", "PC1 2 * 2400 Mhz", "PC2 16 * 3000 Mhz"};
+    EXPECT_EQ(clickHeader(4), byProcessors);
+    EXPECT_EQ(clickHeader(4), QStringList(byProcessors.crbegin(), byProcessors.crend()));
+    const QStringList byMemory{"O'Brien-PC ", "LAB1 512", "PC1 8192", "PC2 131072"};
+    EXPECT_EQ(clickHeader(5), byMemory);
+    EXPECT_EQ(clickHeader(5), QStringList(byMemory.crbegin(), byMemory.crend()));
 }
 
 // On a screen at twice the scale each state cell shows its picture drawn at 32 pixels, not the
