@@ -344,6 +344,33 @@ TEST_F(Computers, AComputerAlreadyGoneIsLoggedAsAnyOther)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A name with a line break takes one line of the log, the break shown; a name stored as bytes that
+// are no UTF-8, which no statement can match as read, is reported as staying, not as deleted.
+TEST_F(Computers, NamesThatBreakLinesOrCannotBeMatchedAreLoggedAsTheyFare)
+{
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES"
+                      " ('PC' || char(13) || char(10) || 'X'), (CAST(X'4C41422DFF' AS TEXT));");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    const QString unreadable = QStringLiteral("LAB-\uFFFD");
+    for (int row = 0; row < grid().rowCount(); ++row) {
+        const QString name = grid().index(row, 1).data().toString();
+        if (name == unreadable || name == u"PC\r\nX" || name == u"PC1")
+            page.gdrcomp->view()->selectionModel()->select(grid().index(row, 0),
+                                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    page.btndeletecomputers->click();
+
+    EXPECT_EQ(questions, QStringList{question("3 computers: LAB-\uFFFD, PC\\r\\nX, PC1.")});
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : " + unreadable, "Deleting computer : PC\\r\\nX",
+                                     "Deleting computer : PC1",
+                                     "Could not delete computer : " + unreadable
+                                         + ": no row matched its name, and it is still in the inventory"}));
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblComputers WHERE Computername = CAST(X'4C41422DFF' AS TEXT)"),
+              "1");
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblComputers"), "4");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(Computers, AFailedDeletionIsLoggedWithTheDatabasesWordsAndTheRunGoesOn)
 {
     inventory.execute("CREATE TRIGGER keep_pc2 BEFORE DELETE ON tblComputers WHEN OLD.Computername = 'PC2'"
