@@ -253,8 +253,8 @@ const QString& ComputersPage::logStamp()
         m_stampSecond = second;
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
-        m_stamp =
-            locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
+        m_stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' '
+                  + locale.toString(now.time(), QLocale::LongFormat);
     }
     return m_stamp;
 }

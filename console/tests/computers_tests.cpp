@@ -462,13 +462,10 @@ TEST_F(Computers, MemoryAndProcessorsSortAsNumbers)
     inventory.execute("INSERT INTO tblComputersystem (Computername, TotalPhysicalMemory) VALUES"
                       " ('PC1', 8589934592), ('PC2', 137438953472), ('LAB1', 536870912);"
                       "INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed) VALUES"
-                      " ('PC1', 'CPU0', 2400), ('PC1', 'CPU1', 2400), ('LAB1', 'CPU0', 800), ('LAB1', 'CPU1', 800);");
-    for (int cpu = 0; cpu < 16; ++cpu)
-        inventory.execute(QStringLiteral("INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed)"
-                                         " VALUES ('PC2', 'CPU%1', 3000);")
-                              .arg(cpu)
-                              .toUtf8()
-                              .constData());
+                      " ('PC1', 'CPU0', 2400), ('PC1', 'CPU1', 2400), ('LAB1', 'CPU0', 800), ('LAB1', 'CPU1', 800);"
+                      "INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed)"
+                      " WITH RECURSIVE cpu(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM cpu WHERE n < 15)"
+                      " SELECT 'PC2', 'CPU' || n, 3000 FROM cpu;");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
     QHeaderView* header = page.gdrcomp->view()->horizontalHeader();
     const auto clickHeader = [&](int column) {
