@@ -277,7 +277,10 @@ TEST_F(Sheets, PricesAreTypedAsTheLanguageWritesThem)
         DataGrid* grid = show("pgsoftwarelicenses", "dssoftwarelicenses");
         grid->model().dataSet().refresh();
         auto* editor = qobject_cast<QLineEdit*>(openEditor(grid, 0, "# Price"));
-        ASSERT_TRUE(editor);
+        if (!editor) { // the language is set back below
+            ADD_FAILURE() << "no editor";
+            continue;
+        }
         EXPECT_EQ(editor->text(), shown);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         for (const QChar character : typed) // as a keyboard of the language gives them
