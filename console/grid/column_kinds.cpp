@@ -22,6 +22,7 @@ const ColumnKind& columnKind(ColumnEditor::Kind kind)
     static const ColumnKind kEllipsis{kLeft, Shared, Text, Contains, false, true, &cell_editors::ellipsis};
     static const ColumnKind kCheckBox{kLeft, Caption, CheckBox, TrueOrFalse, true, false, nullptr};
     static const ColumnKind kStatePicture{Qt::AlignCenter, Declared, Picture, None, false, false, nullptr};
+    static const ColumnKind kFigures{kRight, Shared, Text, Contains, true, false, nullptr};
     switch (kind) {
     case ColumnEditor::Kind::WholeNumber: return kWholeNumber;
     case ColumnEditor::Kind::Spin: return kSpin;
@@ -30,6 +31,7 @@ const ColumnKind& columnKind(ColumnEditor::Kind kind)
     case ColumnEditor::Kind::Ellipsis: return kEllipsis;
     case ColumnEditor::Kind::CheckBox: return kCheckBox;
     case ColumnEditor::Kind::StatePicture: return kStatePicture;
+    case ColumnEditor::Kind::Figures: return kFigures;
     case ColumnEditor::Kind::FixedList: return kFixedList;
     case ColumnEditor::Kind::Automatic:
     case ColumnEditor::Kind::Text: return kText;

@@ -29,7 +29,8 @@ enum class NavigatorButton {
 // How a cell is edited. Automatic picks by the column's catalogue type: check box for Boolean,
 // whole number for Number and Integer, currency for Money, else text limited to the column's size.
 // StatePicture is never edited: a narrow column that shows a picture for the values 0 and 1 under
-// a header picture, and that is not sorted, filtered, moved, sized or made current.
+// a header picture, and that is not sorted, filtered, moved, sized or made current. Figures is
+// never edited either: a text of figures and their units ("2 * 2400 Mhz"), sorted by its figures.
 struct ColumnEditor {
     enum class Kind {
         Automatic,
@@ -41,7 +42,8 @@ struct ColumnEditor {
         FixedList,
         Lookup,
         Ellipsis,
-        StatePicture
+        StatePicture,
+        Figures
     };
 
     Kind kind = Kind::Automatic;

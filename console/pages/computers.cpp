@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,9 +33,37 @@ GridColumn sized(const char* field, const char* caption, int width, ColumnEditor
             .width = width};
 }
 
-// The question names what will go: how many computers, and which, as far as a box can list them.
-QString deletionQuestion(const QStringList& names)
+// A name as the page shows it: on one line, each control character and line or paragraph
+// separator written as its escape (a carriage return as \r), so that a log line is one attempt.
+QString visible(const QString& name)
 {
+    const auto hidden = [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
+    };
+    if (std::none_of(name.begin(), name.end(), hidden))
+        return name;
+    QString shown;
+    for (const QChar c : name) {
+        if (!hidden(c))
+            shown += c;
+        else if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else
+            shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+    }
+    return shown;
+}
+
+// The question names what will go: how many computers, and which, as far as a box can list them.
+QString deletionQuestion(QStringList names)
+{
+    for (QString& name : names)
+        name = visible(name);
     constexpr qsizetype kNamed = 10;
     QString selected;
     if (names.isEmpty())
@@ -51,15 +80,29 @@ QString deletionQuestion(const QStringList& names)
     return QStringLiteral("Are you sure you want to permanently delete the selected computers?\n\n") + selected;
 }
 
-GridDeclaration computerList()
+// The list's memory figure is in megabytes: the query divides the bytes by 1024 twice, whatever
+// unit its text names after the number. Shown as that number, which sorts as one.
+QVariant megabytes(const QVariant& memory)
 {
+    bool number = false;
+    const qlonglong figure = memory.toString().section(u' ', 0, 0).toLongLong(&number);
+    return number ? QVariant(figure) : memory;
+}
+
+GridDeclaration computerList(const Dataset& list)
+{
+    GridColumn memory{.caption = QStringLiteral("Memory (MB)"),
+                      .editor = {.kind = ColumnEditor::Kind::WholeNumber},
+                      .readOnly = true,
+                      .width = 40,
+                      .compute = [&list](int row) { return megabytes(list.value(row, u"Memory")); }};
     GridDeclaration grid;
     grid.columns = {sized("Notscanned", "", 22, {.kind = ColumnEditor::Kind::StatePicture}),
                     sized("Computername", "Computer", 80),
                     sized("thedescription", "Description", 100),
                     sized("OS", "OS", 140),
-                    sized("Processor", "Processor", 60),
-                    sized("Memory", "Memory", 40),
+                    sized("Processor", "Processor", 60, {.kind = ColumnEditor::Kind::Figures}),
+                    std::move(memory),
                     sized("Lastseen", "Last seen", 100),
                     sized("Domain", "Domain", 80)};
     grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
@@ -74,7 +117,8 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
                              QWidget* parent)
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
-      txttimeout(new MinutesBox(1)), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
+      txttimeout(new MinutesBox(1)),
+      gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), showMessage)),
       memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
       m_confirm(std::move(confirm))
 {
@@ -117,8 +161,10 @@ void ComputersPage::btndeletecomputersClick()
         {
             const LongRun::Running running(*m_run, {gdrcomp, txttimeout});
             gdrcomp->setUpdatesEnabled(false);
-            deleteComputers(names);
+            const QStringList unmatched = deleteComputers(names);
             failure = reload();
+            if (!failure)
+                logStillListed(unmatched);
             gdrcomp->setUpdatesEnabled(true);
         }
         if (failure)
@@ -127,17 +173,20 @@ void ComputersPage::btndeletecomputersClick()
     btndeletecomputers->setEnabled(true);
 }
 
-void ComputersPage::deleteComputers(const QStringList& names)
+QStringList ComputersPage::deleteComputers(const QStringList& names)
 {
+    QStringList unmatched;
     for (qsizetype done = 0; done < names.size(); ++done) {
         if (m_run->stopped()) {
             log(QStringLiteral("Stopped by the user after %1 of %2 computers").arg(done).arg(names.size()));
-            return;
+            break;
         }
         const QString& name = names[done];
-        m_run->setProgress(QStringLiteral("computer %1 of %2: %3").arg(done + 1).arg(names.size()).arg(name));
-        deleteComputer(name);
+        m_run->setProgress(QStringLiteral("computer %1 of %2: %3").arg(done + 1).arg(names.size()).arg(visible(name)));
+        if (deleteComputer(name) == Deletion::NoRow)
+            unmatched << name;
     }
+    return unmatched;
 }
 
 // Taken before the first statement, so that the run deletes what was selected when it began.
@@ -154,18 +203,40 @@ QStringList ComputersPage::selectedComputers() const
 }
 
 // A failure is logged under the attempt and the run goes on with the next computer.
-void ComputersPage::deleteComputer(const QString& name)
+ComputersPage::Deletion ComputersPage::deleteComputer(const QString& name)
 {
-    log(QStringLiteral("Deleting computer : ") + name);
+    log(QStringLiteral("Deleting computer : ") + visible(name));
     // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
     m_run->repaintNow();
+    Deletion deletion = Deletion::Failed;
     try {
-        m_delcommand.execute({name});
+        // A count the database does not give (-1) may hide a row that stays, as no count does.
+        deletion = m_delcommand.execute({name}) > 0 ? Deletion::Done : Deletion::NoRow;
     } catch (const Failure& failure) {
-        log(QStringLiteral("Could not delete computer : %1: %2").arg(name, failure.message()));
+        log(QStringLiteral("Could not delete computer : %1: %2").arg(visible(name), failure.message()));
     }
     if (m_run->due())
         m_run->catchUp();
+    return deletion;
+}
+
+// A statement that deleted no row found the computer gone already, or could not match its name as
+// stored (text the console cannot read as written, say): the list read again tells which.
+void ComputersPage::logStillListed(const QStringList& unmatched)
+{
+    if (unmatched.isEmpty())
+        return;
+    const Dataset& list = m_dscomputers.dataSet();
+    const int field = list.fieldIndex(u"Computername");
+    QSet<QString> listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+        listed.insert(list.value(row, field).toString());
+    for (const QString& name : unmatched) {
+        if (listed.contains(name))
+            log(QStringLiteral("Could not delete computer : %1: no row matched its name, and it is still in the "
+                               "inventory")
+                    .arg(visible(name)));
+    }
 }
 
 void ComputersPage::log(const QString& text)

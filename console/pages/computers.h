@@ -42,9 +42,15 @@ public:
     void btndeletecomputersClick();
 
 private:
+    // What one statement did: deleted a row, deleted none, or failed (and said so in the log).
+    enum class Deletion { Done, NoRow, Failed };
+
     QStringList selectedComputers() const;
-    void deleteComputers(const QStringList& names);
-    void deleteComputer(const QString& name);
+    // The names whose statements deleted no row.
+    QStringList deleteComputers(const QStringList& names);
+    Deletion deleteComputer(const QString& name);
+    // Logs a failure for each of the names that the list read again still holds.
+    void logStillListed(const QStringList& unmatched);
     void log(const QString& text);
     // The local date and time a log line starts with.
     const QString& logStamp();

@@ -50,9 +50,7 @@ DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage, QWidget
 
 PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
                        ShowMessage showMessage, QWidget* parent)
-    : Sheet(name, caption, {&declaration.inventory.dataSource->dataSet(), &declaration.tracked.dataSource->dataSet()},
-            showMessage, parent),
-      inventory(makeGrid(declaration.inventory, showMessage, this)),
+    : Sheet(name, caption, {}, showMessage, parent), inventory(makeGrid(declaration.inventory, showMessage, this)),
       tracked(makeGrid(declaration.tracked, showMessage, this)), addButton(new QPushButton(QStringLiteral("add >>"))),
       m_copies(declaration.copies), m_confirm(std::move(confirm))
 {
@@ -75,6 +73,14 @@ PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDe
     splitter->addWidget(right);
 
     content()->addWidget(splitter);
+}
+
+// Each list not open yet is read, the inventory first; one that fails stays closed, so that the
+// next display tries it again.
+void PickAndAdd::displayed()
+{
+    for (const DataGrid* list : {inventory, tracked})
+        openDatasets({&list->model().dataSet()}, this, showMessage());
 }
 
 void PickAndAdd::addSelected()

@@ -37,7 +37,8 @@ struct PickAndAddDeclaration {
 
 // A sheet that takes items from a read-only inventory list on the left into a tracked table on
 // the right: a splitter between the two lists, and an "add >>" button beside the tracked one.
-// Displayed, it opens both lists.
+// Displayed, it opens both lists, each on its own: what is tracked is shown even when the
+// inventory cannot be read.
 class PickAndAdd : public Sheet {
     Q_OBJECT
 
@@ -54,6 +55,9 @@ public:
     // database refuses (an item tracked already, say) is dropped without a word; the others
     // still go in. The selection stays as it was.
     void addSelected();
+
+protected:
+    void displayed() override;
 
 private:
     QList<QVariantList> selectedItems() const;

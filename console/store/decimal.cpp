@@ -18,6 +18,38 @@ std::optional<qint64> powerOfTen(int exponent)
     return power;
 }
 
+// How many digits the locale puts in its last group and in those before it: 3 and 3 mostly, 3 and
+// 2 where lakhs and crores are written (1,23,45,678).
+std::pair<qsizetype, qsizetype> groupSizes(const QLocale& locale)
+{
+    if (locale.groupSeparator().isEmpty())
+        return {3, 3};
+    const QStringList groups = locale.toString(qlonglong(1'000'000'000'000'000)).split(locale.groupSeparator());
+    if (groups.size() < 3)
+        return {3, 3};
+    return {groups.constLast().size(), groups[groups.size() - 2].size()};
+}
+
+// Whether the whole part's groups, split at its separators, are groups of thousands, or groups
+// as the locale itself writes them: after a first of one digit or more, each of the same size.
+bool isGrouped(const QStringList& groups, const QLocale& locale)
+{
+    if (groups.size() == 1)
+        return true;
+    const qsizetype firstDigits = QString(groups[0]).remove(u'-').remove(u'+').size();
+    const auto sized = [&](qsizetype last, qsizetype others) {
+        if (groups.constLast().size() != last || firstDigits < 1 || firstDigits > (groups.size() > 2 ? others : last))
+            return false;
+        for (qsizetype i = 1; i + 1 < groups.size(); ++i) {
+            if (groups[i].size() != others)
+                return false;
+        }
+        return true;
+    };
+    const auto [last, others] = groupSizes(locale);
+    return sized(3, 3) || sized(last, others);
+}
+
 } // namespace
 
 std::optional<Decimal> Decimal::from(const QVariant& value, int scale)
@@ -51,8 +83,15 @@ std::optional<Decimal> Decimal::from(const QVariant& value, int scale)
 std::optional<Decimal> Decimal::fromTyped(const QString& typed, const QLocale& locale, int scale)
 {
     QString text = typed.trimmed();
-    for (const QChar blank : {QChar(u' '), QChar(0x00A0), QChar(0x202F)})
-        text.remove(blank);
+    // Blanks between groups, and the marks that keep a sign in its place in right-to-left text.
+    for (const QChar ignored : {QChar(u' '), QChar(0x00A0), QChar(0x202F), QChar(0x061C), QChar(0x200E), QChar(0x200F)})
+        text.remove(ignored);
+    // The signs and decimal point as the locale writes them: a minus of its own, a point that is
+    // neither of the two that every locale takes.
+    text.replace(QChar(0x2212), u'-');
+    const QChar localePoint = locale.decimalPoint().isEmpty() ? QChar() : locale.decimalPoint().front();
+    if (!localePoint.isNull() && localePoint != u'.' && localePoint != u',')
+        text.replace(localePoint, u'.');
     const QChar localeGroup = locale.groupSeparator().isEmpty() ? QChar() : locale.groupSeparator().front();
     const auto isSeparator = [&](QChar c) {
         return c == u'.' || c == u',' || (!localeGroup.isNull() && c == localeGroup);
@@ -81,12 +120,8 @@ std::optional<Decimal> Decimal::fromTyped(const QString& typed, const QLocale& l
         whole.replace(localeGroup, u',');
     whole.replace(u'.', u',');
     const QStringList groups = whole.split(u',');
-    // Groups, where there are any, hold three digits each after a first of one to three.
-    const qsizetype firstDigits = QString(groups[0]).remove(u'-').remove(u'+').size();
-    for (qsizetype i = 1; i < groups.size(); ++i) {
-        if (groups[i].size() != 3 || firstDigits < 1 || firstDigits > 3)
-            return std::nullopt;
-    }
+    if (!isGrouped(groups, locale))
+        return std::nullopt;
     QString plain = groups.join(QString());
     if (at < text.size())
         plain += u'.' + text.mid(at + 1);
@@ -132,8 +167,16 @@ QString Decimal::toString(const QLocale& locale, bool grouped) const
     QLocale format = locale;
     format.setNumberOptions(grouped ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     QString text = (m_units < 0 ? locale.negativeSign() : QString()) + format.toString(qulonglong(magnitude / power));
-    if (m_scale > 0)
-        text += locale.decimalPoint() + QString::number(magnitude % power).rightJustified(m_scale, u'0');
+    if (m_scale > 0) {
+        // In the digits of the whole part, with the locale's zeros in front.
+        const quint64 fraction = magnitude % power;
+        int digits = 1;
+        for (quint64 rest = fraction / 10; rest > 0; rest /= 10)
+            ++digits;
+        format.setNumberOptions(QLocale::OmitGroupSeparator);
+        text += locale.decimalPoint() + locale.zeroDigit().repeated(m_scale - digits)
+                + format.toString(qulonglong(fraction));
+    }
     return text;
 }
 

@@ -344,6 +344,33 @@ TEST_F(Computers, AComputerAlreadyGoneIsLoggedAsAnyOther)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A name with a line break takes one line of the log, the break shown; a name stored as bytes that
+// are no UTF-8, which no statement can match as read, is reported as staying, not as deleted.
+TEST_F(Computers, NamesThatBreakLinesOrCannotBeMatchedAreLoggedAsTheyFare)
+{
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES"
+                      " ('PC' || char(13) || char(10) || 'X'), (CAST(X'4C41422DFF' AS TEXT));");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    const QString unreadable = QStringLiteral("LAB-\uFFFD");
+    for (int row = 0; row < grid().rowCount(); ++row) {
+        const QString name = grid().index(row, 1).data().toString();
+        if (name == unreadable || name == u"PC\r\nX" || name == u"PC1")
+            page.gdrcomp->view()->selectionModel()->select(grid().index(row, 0),
+                                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    page.btndeletecomputers->click();
+
+    EXPECT_EQ(questions, QStringList{question("3 computers: LAB-\uFFFD, PC\\r\\nX, PC1.")});
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : " + unreadable, "Deleting computer : PC\\r\\nX",
+                                     "Deleting computer : PC1",
+                                     "Could not delete computer : " + unreadable
+                                         + ": no row matched its name, and it is still in the inventory"}));
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblComputers WHERE Computername = CAST(X'4C41422DFF' AS TEXT)"),
+              "1");
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tblComputers"), "4");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(Computers, AFailedDeletionIsLoggedWithTheDatabasesWordsAndTheRunGoesOn)
 {
     inventory.execute("CREATE TRIGGER keep_pc2 BEFORE DELETE ON tblComputers WHEN OLD.Computername = 'PC2'"
@@ -389,7 +416,7 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     for (int column = 0; column < grid().columnCount(); ++column)
         captions << grid().headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(captions,
-              (QStringList{"", "Computer", "Description", "OS", "Processor", "Memory", "Last seen", "Domain"}));
+              (QStringList{"", "Computer", "Description", "OS", "Processor", "Memory (MB)", "Last seen", "Domain"}));
     EXPECT_FALSE(grid().headerData(0, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
     const QImage scanned = grid().index(rowOf("PC1"), 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
     const QImage notScanned =
@@ -426,6 +453,35 @@ TEST_F(Computers, StateColumnShowsPicturesAndStaysOutOfTheWay)
     page.gdrcomp->view()->setCurrentIndex(grid().index(1, 0));
     EXPECT_EQ(page.gdrcomp->view()->currentIndex().column(), 1);
     EXPECT_EQ(qobject_cast<QLineEdit*>(page.gdrcomp->filterBar()->editor(0)), nullptr);
+}
+
+// Memory and processors sort by their figures, as a click on their headers shows them; memory
+// is shown in the megabytes the list's query gives.
+TEST_F(Computers, MemoryAndProcessorsSortAsNumbers)
+{
+    inventory.execute("INSERT INTO tblComputersystem (Computername, TotalPhysicalMemory) VALUES"
+                      " ('PC1', 8589934592), ('PC2', 137438953472), ('LAB1', 536870912);"
+                      "INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed) VALUES"
+                      " ('PC1', 'CPU0', 2400), ('PC1', 'CPU1', 2400), ('LAB1', 'CPU0', 800), ('LAB1', 'CPU1', 800);"
+                      "INSERT INTO tblProcessor (Computername, DeviceID, MaxClockSpeed)"
+                      " WITH RECURSIVE cpu(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM cpu WHERE n < 15)"
+                      " SELECT 'PC2', 'CPU' || n, 3000 FROM cpu;");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    QHeaderView* header = page.gdrcomp->view()->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+        QStringList shown;
+        for (int row = 0; row < grid().rowCount(); ++row)
+            shown << grid().index(row, 1).data().toString() + u' ' + grid().index(row, column).data().toString();
+        return shown;
+    };
+    const QStringList byProcessors{"O'Brien-PC ", "LAB1 2 * 800 Mhz", "PC1 2 * 2400 Mhz", "PC2 16 * 3000 Mhz"};
+    EXPECT_EQ(clickHeader(4), byProcessors);
+    EXPECT_EQ(clickHeader(4), QStringList(byProcessors.crbegin(), byProcessors.crend()));
+    const QStringList byMemory{"O'Brien-PC ", "LAB1 512", "PC1 8192", "PC2 131072"};
+    EXPECT_EQ(clickHeader(5), byMemory);
+    EXPECT_EQ(clickHeader(5), QStringList(byMemory.crbegin(), byMemory.crend()));
 }
 
 // On a screen at twice the scale each state cell shows its picture drawn at 32 pixels, not the

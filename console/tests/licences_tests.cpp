@@ -5,6 +5,10 @@
 #include "grid/filterbar.h"
 #include "pages/pickandadd.h"
 
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_test_server.h"
+#endif
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -386,6 +390,51 @@ TEST_F(Licences, ComplianceFollowsPurchasesAdditionsAndTheInventorysRefresh)
     EXPECT_EQ(cell(tracked, 0, "Version").data().toString(), u"16.0");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
+
+#ifdef ORV_TDS_WIRE
+// Over SQL Server's protocol, with a server that does not run the inventory lists' queries: each
+// sheet says why its inventory is empty and still shows what is tracked.
+class TrackedListsOverTheWire : public Sheets {
+protected:
+    TrackedListsOverTheWire() : Sheets(testing::Engine::SqlServer)
+    {
+        inventory.execute(
+            "INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense)"
+            " VALUES ('Office', '16.0', 3, 100);"
+            "INSERT INTO tblOsLicenses (OS, Nrlicenses, Priceperlicense) VALUES ('Windows 10 Pro', 2, 50);"
+            "INSERT INTO tblApprovedSoftware (Software) VALUES ('Viewer');");
+        inventory.server()->clearRules();
+    }
+};
+
+TEST_F(TrackedListsOverTheWire, AreReadThoughTheInventoryBesideThemFails)
+{
+    const struct {
+        const char* sheet;
+        const char* inventoryGrid;
+        const char* trackedGrid;
+        const char* tracked; // the first column of the tracked rows
+    } sheets[] = {{"pgsoftwarelicenses", "softwareview", "dssoftwarelicenses", "Office"},
+                  {"pgoslicenses", "OSgridview", "dsoslicenses", "Windows 10 Pro"},
+                  {"pgallowedsoftware", "safelistview", "dssafesoftware", "Viewer"}};
+    for (const auto& expected : sheets) {
+        SCOPED_TRACE(expected.sheet);
+        messages.clear();
+        DataGrid* tracked = show(expected.sheet, expected.trackedGrid);
+        ASSERT_EQ(tracked->model().rowCount(), 1) << inventory.server()->describeRequests();
+        EXPECT_EQ(tracked->model().index(0, 0).data().toString(), QString::fromLatin1(expected.tracked));
+        EXPECT_EQ(testing::gridNamed(*window, QString::fromLatin1(expected.inventoryGrid))->model().rowCount(), 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(u"Unexpected statement")) << messages[0].toStdString();
+    }
+    // Not known while the inventory is unread: neither installed nowhere nor covered.
+    const DataGrid* licences = show("pgsoftwarelicenses", "dssoftwarelicenses");
+    QStringList shown;
+    for (const char* caption : {"Installed", "Covered", "Total cost"})
+        shown << cell(licences, 0, caption).data(Qt::EditRole).toString();
+    EXPECT_EQ(shown, (QStringList{"", "", "300.0000"}));
+}
+#endif
 
 } // namespace
 } // namespace orv::console

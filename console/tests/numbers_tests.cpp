@@ -47,6 +47,48 @@ TEST(Decimal, KeepsEveryDigitOfItsScale)
     EXPECT_FALSE(Decimal::from(QStringLiteral("999999999999999999"), 0)->times(*Decimal::from(100, kMoneyDecimals)));
 }
 
+// What a cell shows in a locale's own way of writing numbers reads back as that number, and so
+// does what a person there types: its minus sign, its decimal point, its groups, its digits.
+TEST(Decimal, ReadsNumbersAsEachLocaleWritesThem)
+{
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    const QLocale indian(QLocale::English, QLocale::India);
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        QLocale locale;
+        QString typed;
+        const char* read; // as the database is sent it; "" for no number
+    } cases[] = {
+        {swedish,
+         QStringLiteral("\u2212"
+                        "1 850,25"),
+         "-1850.2500"},
+        {indian, QStringLiteral("12,34,567.5"), "1234567.5000"},
+        {indian, QStringLiteral("1,234,567"), "1234567.0000"},
+        {indian, QStringLiteral("1,2,34,567"), ""},
+        {american, QStringLiteral("12,34,567"), ""},
+        {arabic, QStringLiteral("\u0661\u0662\u066B\u0665"), "12.5000"},
+        {arabic, QStringLiteral("\u061C-\u0661\u066C\u0662\u0663\u0664"), "-1234.0000"},
+        {persian, QStringLiteral("\u200E\u2212\u06F1\u06F2"), "-12.0000"},
+    };
+    for (const auto& [locale, typed, read] : cases) {
+        const auto number = Decimal::fromTyped(typed, locale, kMoneyDecimals);
+        EXPECT_EQ(number ? number->toVariant().toString() : QString(), QString::fromLatin1(read))
+            << locale.name().toStdString() << ' ' << typed.toStdString();
+    }
+    const auto number = Decimal::from(QStringLiteral("-1234567.5"), kMoneyDecimals);
+    for (const QLocale& locale : {swedish, indian, arabic, persian, american}) {
+        for (const bool grouped : {false, true}) {
+            const QString shown = number->toString(locale, grouped);
+            EXPECT_EQ(Decimal::fromTyped(shown, locale, kMoneyDecimals), number) << shown.toStdString();
+            // In one kind of digits throughout.
+            EXPECT_EQ(shown.contains(u'5'), locale.zeroDigit() == u"0") << shown.toStdString();
+        }
+    }
+}
+
 class Numbers : public Sheets, public ::testing::WithParamInterface<Engine> {
 protected:
     Numbers() : Sheets(GetParam())
@@ -205,6 +247,52 @@ TEST_P(Numbers, ImpossibleNumbersAreRefusedWithTheColumnsRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Numbers, ::testing::ValuesIn(testing::engines()));
+
+// A price as a person writes it in their language, typed into its cell, is written as that
+// number; the cell shows the price in that language's digits.
+TEST_F(Sheets, PricesAreTypedAsTheLanguageWritesThem)
+{
+    inventory.execute("INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense)"
+                      " VALUES ('Viewer', '1.2', 250, 1850);");
+    const struct {
+        QLocale locale;
+        QString shown; // in the editor
+        QString typed;
+        const char* stored;
+    } cases[] = {
+        {QLocale(QLocale::Swedish, QLocale::Sweden), QStringLiteral("1850,0000"),
+         QStringLiteral("\u2212"
+                        "12,5"),
+         "-12.5"},
+        {QLocale(QLocale::English, QLocale::India), QStringLiteral("1850.0000"), QStringLiteral("12,34,567.25"),
+         "1234567.25"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt),
+         QStringLiteral("\u0661\u0668\u0665\u0660\u066B\u0660\u0660\u0660\u0660"),
+         QStringLiteral("\u0661\u0662\u066B\u0665"), "12.5"},
+    };
+    for (const auto& [locale, shown, typed, stored] : cases) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        inventory.execute("UPDATE tblLicenses SET Priceperlicense = 1850;");
+        DataGrid* grid = show("pgsoftwarelicenses", "dssoftwarelicenses");
+        grid->model().dataSet().refresh();
+        auto* editor = qobject_cast<QLineEdit*>(openEditor(grid, 0, "# Price"));
+        if (!editor) { // the language is set back below
+            ADD_FAILURE() << "no editor";
+            continue;
+        }
+        EXPECT_EQ(editor->text(), shown);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : typed) // as a keyboard of the language gives them
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        grid->post();
+        EXPECT_EQ(inventory.scalar("SELECT Priceperlicense FROM tblLicenses"), QString::fromLatin1(stored));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        messages.clear();
+    }
+    QLocale::setDefault(QLocale::system());
+}
 
 } // namespace
 } // namespace orv::console

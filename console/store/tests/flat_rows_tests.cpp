@@ -118,6 +118,19 @@ TEST(FlatRows, RanksOrderRowsAsTheirSortKeys)
     }
 }
 
+// Sorted as numbers, a text sorts by its figures in turn: a whole number, a fraction, the sign
+// it starts with; one without figures as 0.
+TEST(SortKey, TextsSortedAsNumbersGoByTheirFigures)
+{
+    const QStringList ascending{"-2.5 V",           "none",  "0.5",           "2 * 800 Mhz", "2 * 2400 Mhz",
+                                "2 * 2400 Mhz (2)", "12.25", "16 * 3000 Mhz", "8192 KB",     "131072 KB"};
+    for (qsizetype i = 0; i + 1 < ascending.size(); ++i)
+        EXPECT_LT(SortKey::of(ascending[i], true).compare(SortKey::of(ascending[i + 1], true)), 0)
+            << ascending[i].toStdString() << " before " << ascending[i + 1].toStdString();
+    EXPECT_EQ(SortKey::of(QStringLiteral("8192 KB"), true).compare(SortKey::of(qlonglong(8192), true)), 0);
+    EXPECT_EQ(SortKey::of(QStringLiteral("1e3"), true).compare(SortKey::of(1000.0, true)), 0);
+}
+
 // A column that starts as texts or numbers and then gets a value of another type keeps every value.
 TEST(FlatRows, KeepsAColumnWhoseTypesDiffer)
 {
