@@ -74,7 +74,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
                              QWidget* parent)
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
-      txttimeout(new MinutesBox(1)), gdrcomp(new DataGrid(dscomputers, computerList(), showMessage)),
+      txttimeout(new MinutesBox(1)), gdrcomp(new DataGrid(dscomputers, computerList(), confirm, showMessage)),
       memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
       m_confirm(std::move(confirm))
 {
@@ -108,7 +108,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 void ComputersPage::btndeletecomputersClick()
 {
     const QStringList names = selectedComputers();
-    const bool confirmed = m_confirm(this, deletionQuestion(names));
+    const bool confirmed = m_confirm(this, deletionQuestion(names), DefaultAnswer::No);
     btndeletecomputers->setEnabled(false);
     if (confirmed) {
         m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));

@@ -1,3 +1,4 @@
+#include "grid_input.h"
 #include "inventory.h"
 #include "qt_printing.h"
 #include "scoped_environment.h"
@@ -176,6 +177,7 @@ TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
     select("pgdomaincredentials");
     DataGrid* pwdgrid = testing::gridNamed(*window, u"pwdgrid");
     pwdgrid->view()->setCurrentIndex(pwdgrid->view()->model()->index(1, 0)); // under the new-item row
+    const testing::NextQuestion yes(Qt::Key_Y);
     pwdgrid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"0");
 }

@@ -95,7 +95,7 @@ protected:
     QStringList questions;
     QString chosenFile;
     ScriptRunner page{module.sqlscript,
-                      [this](QWidget*, const QString& question) {
+                      [this](QWidget*, const QString& question, DefaultAnswer) {
                           questions << question;
                           return question.startsWith(u"The script has left a transaction open") ? rollBack : answer;
                       },
@@ -207,7 +207,7 @@ TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
     Tdmmain module{inventory.folder()};
     module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::Odbc));
     module.myconnection.open();
-    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                       [](QFileDialog&) { return QString(); }};
     page.txtscript->setPlainText("CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO nowhere VALUES (1)\nGO\n"
                                  "INSERT INTO t VALUES (3)\nGO\n");
@@ -254,7 +254,7 @@ TEST_F(ScriptsPage, TheLoadDialogOpensWithAnEmptyFileName)
     file.write("SELECT 1\n");
     file.close();
     QStringList offered;
-    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&) { return true; },
+    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                         [&](QFileDialog& dialog) {
                             dialog.setOption(QFileDialog::DontUseNativeDialog);
                             dialog.show();
