@@ -44,11 +44,11 @@ public:
         });
     }
 
-    // Hands an open cell editor's value to the row and closes it.
+    // Hands an open cell editor's value to the row and closes it. Asked of the cell, not of the
+    // view's state: an editor that a click on its button's cell opened leaves the view in no
+    // editing state on some platforms (xcb).
     void finishEditing()
     {
-        if (state() != EditingState)
-            return;
         if (QWidget* editor = indexWidget(currentIndex())) {
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -178,17 +178,22 @@ TEST_F(DomainPages, TheKeyboardOpensTheDialogFromEveryCell)
             window->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
             view->setFocus();
-            view->setCurrentIndex(user);
+            view->setCurrentIndex(user.siblingAtColumn(0));
             QWidget* target = view;
             if (editorOpen) {
-                QTest::keyClick(view, Qt::Key_F2);
+                // A click shows the cell's editor with its button.
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(user).center());
                 target = QApplication::focusWidget();
                 ASSERT_TRUE(view->isAncestorOf(target));
+            } else {
+                QTest::keyClick(view, Qt::Key_Right);
             }
+            ASSERT_EQ(view->currentIndex(), user);
             QString shown;
-            QTimer::singleShot(0, [&shown] {
+            QTimer::singleShot(0, [&shown, view, user] {
                 auto* dialog = qobject_cast<Tfrmdomainpassword*>(QApplication::activeModalWidget());
                 ASSERT_TRUE(dialog);
+                EXPECT_FALSE(view->indexWidget(user)) << "the cell's editor is left open";
                 shown = dialog->txtdomain->text() + u' ' + dialog->txtusername->text();
                 QTest::keyClick(dialog, Qt::Key_Escape);
             });
