@@ -10,11 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <random>
@@ -172,11 +170,7 @@ protected:
             static const NavigatorButton buttons[] = {NavigatorButton::Insert, NavigatorButton::Delete,
                                                       NavigatorButton::Refresh};
             // Delete asks first, and Refresh over a row the database refuses: either answer.
-            const Qt::Key answer = pick(2) == 0 ? Qt::Key_Y : Qt::Key_Escape;
-            QTimer::singleShot(0, [answer] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                    QTest::keyClick(box, answer);
-            });
+            const testing::NextQuestion answer(pick(2) == 0 ? Qt::Key_Y : Qt::Key_Escape);
             if (QToolButton* button = grid->button(buttons[pick(std::size(buttons))]))
                 QTest::mouseClick(button, Qt::LeftButton);
         } else if (kind < 99) {
