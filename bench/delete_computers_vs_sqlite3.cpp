@@ -76,7 +76,7 @@ PageRun pageRun(const QString& database)
     dmmain.myconnection.open();
     dmmain.rstcomputers->open();
     ComputersPage page(
-        *dmmain.dscomputers, dmmain.delcommand, [](QWidget*, const QString&) { return true; },
+        *dmmain.dscomputers, dmmain.delcommand, [](QWidget*, const QString&, DefaultAnswer) { return true; },
         [](QWidget*, const QString& text) { require(false, "reading the list", text.toStdString()); });
     page.resize(1280, 800);
     page.show();

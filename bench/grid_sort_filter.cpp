@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
 
     // The grid is shown before the list is read, so that what a window takes whatever it shows
     // (at this size about 4 MB of pixels) does not count as memory per row.
-    DataGrid grid(*dmmain.dscomputers, {},
+    DataGrid grid(*dmmain.dscomputers, {}, askYesNo,
                   [](QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     grid.resize(1280, 800);
     grid.show();

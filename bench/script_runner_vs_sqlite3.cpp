@@ -51,7 +51,8 @@ double consoleRun(const QString& database, const QString& script)
     dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
     dmmain.myconnection.open();
     orv::console::ScriptRunner page(
-        dmmain.sqlscript, [](QWidget*, const QString&) { return true; }, [](QFileDialog&) { return QString(); });
+        dmmain.sqlscript, [](QWidget*, const QString&, orv::console::DefaultAnswer) { return true; },
+        [](QFileDialog&) { return QString(); });
     page.txtscript->setPlainText(script);
     // Shown, as the window repaints its progress during the run.
     page.resize(1280, 800);

@@ -45,7 +45,7 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
     });
     activeScanning = new ActiveScanningPage(dmmain.myconnection, m_showMessage);
     domainCredentials = new DomainCredentialsPage(
-        *dmmain.dsdomainpasswords, [settings = std::move(settings)] { return CredentialKeyText(settings); },
+        *dmmain.dsdomainpasswords, [settings = std::move(settings)] { return CredentialKeyText(settings); }, askYesNo,
         m_showMessage);
 
     mainpage->setObjectName(QStringLiteral("mainpage"));

@@ -27,10 +27,12 @@ void showErrorBox(QWidget* parent, const QString& text)
     showBox(QMessageBox::Critical, parent, text);
 }
 
-bool askYesNo(QWidget* parent, const QString& question)
+bool askYesNo(QWidget* parent, const QString& question, DefaultAnswer byDefault)
 {
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(byDefault == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -34,9 +34,9 @@ GridDeclaration credentialList()
 } // namespace
 
 DomainCredentialsPage::DomainCredentialsPage(DataSource& dsdomainpasswords, std::function<QString()> credentialKeyText,
-                                             ShowMessage showMessage, QWidget* parent)
+                                             Confirm confirm, ShowMessage showMessage, QWidget* parent)
     : Sheet("pgdomaincredentials", "Domain credentials", {&dsdomainpasswords.dataSet()}, showMessage, parent),
-      pwdgrid(new DataGrid(dsdomainpasswords, credentialList(), showMessage, this)),
+      pwdgrid(new DataGrid(dsdomainpasswords, credentialList(), std::move(confirm), showMessage, this)),
       m_rstdomainpasswords(dsdomainpasswords.dataSet()), m_credentialKeyText(std::move(credentialKeyText))
 {
     pwdgrid->setObjectName(QStringLiteral("pwdgrid"));

@@ -18,7 +18,7 @@ class DomainCredentialsPage : public Sheet {
 
 public:
     // credentialKeyText gives the key text, the moment a password is stored.
-    DomainCredentialsPage(DataSource& dsdomainpasswords, std::function<QString()> credentialKeyText,
+    DomainCredentialsPage(DataSource& dsdomainpasswords, std::function<QString()> credentialKeyText, Confirm confirm,
                           ShowMessage showMessage, QWidget* parent = nullptr);
 
     DataGrid* pwdgrid;

@@ -202,7 +202,7 @@ public:
     explicit EllipsisEdit(QWidget* parent) : QWidget(parent), text(new QLineEdit(this)), button(new QToolButton(this))
     {
         button->setText(QStringLiteral("\u2026"));
-        button->setToolTip(QStringLiteral("Edit"));
+        button->setToolTip(QStringLiteral("Edit (F4 or Ctrl+Enter)")); // the keys of ellipsisKeys()
         button->setFocusPolicy(Qt::NoFocus);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -263,6 +263,12 @@ const CellEditor& spin = kSpin;
 const CellEditor& fixedList = kFixedList;
 const CellEditor& lookup = kLookup;
 const CellEditor& ellipsis = kEllipsis;
+
+QList<QKeySequence> ellipsisKeys()
+{
+    // Ctrl+Enter from either Enter key: the keypad's is a key of its own.
+    return {Qt::Key_F4, Qt::ControlModifier | Qt::Key_Return, Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter};
+}
 } // namespace cell_editors
 
 } // namespace orv::console

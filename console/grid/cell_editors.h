@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QVariant>
 
 #include <optional>
@@ -33,6 +35,9 @@ extern const CellEditor& spin;
 extern const CellEditor& fixedList;
 extern const CellEditor& lookup;
 extern const CellEditor& ellipsis;
+
+// The keys that press an ellipsis cell's button, from the cell or from its editor.
+QList<QKeySequence> ellipsisKeys();
 } // namespace cell_editors
 
 } // namespace orv::console

@@ -2,11 +2,13 @@
 
 #include "base/busy_cursor.h"
 #include "base/sheet.h"
+#include "grid/cell_editors.h"
 #include "grid/csv.h"
 #include "grid/filterbar.h"
 #include "grid/griddelegate.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
+#include "store/failure.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -16,6 +18,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSaveFile>
 #include <QTabWidget>
@@ -41,11 +44,11 @@ public:
         });
     }
 
-    // Hands an open cell editor's value to the row and closes it.
+    // Hands an open cell editor's value to the row and closes it. Asked of the cell, not of the
+    // view's state: an editor that a click on its button's cell opened leaves the view in no
+    // editing state on some platforms (xcb).
     void finishEditing()
     {
-        if (state() != EditingState)
-            return;
         if (QWidget* editor = indexWidget(currentIndex())) {
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -219,10 +222,11 @@ bool isShown(NavigatorButton button, const GridDeclaration& declaration, const D
 
 } // namespace
 
-DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage, QWidget* parent)
-    : QWidget(parent), m_dataSource(dataSource), m_declaration(declaration), m_showMessage(std::move(showMessage)),
-      m_model(new GridModel(dataSource, declaration, this)), m_view(new GridView(*this)),
-      m_delegate(new GridDelegate(this)), m_layout(new QVBoxLayout(this))
+DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
+                   QWidget* parent)
+    : QWidget(parent), m_dataSource(dataSource), m_declaration(declaration), m_confirm(std::move(confirm)),
+      m_showMessage(std::move(showMessage)), m_model(new GridModel(dataSource, declaration, this)),
+      m_view(new GridView(*this)), m_delegate(new GridDelegate(this)), m_layout(new QVBoxLayout(this))
 {
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
@@ -283,15 +287,25 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
     connect(m_model, &GridModel::edited, this, [this] {
         m_refusedAsChanged = m_declaration.postOnFieldChange && !attempt([this] { m_dataSource.dataSet().post(); });
     });
-    connect(m_delegate, &GridDelegate::ellipsisPressed, this, [this](const QModelIndex& index) {
-        // The handler gets its row in editing, also where the cell takes no typing: a new row for
-        // the new-item row.
-        if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0)
-            m_model->startNewItem();
-        const int row = m_model->dataSetRow(index.row());
-        if (row >= 0 && attempt([this, row] { m_model->dataSet().edit(row); }))
-            Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
-    });
+    connect(m_delegate, &GridDelegate::ellipsisPressed, this, &DataGrid::pressEllipsis);
+    // The button takes no focus, so that Tab goes from cell to cell: the keyboard presses it with
+    // a key of its own, from the cell or from its open editor.
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!dataSource.isReadOnly() && m_model->kind(column).byButton) {
+            auto* ellipsis = new QAction(this);
+            ellipsis->setShortcuts(cell_editors::ellipsisKeys());
+            ellipsis->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            connect(ellipsis, &QAction::triggered, this, [this] {
+                const QModelIndex current = m_view->currentIndex();
+                if (current.isValid() && m_model->kind(current.column()).byButton) {
+                    m_view->finishEditing();
+                    pressEllipsis(current);
+                }
+            });
+            addAction(ellipsis);
+            break;
+        }
+    }
 
     // A tool bar, so that buttons that do not fit a narrow grid move into its overflow menu
     // rather than being squeezed over one another.
@@ -502,10 +516,7 @@ void DataGrid::press(NavigatorButton button)
     case NavigatorButton::Last: return moveTo(m_model->rowCount() - 1);
     case NavigatorButton::Insert: return insertRow();
     case NavigatorButton::Delete: return deleteSelectedRows();
-    case NavigatorButton::Refresh:
-        if (post())
-            attempt([this] { m_dataSource.dataSet().refresh(); });
-        return;
+    case NavigatorButton::Refresh: return refresh();
     case NavigatorButton::Filter:
         // A filter nobody sees would hide rows without a trace: hiding the bar clears it.
         filterBar()->setVisible(this->button(NavigatorButton::Filter)->isChecked());
@@ -560,6 +571,15 @@ void DataGrid::deleteSelectedRows()
         rows << m_model->dataSetRow(index.row());
     if (rows.isEmpty())
         rows << m_model->dataSetRow(m_view->currentIndex().row());
+    rows.removeAll(-1); // the new-item row, with no row behind it yet
+    if (rows.isEmpty())
+        return;
+    const QString question =
+        rows.size() == 1
+            ? QStringLiteral("Are you sure you want to delete 1 row?")
+            : QStringLiteral("Are you sure you want to delete %1 rows?").arg(QLocale().toString(rows.size()));
+    if (!m_confirm(this, question, DefaultAnswer::No))
+        return;
     // One at a time from the last, so that the rows still to go keep their numbers.
     std::sort(rows.begin(), rows.end(), std::greater<>());
     Dataset& dataSet = m_dataSource.dataSet();
@@ -567,6 +587,42 @@ void DataGrid::deleteSelectedRows()
         if (row >= 0 && !attempt([&] { dataSet.remove(row); }))
             return;
     }
+}
+
+// A row in editing is written first. One the database refuses would otherwise stop the refresh
+// for good, its changes standing between the user and the list as the database now holds it.
+void DataGrid::refresh()
+{
+    m_view->finishEditing();
+    Dataset& dataSet = m_dataSource.dataSet();
+    if (dataSet.editingRow() >= 0) {
+        QString refusal;
+        try {
+            const BusyCursor busy;
+            dataSet.post();
+        } catch (const Failure& failure) {
+            refusal = failure.message();
+        }
+        if (!refusal.isEmpty()
+            && !m_confirm(this,
+                          QStringLiteral("Are you sure you want to drop your changes to this row and read the list "
+                                         "again? They could not be written:\n\n")
+                              + refusal,
+                          DefaultAnswer::No))
+            return showEditingRow();
+    }
+    attempt([&] { dataSet.refresh(); });
+}
+
+// The handler gets its row in editing, also where the cell takes no typing: a new row for the
+// new-item row.
+void DataGrid::pressEllipsis(const QModelIndex& index)
+{
+    if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0)
+        m_model->startNewItem();
+    const int row = m_model->dataSetRow(index.row());
+    if (row >= 0 && attempt([this, row] { m_model->dataSet().edit(row); }))
+        Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
 }
 
 void DataGrid::currentRowChanged(int current, int previous)

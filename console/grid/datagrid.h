@@ -28,8 +28,9 @@ class GridView;
 // is posted when the grid leaves it or is hidden (or, with postOnFieldChange, at every changed
 // cell); a refused post shows the database's message and keeps the row current and in editing,
 // so that it can be corrected or cancelled. A new row, from the new-item row or from Insert,
-// shows its defaults at once, and one given no value is dropped rather than posted. Delete
-// removes the selected rows without asking.
+// shows its defaults at once, and one given no value is dropped rather than posted. Delete asks
+// before it removes the selected rows, and Refresh before it drops a row the database refused.
+// F4 or Ctrl+Enter on a cell with an ellipsis button presses the button.
 //
 // Look: every other row light grey, vertical lines between columns, long texts cut with an
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
@@ -43,7 +44,7 @@ public:
     // has done it.
     using ButtonHandler = std::function<bool(NavigatorButton button)>;
 
-    DataGrid(DataSource& dataSource, const GridDeclaration& declaration, ShowMessage showMessage,
+    DataGrid(DataSource& dataSource, const GridDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
              QWidget* parent = nullptr);
 
     QTableView* view() const;
@@ -87,11 +88,14 @@ private:
     bool startNewItem();
     void insertRow();
     void deleteSelectedRows();
+    void refresh();
+    void pressEllipsis(const QModelIndex& index);
     void showContextMenu(const QPoint& position);
     bool attempt(const std::function<void()>& action);
 
     DataSource& m_dataSource;
     GridDeclaration m_declaration;
+    Confirm m_confirm;
     ShowMessage m_showMessage;
     GridModel* m_model;
     GridView* m_view;

@@ -118,7 +118,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
-      gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), showMessage)),
+      gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), confirm, showMessage)),
       memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
       m_confirm(std::move(confirm))
 {
@@ -152,7 +152,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 void ComputersPage::btndeletecomputersClick()
 {
     const QStringList names = selectedComputers();
-    const bool confirmed = m_confirm(this, deletionQuestion(names));
+    const bool confirmed = m_confirm(this, deletionQuestion(names), DefaultAnswer::No);
     btndeletecomputers->setEnabled(false);
     if (confirmed) {
         m_delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
@@ -253,8 +253,8 @@ const QString& ComputersPage::logStamp()
         m_stampSecond = second;
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
-        m_stamp = locale.toString(now.date(), QLocale::ShortFormat) + u' '
-                  + locale.toString(now.time(), QLocale::LongFormat);
+        m_stamp =
+            locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
     }
     return m_stamp;
 }

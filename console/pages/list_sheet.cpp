@@ -22,9 +22,9 @@ QList<Dataset*> opened(const DataSource& dataSource, const GridDeclaration& decl
 } // namespace
 
 ListSheet::ListSheet(const char* name, const char* caption, DataSource& dataSource, const GridDeclaration& declaration,
-                     ShowMessage showMessage, QWidget* above, QWidget* parent)
+                     Confirm confirm, ShowMessage showMessage, QWidget* above, QWidget* parent)
     : Sheet(name, caption, opened(dataSource, declaration), showMessage, parent),
-      grid(new DataGrid(dataSource, declaration, std::move(showMessage), this))
+      grid(new DataGrid(dataSource, declaration, std::move(confirm), std::move(showMessage), this))
 {
     grid->setObjectName(dataSource.objectName());
     if (above)

@@ -15,7 +15,7 @@ class ListSheet : public Sheet {
 
 public:
     ListSheet(const char* name, const char* caption, DataSource& dataSource, const GridDeclaration& declaration,
-              ShowMessage showMessage, QWidget* above = nullptr, QWidget* parent = nullptr);
+              Confirm confirm, ShowMessage showMessage, QWidget* above = nullptr, QWidget* parent = nullptr);
 
     DataGrid* grid;
 };

@@ -37,9 +37,9 @@ QWidget* listPane(const char* header, QWidget* grid)
     return pane;
 }
 
-DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage, QWidget* page)
+DataGrid* makeGrid(const PickList& list, const Confirm& confirm, const ShowMessage& showMessage, QWidget* page)
 {
-    auto* grid = new DataGrid(*list.dataSource, list.grid, showMessage);
+    auto* grid = new DataGrid(*list.dataSource, list.grid, confirm, showMessage);
     grid->setObjectName(QString::fromLatin1(list.gridName));
     if (!list.rereadOnRefresh.isEmpty())
         grid->setButtonHandler(refreshByReopening(list.rereadOnRefresh, page, showMessage));
@@ -50,9 +50,10 @@ DataGrid* makeGrid(const PickList& list, const ShowMessage& showMessage, QWidget
 
 PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
                        ShowMessage showMessage, QWidget* parent)
-    : Sheet(name, caption, {}, showMessage, parent), inventory(makeGrid(declaration.inventory, showMessage, this)),
-      tracked(makeGrid(declaration.tracked, showMessage, this)), addButton(new QPushButton(QStringLiteral("add >>"))),
-      m_copies(declaration.copies), m_confirm(std::move(confirm))
+    : Sheet(name, caption, {}, showMessage, parent),
+      inventory(makeGrid(declaration.inventory, confirm, showMessage, this)),
+      tracked(makeGrid(declaration.tracked, confirm, showMessage, this)),
+      addButton(new QPushButton(QStringLiteral("add >>"))), m_copies(declaration.copies), m_confirm(std::move(confirm))
 {
     connect(addButton, &QPushButton::clicked, this, &PickAndAdd::addSelected);
 
@@ -85,7 +86,8 @@ void PickAndAdd::displayed()
 
 void PickAndAdd::addSelected()
 {
-    const bool yes = m_confirm(this, QStringLiteral("Are you sure you want to add the selected items?"));
+    const bool yes =
+        m_confirm(this, QStringLiteral("Are you sure you want to add the selected items?"), DefaultAnswer::No);
     addButton->setEnabled(false);
     // A change left open in the tracked list is written first: were the database to refuse it,
     // dropping it with a refused item would lose the user's typing, so it stays for correction.

@@ -91,7 +91,7 @@ void ScriptRunner::JvXPButton3Click()
 
 void ScriptRunner::JvXPButton2Click()
 {
-    if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?")))
+    if (!m_confirm(this, QStringLiteral("Are you sure you want to execute this script?"), DefaultAnswer::No))
         return;
     const int goLineSeconds = txttimeoutscript->seconds();
     txtscriptoutput->clear();
@@ -130,10 +130,12 @@ QStringList ScriptRunner::endOpenTransaction()
     try {
         if (!m_sqlscript.connection().inTransaction())
             return {};
-        const bool rollBack = m_confirm(
-            this, QStringLiteral("The script has left a transaction open: what it changed since BEGIN TRANSACTION "
-                                 "is not committed yet, and other programs wait for the tables it holds.\n\n"
-                                 "Roll its changes back? No commits them."));
+        const bool rollBack =
+            m_confirm(this,
+                      QStringLiteral("The script has left a transaction open: what it changed since BEGIN TRANSACTION "
+                                     "is not committed yet, and other programs wait for the tables it holds.\n\n"
+                                     "Roll its changes back? No commits them."),
+                      DefaultAnswer::Yes);
         BusyCursor busy;
         m_sqlscript.connection().endTransaction(!rollBack);
         return {rollBack ? QStringLiteral("The open transaction was rolled back.")

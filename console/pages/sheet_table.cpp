@@ -208,8 +208,8 @@ Sheet* makeSheet(const SheetDefinition& definition, const OwnSheets& ownSheets, 
 {
     Sheet* sheet = nullptr;
     if (const auto* oneList = std::get_if<ListDefinition>(&definition.shows))
-        sheet = new ListSheet(definition.name, definition.caption, *oneList->dataSource, oneList->grid, showMessage,
-                              notesAbove(*oneList));
+        sheet = new ListSheet(definition.name, definition.caption, *oneList->dataSource, oneList->grid, confirm,
+                              showMessage, notesAbove(*oneList));
     else if (const auto* twoLists = std::get_if<PickAndAddDeclaration>(&definition.shows))
         sheet = new PickAndAdd(definition.name, definition.caption, *twoLists, confirm, showMessage);
     else if (const auto* made = std::get_if<OwnSheet>(&definition.shows))

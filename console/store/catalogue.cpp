@@ -20,6 +20,9 @@ ColumnDefinition identity(const char* name, int digits)
     return definition;
 }
 
+// Every column the inventory's tables hold NOT NULL, written by the console: a row without its
+// value is refused with the field named before anything is sent, in the same words on both
+// engines rather than in each engine's own.
 ColumnDefinition required(ColumnDefinition definition)
 {
     definition.required = true;
@@ -97,17 +100,19 @@ QList<SourceDefinition> makeCatalogue()
 {
     QList<SourceDefinition> sources{
         fixedRows(table("TsysConfig",
-                        {column("Config"), between(1, 65535, column("Listenport")),
-                         between(1, kNoMaximum, column("ConcurrentThreads")), column("activescanning", Boolean)},
+                        {required(column("Config")), required(between(1, 65535, column("Listenport"))),
+                         required(between(1, kNoMaximum, column("ConcurrentThreads"))),
+                         required(column("activescanning", Boolean))},
                         "Config")),
-        fixedRows(
-            table("TsysWaittime", {locked(column("CFGname")), between(0, kNoMaximum, column("Waitdays"))}, "CFGname")),
-        table("TsysDonotscan", {column("Computername")}, "Computername"),
+        fixedRows(table("TsysWaittime",
+                        {required(locked(column("CFGname"))), required(between(0, kNoMaximum, column("Waitdays")))},
+                        "CFGname")),
+        table("TsysDonotscan", {required(column("Computername"))}, "Computername"),
         table("TsysScanSchedule",
-              {column("Computername"), column("Domain"), between(0, kNoMaximum, column("ScaneveryXdays"))},
+              {required(column("Computername")), column("Domain"), between(0, kNoMaximum, column("ScaneveryXdays"))},
               "Computername"),
         table("tsysactions",
-              {column("Description", Text, 300), column("Action", Text, 2000), column("Icon", Text, 50),
+              {column("Description", Text, 300), required(column("Action", Text, 2000)), column("Icon", Text, 50),
                column("sortorder", Number, 18), column("enabled", Boolean), column("confirmation", Boolean)},
               "Action"),
         table("TsysFiles",
@@ -119,20 +124,21 @@ QList<SourceDefinition> makeCatalogue()
               "RegID"),
         // The database numbers administrators itself.
         table("tsysadmins", {hidden(identity("ID", 18)), column("Domain"), column("AdminName")}, "ID"),
-        table("tblApprovedSoftware", {locked(column("Software", WideText, 300))}, "Software"),
-        table("tblsafeguids", {column("guid", Text, 50)}, "guid"),
-        table("tsysassetlinks", {column("Vendor", Text, 300), column("Assetlink", Text, 1024)}, "Vendor"),
-        table("TsysSerials", {column("Product", Text, 255), column("Regkey", Text, 400), column("Enabled", Boolean)},
+        table("tblApprovedSoftware", {required(locked(column("Software", WideText, 300)))}, "Software"),
+        table("tblsafeguids", {required(column("guid", Text, 50))}, "guid"),
+        table("tsysassetlinks", {required(column("Vendor", Text, 300)), column("Assetlink", Text, 1024)}, "Vendor"),
+        table("TsysSerials",
+              {required(column("Product", Text, 255)), column("Regkey", Text, 400), column("Enabled", Boolean)},
               "Product"),
         table("tsysActiveScanDomains",
               {required(column("Domainname", Text, 500)), required(column("Netbiosname", Text, 255))}, "Domainname"),
-        table("tsysActiveScanOU", {column("OU", Text, 800)}, "OU"),
+        table("tsysActiveScanOU", {required(column("OU", Text, 800))}, "OU"),
         // Entries are made only through the credentials dialog, which stores the password encrypted.
         table("tsysDomainPasswords",
-              {locked(column("Domain", Text, 300)), locked(column("Username", Text, 510)),
+              {required(locked(column("Domain", Text, 300))), locked(column("Username", Text, 510)),
                locked(column("Password", WideText, 500))},
               "Domain"),
-        table("tsysreports", {column("Reporttitle"), column("Reportquery")}, "Reportquery"),
+        table("tsysreports", {required(column("Reporttitle")), required(column("Reportquery"))}, "Reportquery"),
         reportList("Tsysreporthomepage"),
         reportList("tsysreportsoftware"),
         reportList("tsysreporthardware"),

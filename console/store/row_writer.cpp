@@ -67,7 +67,8 @@ NumberRange numberRange(const ColumnDefinition* column, int databaseType)
 
 const QString kRowNotFound = QStringLiteral(
     "The row could not be found in the table: another program has changed or deleted it since it was read. "
-    "Refresh the list to see its current values.");
+    "Press Escape to drop your changes to this row, or Refresh (F5) to drop them and read the list again with "
+    "its current values.");
 
 const QString kRowsUntold = QStringLiteral(
     "Nothing was changed: the database did not say how many rows of the table the change would apply to.");

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
@@ -108,6 +109,20 @@ void GridInput::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus) << "nothing has the focus";
     QTest::keyClick(focus, key, modifiers);
+}
+
+NextQuestion::NextQuestion(Qt::Key answer)
+{
+    // Looked for until it opens: a box may follow a run that handles events before it asks.
+    m_look.setInterval(5);
+    QObject::connect(&m_look, &QTimer::timeout, [this, answer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            m_look.stop();
+            m_text = box->text();
+            QTest::keyClick(box, answer);
+        }
+    });
+    m_look.start();
 }
 
 ModelFaults::ModelFaults()

@@ -5,6 +5,7 @@
 
 #include <QModelIndex>
 #include <QStringList>
+#include <QTimer>
 #include <QtGlobal>
 
 class QWidget;
@@ -30,6 +31,20 @@ struct GridInput {
     static void clickBox(DataGrid* grid, int row, const char* caption);
     static void typeKeys(const QString& text);
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+};
+
+// While it lives, answers the next question box once it is open, with a key on the box as a
+// person does: Return for its default button, Escape, or a button's letter (Y, N).
+class NextQuestion {
+public:
+    explicit NextQuestion(Qt::Key answer);
+
+    // The box's text; empty while none has opened.
+    const QString& text() const { return m_text; }
+
+private:
+    QTimer m_look;
+    QString m_text;
 };
 
 // Qt's model tester on grids' models while it lives: what it finds, instead of going to the log.

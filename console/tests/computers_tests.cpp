@@ -104,7 +104,7 @@ protected:
     QStringList messages;
     int reads = 0;
     ComputersPage page{*module.dscomputers, module.delcommand,
-                       [this](QWidget*, const QString& question) {
+                       [this](QWidget*, const QString& question, DefaultAnswer) {
                            questions << question;
                            return answer;
                        },

@@ -1,3 +1,4 @@
+#include "grid_input.h"
 #include "inventory.h"
 #include "qt_printing.h"
 #include "scoped_environment.h"
@@ -138,6 +139,79 @@ TEST_F(DomainPages, OpenedOnAnEntryReplacesAllThreeColumnsOfThatEntry)
     EXPECT_EQ(storedPassword("ACME2"), u"replaced");
 }
 
+// The cells' "..." button takes no focus, so that Tab goes from cell to cell: F4 or Ctrl+Enter
+// presses it, on a cell or in its open editor, and its tool tip names the keys.
+TEST_F(DomainPages, TheKeyboardOpensTheDialogFromEveryCell)
+{
+    select("pgdomaincredentials");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    DataGrid* pwdgrid = testing::gridNamed(*window, u"pwdgrid");
+    QTableView* view = pwdgrid->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); // the new-item row's first cell
+
+    // A new entry, typed as a person types it into the dialog.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<Tfrmdomainpassword*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->txtdomain->text().isEmpty());
+        QTest::keyClicks(dialog->txtdomain, QStringLiteral("BRANCH"));
+        QTest::keyClicks(dialog->txtusername, QStringLiteral("BRANCH\\scanner"));
+        QTest::keyClicks(dialog->txtpassword1, QStringLiteral("pw"));
+        QTest::keyClicks(dialog->txtpassword2, QStringLiteral("pw"));
+        QTest::keyClick(dialog->chkdonotauthenticate, Qt::Key_Space);
+        QTest::keyClick(dialog->txtpassword2, Qt::Key_Return); // the dialog's default button, OK
+    });
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(inventory.scalar("SELECT Username FROM tsysDomainPasswords WHERE Domain = 'BRANCH'"), u"BRANCH\\scanner");
+    EXPECT_EQ(storedPassword("BRANCH"), u"pw");
+
+    // An entry, from its cell and from the cell's open editor, both Enter keys; Escape leaves it.
+    const int acme = testing::GridInput::rowOf(pwdgrid, "Domain (netbiosname)", "ACME");
+    ASSERT_GT(acme, 0);
+    const QModelIndex user = view->model()->index(acme, 1);
+    for (const bool editorOpen : {false, true}) {
+        for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(editorOpen ? "editor open" : "on the cell");
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            view->setFocus();
+            view->setCurrentIndex(user.siblingAtColumn(0));
+            QWidget* target = view;
+            if (editorOpen) {
+                // A click shows the cell's editor with its button.
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(user).center());
+                target = QApplication::focusWidget();
+                ASSERT_TRUE(view->isAncestorOf(target));
+            } else {
+                QTest::keyClick(view, Qt::Key_Right);
+            }
+            ASSERT_EQ(view->currentIndex(), user);
+            QString shown;
+            QTimer::singleShot(0, [&shown, view, user] {
+                auto* dialog = qobject_cast<Tfrmdomainpassword*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dialog);
+                EXPECT_FALSE(view->indexWidget(user)) << "the cell's editor is left open";
+                shown = dialog->txtdomain->text() + u' ' + dialog->txtusername->text();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            QTest::keyClick(target, enter,
+                            enter == Qt::Key_Enter ? Qt::ControlModifier | Qt::KeypadModifier : Qt::ControlModifier);
+            EXPECT_EQ(shown, u"ACME ACME\\old");
+        }
+    }
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Domain, Username FROM tsysDomainPasswords ORDER BY 1")),
+              (QStringList{"ACME|ACME\\old", "BRANCH|BRANCH\\scanner"}));
+    EXPECT_EQ(module.rstdomainpasswords->state(), Dataset::State::Browse);
+
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* button = view->viewport()->findChild<QToolButton*>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolTip(), u"Edit (F4 or Ctrl+Enter)");
+}
+
 TEST_F(DomainPages, RowInsertedWithTheGridIsTheOneWritten)
 {
     select("pgdomaincredentials");
@@ -176,6 +250,7 @@ TEST_F(DomainPages, DeletingAnEntryRemovesItsStoredPassword)
     select("pgdomaincredentials");
     DataGrid* pwdgrid = testing::gridNamed(*window, u"pwdgrid");
     pwdgrid->view()->setCurrentIndex(pwdgrid->view()->model()->index(1, 0)); // under the new-item row
+    const testing::NextQuestion yes(Qt::Key_Y);
     pwdgrid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM tsysDomainPasswords"), u"0");
 }

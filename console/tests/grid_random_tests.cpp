@@ -169,6 +169,8 @@ protected:
         } else if (kind < 97) {
             static const NavigatorButton buttons[] = {NavigatorButton::Insert, NavigatorButton::Delete,
                                                       NavigatorButton::Refresh};
+            // Delete asks first, and Refresh over a row the database refuses: either answer.
+            const testing::NextQuestion answer(pick(2) == 0 ? Qt::Key_Y : Qt::Key_Escape);
             if (QToolButton* button = grid->button(buttons[pick(std::size(buttons))]))
                 QTest::mouseClick(button, Qt::LeftButton);
         } else if (kind < 99) {

@@ -297,6 +297,7 @@ TEST_P(EachPickAndAdd, DeletingTrackedRowsLeavesTheInventoryAlone)
     QObject::connect(&page->inventory->model().dataSet(), &Dataset::opened, page, [&reads] { ++reads; });
 
     page->tracked->view()->selectAll();
+    const testing::NextQuestion yes(Qt::Key_Y);
     page->tracked->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(added(), u"");
     EXPECT_EQ(page->tracked->model().rowCount(), 0);

@@ -39,9 +39,10 @@ protected:
 
     testing::Inventory inventory;
     Tdmmain module{inventory.folder()};
-    ComputersPage computers{*module.dscomputers, module.delcommand, [](QWidget*, const QString&) { return true; },
+    ComputersPage computers{*module.dscomputers, module.delcommand,
+                            [](QWidget*, const QString&, DefaultAnswer) { return true; },
                             [](QWidget*, const QString&) {}};
-    ScriptRunner scripts{module.sqlscript, [](QWidget*, const QString&) { return true; },
+    ScriptRunner scripts{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                          [](QFileDialog&) { return QString(); }};
 };
 

@@ -227,10 +227,23 @@ TEST_F(Sheets, ItemWaitTimeEditsOnlyTheDays)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
-TEST_F(Sheets, DeleteRemovesTheSelectedRowAtOnceWithoutAsking)
+// Delete and Ctrl+Delete ask first, naming how many rows; Enter, Escape and No keep them.
+TEST_F(Sheets, DeleteRemovesTheSelectedRowOnlyWhenTheUserSaysYes)
 {
     DataGrid* grid = show("pgdonotscan", "DSDonotscan");
     grid->view()->selectRow(rowOf(grid, "Computer name (netbios name)", "PC2"));
+    for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_N}) {
+        const testing::NextQuestion question(answer);
+        // Back from the last box, as a window manager brings it back.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(question.text(), u"Are you sure you want to delete 1 row?") << answer;
+        EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), u"PC1,LAB1,PC2");
+        EXPECT_EQ(grid->model().rowCount(), 4) << answer;
+    }
+    const testing::NextQuestion yes(Qt::Key_Y);
     grid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), u"PC1,LAB1");
     EXPECT_TRUE(messages.isEmpty());
@@ -337,6 +350,7 @@ TEST_P(SheetWrites, ACommandIsGivenToOneActionOnly)
     type(openEditor(grid, rowOf(grid, "Description", "Ping copy"), "Description"), "Ping twice", Qt::Key_Enter);
     EXPECT_TRUE(grid->post());
     grid->view()->selectRow(rowOf(grid, "Description", "Ping"));
+    const testing::NextQuestion yes(Qt::Key_Y);
     grid->button(NavigatorButton::Delete)->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(inventory.rows(QString::fromLatin1(actions)),
@@ -359,6 +373,7 @@ TEST_P(SheetWrites, AWriteThatWouldReachSeveralRowsChangesNothing)
     QTest::keyClick(grid->view(), Qt::Key_Escape);
 
     grid->view()->selectRow(rowOf(grid, "Description", "Ping"));
+    const testing::NextQuestion yes(Qt::Key_Y);
     grid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(inventory.scalar(actions), before);

@@ -174,7 +174,7 @@ protected:
     QStringList questions;
     QString chosenFile;
     ScriptRunner page{module.sqlscript,
-                      [this](QWidget*, const QString& question) {
+                      [this](QWidget*, const QString& question, DefaultAnswer) {
                           questions << question;
                           return question.startsWith(u"The script has left a transaction open") ? rollBack : answer;
                       },
@@ -214,7 +214,7 @@ TEST_F(ScriptsPage, ABatchHoldingANulIsNotSentAndSaysWhere)
         Tdmmain ownModule{own.folder()};
         ownModule.myconnection.setConnectionString(own.connectionString(engine));
         ownModule.myconnection.open();
-        ScriptRunner ownPage{ownModule.sqlscript, [](QWidget*, const QString&) { return true; },
+        ScriptRunner ownPage{ownModule.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                              [](QFileDialog&) { return QString(); }};
         const std::u16string_view script = u"INSERT INTO TsysDonotscan (Computername) VALUES ('PC1');\n"
                                            u"  \0DELETE FROM TsysDonotscan WHERE Computername = 'PC1'\n"
@@ -235,7 +235,7 @@ TEST(ScriptsPageOverTheWire, TheServerNeverReceivesACommentedOutStatement)
     Tdmmain module{inventory.folder()};
     module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::SqlServer));
     module.myconnection.open();
-    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                       [](QFileDialog&) { return QString(); }};
     const QString comment = "/* not now:\nGO\nDELETE FROM TsysDonotscan WHERE Computername = 'PC1'\nGO\n*/\n";
     const QString insert = "INSERT INTO TsysDonotscan (Computername) VALUES ('PC2')";
@@ -361,7 +361,7 @@ TEST(ScriptsPageOverOdbc, ReportsTheDriversWordsForAFailedBatch)
     Tdmmain module{inventory.folder()};
     module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::Odbc));
     module.myconnection.open();
-    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&) { return true; },
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                       [](QFileDialog&) { return QString(); }};
     page.txtscript->setPlainText("CREATE TABLE t (v INTEGER)\nGO\nINSERT INTO nowhere VALUES (1)\nGO\n"
                                  "INSERT INTO t VALUES (3)\nGO\n");
@@ -464,7 +464,7 @@ TEST_F(ScriptsPage, TheLoadDialogOpensWithAnEmptyFileName)
     file.write("SELECT 1\n");
     file.close();
     QStringList offered;
-    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&) { return true; },
+    ScriptRunner loader{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
                         [&](QFileDialog& dialog) {
                             dialog.setOption(QFileDialog::DontUseNativeDialog);
                             dialog.show();

@@ -29,6 +29,7 @@ TEST_F(DoNotScan, DeleteRemovesEverySelectedRowOfAMultiSelectGrid)
     grid->view()->selectionModel()->select(grid->model().index(2, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString kept = grid->model().index(1, 0).data().toString();
+    const testing::NextQuestion yes(Qt::Key_Y);
     grid->button(NavigatorButton::Delete)->click();
     EXPECT_EQ(inventory.scalar("SELECT group_concat(Computername) FROM TsysDonotscan"), kept);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();

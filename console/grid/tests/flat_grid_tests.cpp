@@ -29,7 +29,8 @@ TEST(FlatGrid, SortsAndFiltersAsTheValuesSay)
     module.myconnection.open();
     module.rstcomputers->open();
     ASSERT_TRUE(module.rstcomputers->texts(0));
-    DataGrid grid(*module.dscomputers, {}, [](QWidget*, const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    DataGrid grid(*module.dscomputers, {}, askYesNo,
+                  [](QWidget*, const QString& text) { ADD_FAILURE() << text.toStdString(); });
     GridModel& model = grid.model();
     const Dataset& computers = *module.rstcomputers;
 

@@ -19,8 +19,8 @@ DataGrid* OneGrid::show(QStringView table, const GridDeclaration& declaration, b
     dataSet = std::make_unique<Dataset>(connection, catalogue::source(table));
     dataSet->open();
     m_source = std::make_unique<DataSource>(*dataSet, readOnly);
-    m_grid =
-        std::make_unique<DataGrid>(*m_source, declaration, [this](QWidget*, const QString& text) { messages << text; });
+    m_grid = std::make_unique<DataGrid>(*m_source, declaration, askYesNo,
+                                        [this](QWidget*, const QString& text) { messages << text; });
     m_modelFaults.watch(*m_grid);
     m_grid->resize(600, 300);
     m_grid->show();

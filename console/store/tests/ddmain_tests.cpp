@@ -2,8 +2,8 @@
 #include "inventory.h"
 #include "qt_printing.h"
 
-#include "store/connection_string.h"
 #include "store/connection.h"
+#include "store/connection_string.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
@@ -103,6 +103,29 @@ TEST_P(DataModule, RequiredColumnIsRefusedBeforeAnythingIsWritten)
     domains->setValue(u"Netbiosname", QStringLiteral("ACME"));
     domains->post();
     EXPECT_EQ(inventory.scalar("SELECT Netbiosname FROM tsysActiveScanDomains"), u"ACME");
+}
+
+// What the schema holds NOT NULL the catalogue requires, so that no engine is the first to refuse
+// a missing value in words of its own; the identities, which the database assigns, aside.
+TEST(Catalogue, RequiresEveryColumnThatTheSchemaHoldsNotNull)
+{
+    const Inventory inventory;
+    for (const SourceDefinition& source : catalogue::sources()) {
+        if (source.kind != SourceDefinition::Kind::Table)
+            continue;
+        SCOPED_TRACE(source.name.toStdString());
+        QStringList required;
+        for (const ColumnDefinition& column : source.columns) {
+            if (column.required)
+                required << column.name.toLower();
+        }
+        QStringList notNull = inventory.rows(QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1') "
+                                                            "WHERE \"notnull\" AND NOT (pk AND type = 'INTEGER')")
+                                                 .arg(source.name));
+        required.sort();
+        notNull.sort();
+        EXPECT_EQ(required, notNull);
+    }
 }
 
 TEST_P(DataModule, InsertedRowShowsTheIdentityTheDatabaseAssigned)
