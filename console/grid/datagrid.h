@@ -31,6 +31,11 @@ class GridView;
 // shows its defaults at once, and one given no value is dropped rather than posted. Delete
 // removes the selected rows without asking.
 //
+// Clipboard: Ctrl+C copies the selected rows as a spreadsheet takes them (see spreadsheetText);
+// Ctrl+V on a cell not opened takes the clipboard as a spreadsheet's cells: one cell goes into
+// the cell as if typed there, several rows into the new-item row, a new row per line; elsewhere
+// several cells are refused with a message.
+//
 // Look: every other row light grey, vertical lines between columns, long texts cut with an
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
 //
@@ -87,6 +92,11 @@ private:
     bool startNewItem();
     void insertRow();
     void deleteSelectedRows();
+    QList<int> shownColumns() const;
+    void copyRows();
+    void paste();
+    void pasteRows(const QList<QStringList>& rows, int column);
+    void showMessage(const QString& text);
     void showContextMenu(const QPoint& position);
     bool attempt(const std::function<void()>& action);
 
@@ -102,7 +112,8 @@ private:
     bool m_returning = false;
     bool m_refusedAsChanged = false; // the last change's post, in a grid that posts at each change, was refused
     ButtonHandler m_buttonHandler;
-    std::optional<BusyCursor> m_busy; // while the model changes its rows' order or set
+    QStringList* m_pasteRefusals = nullptr; // what the grid would say, while a row is pasted
+    std::optional<BusyCursor> m_busy;       // while the model changes its rows' order or set
 };
 
 // A button handler for read-only lists: Refresh reads the datasets again, closing and opening

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <utility>
@@ -90,6 +91,14 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         if (key == Qt::Key_Enter || key == Qt::Key_Return) {
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, EditNextItem);
+            return true;
+        }
+        // F2 in an open cell goes on from the end of its text, as F2 on a closed one opens it.
+        if (key == Qt::Key_F2 && keyEvent->modifiers() == Qt::NoModifier) {
+            if (QLineEdit* line = typedLine(editor)) {
+                line->deselect();
+                line->end(false);
+            }
             return true;
         }
         // Ctrl+Tab takes the text and goes on to the grid, which leaves for the next control.
