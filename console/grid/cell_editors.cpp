@@ -40,13 +40,13 @@ void markTextBeyond(QLineEdit* edit, int size)
 }
 
 // A cell holds one line. What a paste or a drop puts into it loses the line break that ends it,
-// as a cell copied from a spreadsheet does; other line breaks and tabs become blanks at once, so
-// that what will be written is what shows. Typing brings neither.
+// as a cell copied from a spreadsheet does; other line breaks (Unicode's separators too) and tabs
+// become blanks at once, so that what will be written is what shows. Typing brings neither.
 void keepOnOneLine(QLineEdit* edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\r\\n\\t]"));
-        static const QRegularExpression endingBreaks(QStringLiteral("[\\r\\n]+$"));
+        static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\r\\n\\t\\x{2028}\\x{2029}]"));
+        static const QRegularExpression endingBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+$"));
         if (!text.contains(breaks))
             return;
         const int cursor = edit->cursorPosition();

@@ -1,19 +1,27 @@
 #include "grid/clipboard.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace orv::console {
 namespace {
 
+// Programs that keep text in paragraphs put their separators on the clipboard for line breaks.
+bool isLineBreak(QChar character)
+{
+    return character == u'\r' || character == u'\n' || character == QChar::LineSeparator
+           || character == QChar::ParagraphSeparator;
+}
+
 bool endsCell(QChar character)
 {
-    return character == u'\t' || character == u'\r' || character == u'\n';
+    return character == u'\t' || isLineBreak(character);
 }
 
 QString spreadsheetCell(const QString& cell)
 {
-    const bool quoted = cell.startsWith(u'"') || cell.contains(u'\t') || cell.contains(u'\r') || cell.contains(u'\n');
+    const bool quoted = cell.startsWith(u'"') || std::any_of(cell.cbegin(), cell.cend(), endsCell);
     return quoted ? u'"' + QString(cell).replace(u'"', QStringLiteral("\"\"")) + u'"' : cell;
 }
 

@@ -14,8 +14,8 @@ QString spreadsheetText(const QList<QStringList>& rows);
 
 // The rows of cells in such text. The line break that ends the last row starts no row of its own
 // (a single cell copied from a spreadsheet is one cell, not two lines); a line break of any form
-// (CR LF, LF, CR) ends a row. A quote that opens a cell and is never closed before a tab or a line
-// break is part of the cell's text. Empty text holds no rows.
+// (CR LF, LF, CR, or a Unicode line or paragraph separator) ends a row. A quote that opens a cell and is never closed
+// before a tab or a line break is part of the cell's text. Empty text holds no rows.
 QList<QStringList> spreadsheetCells(QStringView text);
 
 } // namespace orv::console

@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // Closes an open cell's editor without handing its text to the row.
+    void dropEditor(QWidget* editor) { QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint); }
+
     // Opens the cell's editor with text in place of the cell's own, as if typed; false where the
     // cell takes no typing.
     bool typeInto(const QModelIndex& index, const QString& text)
@@ -64,7 +67,7 @@ public:
         QLineEdit* line = editor ? typedLine(editor) : nullptr;
         if (!line) {
             if (editor)
-                QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+                dropEditor(editor);
             return false;
         }
         line->selectAll();
@@ -302,6 +305,7 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, S
             });
     connect(m_model, &GridModel::failed, this, [this] { this->showMessage(m_model->lastFailure()); });
     connect(m_delegate, &GridDelegate::refused, this, [this](const QString& message) { this->showMessage(message); });
+    connect(m_delegate, &GridDelegate::severalCellsPasted, this, &DataGrid::pasteIntoOpenCell);
     connect(m_model, &GridModel::edited, this, [this] {
         m_refusedAsChanged = m_declaration.postOnFieldChange && !attempt([this] { m_dataSource.dataSet().post(); });
     });
@@ -659,6 +663,20 @@ void DataGrid::paste()
         return;
     }
     pasteRows(rows, current.column());
+}
+
+// Several cells pasted into an open cell of the new-item row where nothing was typed yet, such
+// as one a click opened, are rows as pasted on the cell; anywhere else they go into the cell, on
+// one line.
+void DataGrid::pasteIntoOpenCell(QWidget* editor)
+{
+    QLineEdit* line = typedLine(editor);
+    if (m_model->isNewItemRow(m_view->currentIndex().row()) && (!line || !line->isModified())) {
+        m_view->dropEditor(editor);
+        paste();
+    } else if (line) {
+        line->paste();
+    }
 }
 
 // Each line is a new row, typed cell by cell from the column on, and written as Enter writes

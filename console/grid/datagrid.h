@@ -34,7 +34,8 @@ class GridView;
 // Clipboard: Ctrl+C copies the selected rows as a spreadsheet takes them (see spreadsheetText);
 // Ctrl+V on a cell not opened takes the clipboard as a spreadsheet's cells: one cell goes into
 // the cell as if typed there, several rows into the new-item row, a new row per line; elsewhere
-// several cells are refused with a message.
+// several cells are refused with a message. Pasted into an open cell, several cells go in on one
+// line, except in the new-item row before anything is typed, where they are rows again.
 //
 // Look: every other row light grey, vertical lines between columns, long texts cut with an
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
@@ -95,6 +96,7 @@ private:
     QList<int> shownColumns() const;
     void copyRows();
     void paste();
+    void pasteIntoOpenCell(QWidget* editor);
     void pasteRows(const QList<QStringList>& rows, int column);
     void showMessage(const QString& text);
     void showContextMenu(const QPoint& position);

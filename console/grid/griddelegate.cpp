@@ -1,10 +1,12 @@
 #include "grid/griddelegate.h"
 
+#include "grid/clipboard.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
 #include "store/decimal.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -100,6 +102,13 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
                 line->end(false);
             }
             return true;
+        }
+        if (keyEvent->matches(QKeySequence::Paste)) {
+            const QList<QStringList> cells = spreadsheetCells(QApplication::clipboard()->text());
+            if (cells.size() > 1 || (cells.size() == 1 && cells.front().size() > 1)) {
+                Q_EMIT severalCellsPasted(editor);
+                return true;
+            }
         }
         // Ctrl+Tab takes the text and goes on to the grid, which leaves for the next control.
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (keyEvent->modifiers() & Qt::ControlModifier)) {

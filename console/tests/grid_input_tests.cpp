@@ -218,6 +218,18 @@ const InputCase kCases[] = {
      },
      {},
      {"PC-A1", "PC-A2", "PC-A3"}},
+    // The second click opens the cell before the paste comes: the lines are rows all the same.
+    {"AColumnPastedIntoTheNewItemRowsOpenCellAddsARowPerLine", "pgdonotscan", "DSDonotscan",
+     "SELECT Computername FROM TsysDonotscan ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         GridInput::openBySecondClick(grid, "Computer name (netbios name)", "Click here to add a new row",
+                                      "Computer name (netbios name)");
+         QApplication::clipboard()->setText(QStringLiteral("PC-A1\nPC-A2\nPC-A3\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+     },
+     {},
+     {"PC-A1", "PC-A2", "PC-A3"}},
     // From the current column on, as the columns are shown; an empty cell keeps the row's default.
     {"ABlockPastedOnTheNewItemRowFillsTheColumnsFromTheCurrentOne", "pgschedule", "dsschedule",
      "SELECT Computername, Domain, ScaneveryXdays FROM TsysScanSchedule ORDER BY 1", "",
