@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -699,7 +700,6 @@ void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
                                                                   : QStringLiteral("%1 columns").arg(columns.size())));
         return;
     }
-    Dataset& dataSet = m_dataSource.dataSet();
     int lines = 0;
     QStringList refused;
     for (const auto& row : rows) {
@@ -707,30 +707,13 @@ void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
             continue;
         ++lines;
         QStringList said;
-        m_pasteRefusals = &said;
-        for (qsizetype cell = 0; cell < row.size() && said.isEmpty(); ++cell) {
-            if (row[cell].isEmpty())
-                continue;
-            const QModelIndex index = m_model->index(0, columns[cell]);
-            m_view->setCurrentIndex(index);
-            if (!m_view->typeInto(index, row[cell])) {
-                m_pasteRefusals = nullptr;
-                if (dataSet.editingRow() >= 0)
-                    dataSet.cancel();
-                m_view->setCurrentIndex(m_model->index(0, column));
-                return showMessage(
-                    QStringLiteral("\"%1\" takes no pasted text.").arg(m_model->column(columns[cell]).caption));
-            }
-            m_view->finishEditing();
+        const int notTaken = pasteRow(row, columns, said);
+        if (notTaken >= 0) {
+            m_view->setCurrentIndex(m_model->index(0, column));
+            return showMessage(QStringLiteral("\"%1\" takes no pasted text.").arg(m_model->column(notTaken).caption));
         }
-        if (said.isEmpty())
-            post();
-        m_pasteRefusals = nullptr;
-        if (!said.isEmpty()) {
-            if (dataSet.editingRow() >= 0)
-                dataSet.cancel();
+        if (!said.isEmpty())
             refused << QStringLiteral("\"%1\": %2").arg(row.join(u' '), said.join(u' '));
-        }
     }
     m_view->setCurrentIndex(m_model->index(0, column));
     if (!refused.isEmpty())
@@ -738,6 +721,32 @@ void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
                         .arg(lines - refused.size())
                         .arg(lines)
                         .arg(refused.join(u'\n')));
+}
+
+// Types the cells into the new-item row's columns and writes the row; what the grid would have
+// said goes into said instead, and a row refused is dropped. The column that takes no typing,
+// where the row stopped there; -1 otherwise.
+int DataGrid::pasteRow(const QStringList& cells, const QList<int>& columns, QStringList& said)
+{
+    m_pasteRefusals = &said;
+    Dataset& dataSet = m_dataSource.dataSet();
+    const auto done = qScopeGuard([&] {
+        m_pasteRefusals = nullptr;
+        if (dataSet.editingRow() >= 0)
+            dataSet.cancel();
+    });
+    for (qsizetype cell = 0; cell < cells.size() && said.isEmpty(); ++cell) {
+        if (cells[cell].isEmpty())
+            continue;
+        const QModelIndex index = m_model->index(0, columns[cell]);
+        m_view->setCurrentIndex(index);
+        if (!m_view->typeInto(index, cells[cell]))
+            return columns[cell];
+        m_view->finishEditing();
+    }
+    if (said.isEmpty())
+        post();
+    return -1;
 }
 
 void DataGrid::currentRowChanged(int current, int previous)

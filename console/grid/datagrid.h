@@ -98,6 +98,7 @@ private:
     void paste();
     void pasteIntoOpenCell(QWidget* editor);
     void pasteRows(const QList<QStringList>& rows, int column);
+    int pasteRow(const QStringList& cells, const QList<int>& columns, QStringList& said);
     void showMessage(const QString& text);
     void showContextMenu(const QPoint& position);
     bool attempt(const std::function<void()>& action);
