@@ -700,6 +700,8 @@ void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
                                                                   : QStringLiteral("%1 columns").arg(columns.size())));
         return;
     }
+    m_model->placeNewRowsInOrder(true);
+    const auto inOrder = qScopeGuard([this] { m_model->placeNewRowsInOrder(false); });
     int lines = 0;
     QStringList refused;
     for (const auto& row : rows) {

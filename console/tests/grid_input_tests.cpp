@@ -215,6 +215,9 @@ const InputCase kCases[] = {
          QApplication::clipboard()->setText(QStringLiteral("PC-A1\r\nPC-A2\r\n\r\nPC-A3\r\n"));
          GridInput::press(Qt::Key_V, Qt::ControlModifier);
          EXPECT_EQ(grid->view()->currentIndex(), GridInput::cell(grid, 0, "Computer name (netbios name)"));
+         // Under the new-item row in the order pasted.
+         for (const int row : {1, 2, 3})
+             EXPECT_EQ(GridInput::cell(grid, row, "Computer name (netbios name)").data(), QStringLiteral("PC-A%1").arg(row));
      },
      {},
      {"PC-A1", "PC-A2", "PC-A3"}},
