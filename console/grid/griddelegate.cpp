@@ -103,6 +103,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
             }
             return true;
         }
+        // Several cells for one open cell: the grid knows where they go.
         if (keyEvent->matches(QKeySequence::Paste)) {
             const QList<QStringList> cells = spreadsheetCells(QApplication::clipboard()->text());
             if (cells.size() > 1 || (cells.size() == 1 && cells.front().size() > 1)) {

@@ -136,10 +136,10 @@ protected:
         }
         if (model.rowCount() <= first || columns.isEmpty())
             return;
-        // What was typed before, in a row or in a cell still open, may be written now.
         QTableView* view = grid->view();
         const Dataset& dataSet = model.dataSet();
-        // Editors closed are deleted first, so that those left are open, in sight or scrolled away.
+        // What was typed before, in a row or in a cell still open, may be written now. Editors
+        // closed are deleted first, so that those left are open, in sight or scrolled away.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool editing = dataSet.editingRow() >= 0 || QApplication::activePopupWidget()
                              || !view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
