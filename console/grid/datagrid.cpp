@@ -700,6 +700,7 @@ void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
                                                                   : QStringLiteral("%1 columns").arg(columns.size())));
         return;
     }
+    BusyCursor busy;
     m_model->placeNewRowsInOrder(true);
     const auto inOrder = qScopeGuard([this] { m_model->placeNewRowsInOrder(false); });
     int lines = 0;
@@ -712,17 +713,23 @@ void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
         const int notTaken = pasteRow(row, columns, said);
         if (notTaken >= 0) {
             m_view->setCurrentIndex(m_model->index(0, column));
+            busy.restore();
             return showMessage(QStringLiteral("\"%1\" takes no pasted text.").arg(m_model->column(notTaken).caption));
         }
         if (!said.isEmpty())
             refused << QStringLiteral("\"%1\": %2").arg(row.join(u' '), said.join(u' '));
     }
     m_view->setCurrentIndex(m_model->index(0, column));
-    if (!refused.isEmpty())
-        showMessage(QStringLiteral("%1 of %2 rows pasted. Not pasted:\n%3")
-                        .arg(lines - refused.size())
-                        .arg(lines)
-                        .arg(refused.join(u'\n')));
+    busy.restore();
+    if (refused.isEmpty())
+        return;
+    // Ten of them say what went wrong; a box of a thousand would not fit the screen.
+    constexpr qsizetype kNamed = 10;
+    QString named = refused.mid(0, kNamed).join(u'\n');
+    if (refused.size() > kNamed)
+        named += QStringLiteral("\nand %1 more.").arg(refused.size() - kNamed);
+    showMessage(
+        QStringLiteral("%1 of %2 rows pasted. Not pasted:\n%3").arg(lines - refused.size()).arg(lines).arg(named));
 }
 
 // Types the cells into the new-item row's columns and writes the row; what the grid would have

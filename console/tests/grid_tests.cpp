@@ -237,6 +237,21 @@ const PasteCase kPasteCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, PastedCells, ::testing::ValuesIn(kPasteCases));
 
+TEST_F(Sheets, ThePasteMessageNamesTenRefusedLinesAndCountsTheRest)
+{
+    DataGrid* grid = show("pgdonotscan", "DSDonotscan");
+    click(grid, 0, "Computer name (netbios name)");
+    QApplication::clipboard()->setText(QStringLiteral("PC1\n").repeated(12) + QStringLiteral("NEW\n"));
+    press(Qt::Key_V, Qt::ControlModifier);
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"1 of 13 rows pasted. Not pasted:\n")) << messages[0].toStdString();
+    EXPECT_EQ(messages[0].count(u"\"PC1\": "), 10);
+    EXPECT_TRUE(messages[0].endsWith(u"\nand 2 more.")) << messages[0].toStdString();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM TsysDonotscan ORDER BY 1")),
+              (QStringList{"LAB1", "NEW", "PC1", "PC2"}));
+}
+
 TEST_F(Sheets, OneClickOnACredentialCellShowsItsButton)
 {
     inventory.execute(
