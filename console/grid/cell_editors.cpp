@@ -39,20 +39,55 @@ void markTextBeyond(QLineEdit* edit, int size)
     });
 }
 
-// A cell holds one line: line breaks pasted into it become blanks at once, so that what will be
-// written is what shows.
+// A cell holds one line. What a paste or a drop puts into it loses the line break that ends it,
+// as a cell copied from a spreadsheet does; other line breaks (Unicode's separators too) and tabs
+// become blanks at once, so that what will be written is what shows. Typing brings neither.
 void keepOnOneLine(QLineEdit* edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        static const QRegularExpression lineBreaks(QStringLiteral("\\r\\n|[\\r\\n]"));
-        if (!text.contains(lineBreaks))
+        static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\r\\n\\t\\x{2028}\\x{2029}]"));
+        static const QRegularExpression endingBreaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+$"));
+        if (!text.contains(breaks))
             return;
         const int cursor = edit->cursorPosition();
-        const QString oneLine = QString(text).replace(lineBreaks, QStringLiteral(" "));
-        edit->setText(oneLine);
-        edit->setCursorPosition(std::min<int>(cursor, int(oneLine.size())));
+        QString inserted = text.left(cursor);
+        inserted.remove(endingBreaks);
+        const int oneLineCursor = int(inserted.replace(breaks, QStringLiteral(" ")).size());
+        edit->setText(inserted + text.mid(cursor).replace(breaks, QStringLiteral(" ")));
+        edit->setCursorPosition(oneLineCursor);
+        edit->setModified(true);
     });
 }
+
+// A list whose choice counts as changed only once it differs from the one shown.
+class ListEdit : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void shown()
+    {
+        m_shownIndex = currentIndex();
+        m_shownText = currentText();
+    }
+    bool changed() const { return currentIndex() != m_shownIndex || currentText() != m_shownText; }
+
+private:
+    int m_shownIndex = -1;
+    QString m_shownText;
+};
+
+// A spin box whose value counts as changed once typed into or stepped: one shown for an empty
+// cell, at the lowest value, is no value of the cell's.
+class SpinEdit : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    void shown() { m_shownValue = value(); }
+    bool changed() const { return lineEdit()->isModified() || value() != m_shownValue; }
+
+private:
+    int m_shownValue = 0;
+};
 
 class TextEditor : public CellEditor {
 public:
@@ -73,7 +108,10 @@ public:
 
     std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
     {
-        return static_cast<QLineEdit*>(editor)->text();
+        const auto* edit = static_cast<QLineEdit*>(editor);
+        if (!edit->isModified())
+            return std::nullopt;
+        return edit->text();
     }
 };
 
@@ -87,6 +125,7 @@ public:
     {
         auto* edit = new QLineEdit(parent);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        keepOnOneLine(edit);
         return edit;
     }
 
@@ -100,7 +139,10 @@ public:
     // Money is exact text, which every driver takes for a money column.
     std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
     {
-        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        const auto* edit = static_cast<QLineEdit*>(editor);
+        if (!edit->isModified())
+            return std::nullopt;
+        const QString text = edit->text().trimmed();
         if (text.isEmpty())
             return QVariant();
         const auto number = Decimal::fromTyped(text, QLocale(), m_scale);
@@ -117,44 +159,50 @@ class SpinEditor : public CellEditor {
 public:
     QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
     {
-        auto* spin = new QSpinBox(parent);
+        auto* spin = new SpinEdit(parent);
         spin->setRange(gridColumn(index).editor.minimum, gridColumn(index).editor.maximum);
         return spin;
     }
 
     void show(QWidget* editor, const QModelIndex& index) const override
     {
+        auto* spin = static_cast<SpinEdit*>(editor);
         const QVariant value = index.data(Qt::EditRole);
-        static_cast<QSpinBox*>(editor)->setValue(value.isNull() ? gridColumn(index).editor.minimum : value.toInt());
+        spin->setValue(value.isNull() ? gridColumn(index).editor.minimum : value.toInt());
+        spin->shown();
     }
 
     std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
     {
-        auto* spin = static_cast<QSpinBox*>(editor);
+        auto* spin = static_cast<SpinEdit*>(editor);
+        if (!spin->changed())
+            return std::nullopt;
         spin->interpretText();
         return spin->value();
     }
 };
 
+// Shows the entry that the stored value matches without regard to case, and writes only another.
 class FixedListEditor : public CellEditor {
 public:
     QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
     {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new ListEdit(parent);
         combo->addItems(gridColumn(index).editor.items);
         return combo;
     }
 
     void show(QWidget* editor, const QModelIndex& index) const override
     {
-        auto* combo = static_cast<QComboBox*>(editor);
+        auto* combo = static_cast<ListEdit*>(editor);
         combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString(), Qt::MatchFixedString));
+        combo->shown();
     }
 
     std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
     {
-        auto* combo = static_cast<QComboBox*>(editor);
-        if (combo->currentIndex() < 0)
+        auto* combo = static_cast<ListEdit*>(editor);
+        if (combo->currentIndex() < 0 || !combo->changed())
             return std::nullopt;
         return combo->currentText();
     }
@@ -164,28 +212,40 @@ class LookupEditor : public CellEditor {
 public:
     QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate&) const override
     {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new ListEdit(parent);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        keepOnOneLine(combo->lineEdit());
         for (const auto& [title, key] : gridModel(index).lookup(index.column())->entries())
             combo->addItem(title, key);
         return combo;
     }
 
-    // Selected, so that typing replaces the title and the list completes it, as a combo box does.
+    // The stored entry, also where another shares its title; selected, so that typing replaces
+    // the title and the list completes it, as a combo box does.
     void show(QWidget* editor, const QModelIndex& index) const override
     {
-        auto* combo = static_cast<QComboBox*>(editor);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(index.data(Qt::DisplayRole).toString());
+        auto* combo = static_cast<ListEdit*>(editor);
+        const QVariant key = index.data(Qt::EditRole);
+        const int stored = key.isNull() ? -1 : combo->findData(key.toString(), Qt::UserRole, Qt::MatchFixedString);
+        combo->setCurrentIndex(stored);
+        if (stored < 0)
+            combo->setEditText(index.data(Qt::DisplayRole).toString());
         combo->lineEdit()->selectAll();
+        combo->shown();
     }
 
     // Only a title of the list is taken, typed in any case; other text leaves the cell as it was.
+    // The entry chosen from the list is taken as it is, where several share its title.
     std::optional<QVariant> value(QWidget* editor, const QModelIndex& index, GridDelegate& delegate) const override
     {
-        auto* combo = static_cast<QComboBox*>(editor);
+        auto* combo = static_cast<ListEdit*>(editor);
+        if (!combo->changed())
+            return std::nullopt;
         const QString text = combo->currentText().trimmed();
+        if (combo->currentIndex() >= 0
+            && combo->itemText(combo->currentIndex()).compare(text, Qt::CaseInsensitive) == 0)
+            return combo->itemData(combo->currentIndex());
         const int item = combo->findText(text, Qt::MatchFixedString);
         if (item < 0 && !text.isEmpty()) {
             Q_EMIT delegate.refused(QStringLiteral("\"%1\" is not in the list of %2: choose one of its entries.")
@@ -210,6 +270,7 @@ public:
         layout->addWidget(text);
         layout->addWidget(button);
         setFocusProxy(text);
+        keepOnOneLine(text);
     }
 
     QLineEdit* text;
@@ -239,7 +300,7 @@ public:
     std::optional<QVariant> value(QWidget* editor, const QModelIndex&, GridDelegate&) const override
     {
         const QLineEdit* text = static_cast<EllipsisEdit*>(editor)->text;
-        if (text->isReadOnly())
+        if (text->isReadOnly() || !text->isModified())
             return std::nullopt;
         return text->text();
     }
@@ -254,6 +315,14 @@ const LookupEditor kLookup;
 const EllipsisEditor kEllipsis;
 
 } // namespace
+
+QLineEdit* typedLine(QWidget* editor)
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        line = editor->findChild<QLineEdit*>();
+    return line && !line->isReadOnly() ? line : nullptr;
+}
 
 namespace cell_editors {
 const CellEditor& text = kText;

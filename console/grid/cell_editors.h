@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QLineEdit;
 class QModelIndex;
 class QWidget;
 
@@ -22,9 +23,14 @@ public:
 
     virtual QWidget* create(QWidget* parent, const QModelIndex& index, GridDelegate& delegate) const = 0;
     virtual void show(QWidget* editor, const QModelIndex& index) const = 0;
-    // What the editor holds for the cell; nothing where the cell stays as it was.
+    // What the editor holds for the cell; nothing where the cell stays as it was, as it does
+    // where nobody changed what the editor showed.
     virtual std::optional<QVariant> value(QWidget* editor, const QModelIndex& index, GridDelegate& delegate) const = 0;
 };
+
+// The line of a cell's editor that typing and pasting go into; nullptr where it has none that
+// takes typing (a fixed list, a text set by its button only).
+QLineEdit* typedLine(QWidget* editor);
 
 // The editors of the column kinds that open one.
 namespace cell_editors {

@@ -3,6 +3,7 @@
 #include "base/busy_cursor.h"
 #include "base/sheet.h"
 #include "grid/cell_editors.h"
+#include "grid/clipboard.h"
 #include "grid/csv.h"
 #include "grid/filterbar.h"
 #include "grid/griddelegate.h"
@@ -11,6 +12,7 @@
 #include "store/failure.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -53,6 +56,27 @@ public:
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
+    }
+
+    // Closes an open cell's editor without handing its text to the row.
+    void dropEditor(QWidget* editor) { QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint); }
+
+    // Opens the cell's editor with text in place of the cell's own, as if typed; false where the
+    // cell takes no typing.
+    bool typeInto(const QModelIndex& index, const QString& text)
+    {
+        if (!m_grid.model().kind(index.column()).editor || !edit(index, AnyKeyPressed, nullptr))
+            return false;
+        QWidget* editor = indexWidget(index);
+        QLineEdit* line = editor ? typedLine(editor) : nullptr;
+        if (!line) {
+            if (editor)
+                dropEditor(editor);
+            return false;
+        }
+        line->selectAll();
+        line->insert(text);
+        return true;
     }
 
     void keyboardSearch(const QString& search) override
@@ -93,7 +117,7 @@ protected:
         // on the cell replaces it.
         if (trigger == EditKeyPressed || trigger == DoubleClicked) {
             QWidget* editor = indexWidget(index);
-            if (auto* line = qobject_cast<QLineEdit*>(editor && editor->focusProxy() ? editor->focusProxy() : editor)) {
+            if (QLineEdit* line = editor ? typedLine(editor) : nullptr) {
                 line->deselect();
                 line->end(false);
             }
@@ -148,9 +172,11 @@ protected:
             }
             if (key == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
                 return m_grid.model().dataSet().cancel();
-            // Pasting on a cell replaces its text, as typing on it does.
-            if (event->matches(QKeySequence::Paste) && edit(currentIndex(), AnyKeyPressed, event))
-                return;
+            // The clipboard in and out as a spreadsheet's cells.
+            if (event->matches(QKeySequence::Paste))
+                return m_grid.paste();
+            if (event->matches(QKeySequence::Copy))
+                return m_grid.copyRows();
         }
         QTableView::keyPressEvent(event);
     }
@@ -282,8 +308,9 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, C
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 currentRowChanged(current.row(), previous.row());
             });
-    connect(m_model, &GridModel::failed, this, [this] { m_showMessage(this, m_model->lastFailure()); });
-    connect(m_delegate, &GridDelegate::refused, this, [this](const QString& message) { m_showMessage(this, message); });
+    connect(m_model, &GridModel::failed, this, [this] { this->showMessage(m_model->lastFailure()); });
+    connect(m_delegate, &GridDelegate::refused, this, [this](const QString& message) { this->showMessage(message); });
+    connect(m_delegate, &GridDelegate::severalCellsPasted, this, &DataGrid::pasteIntoOpenCell);
     connect(m_model, &GridModel::edited, this, [this] {
         m_refusedAsChanged = m_declaration.postOnFieldChange && !attempt([this] { m_dataSource.dataSet().post(); });
     });
@@ -468,7 +495,16 @@ void DataGrid::keepPicturesInPlace()
 
 bool DataGrid::attempt(const std::function<void()>& action)
 {
-    return orv::console::attempt(this, m_showMessage, action);
+    const ShowMessage show = [this](QWidget*, const QString& text) { showMessage(text); };
+    return orv::console::attempt(this, show, action);
+}
+
+void DataGrid::showMessage(const QString& text)
+{
+    if (m_pasteRefusals)
+        *m_pasteRefusals << text;
+    else
+        m_showMessage(this, text);
 }
 
 // Switching to another sheet or page leaves the row: what was typed is written, not left
@@ -625,6 +661,159 @@ void DataGrid::pressEllipsis(const QModelIndex& index)
         Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
 }
 
+// The columns in the order shown.
+QList<int> DataGrid::shownColumns() const
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    QList<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            columns << column;
+    }
+    return columns;
+}
+
+// The selected rows, else the current one, with the texts their cells show.
+void DataGrid::copyRows()
+{
+    QList<int> rows;
+    for (const auto& index : m_view->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty() && m_view->currentIndex().isValid())
+        rows << m_view->currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    const QList<int> columns = shownColumns();
+    QList<QStringList> lines;
+    for (const int row : std::as_const(rows)) {
+        const int source = m_model->dataSetRow(row);
+        if (source < 0)
+            continue;
+        QStringList cells;
+        for (const int column : columns)
+            cells << m_model->displayText(source, column);
+        lines << cells;
+    }
+    if (!lines.isEmpty())
+        QApplication::clipboard()->setText(spreadsheetText(lines));
+}
+
+void DataGrid::paste()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (m_dataSource.isReadOnly() || !current.isValid())
+        return;
+    const QList<QStringList> rows = spreadsheetCells(QApplication::clipboard()->text());
+    if (rows.isEmpty())
+        return;
+    if (rows.size() == 1 && rows.front().size() == 1) {
+        m_view->typeInto(current, rows.front().front());
+        return;
+    }
+    if (!m_model->isNewItemRow(current.row())) {
+        qsizetype cells = 0;
+        for (const auto& row : rows)
+            cells += row.size();
+        showMessage(QStringLiteral("The clipboard holds %1 cells, and a cell takes one. To add a row for each line, "
+                                   "paste on the row \"Click here to add a new row\".")
+                        .arg(cells));
+        return;
+    }
+    pasteRows(rows, current.column());
+}
+
+// Several cells pasted into an open cell of the new-item row where nothing was typed yet, such
+// as one a click opened, are rows as pasted on the cell; anywhere else they go into the cell, on
+// one line.
+void DataGrid::pasteIntoOpenCell(QWidget* editor)
+{
+    QLineEdit* line = typedLine(editor);
+    if (m_model->isNewItemRow(m_view->currentIndex().row()) && (!line || !line->isModified())) {
+        m_view->dropEditor(editor);
+        paste();
+    } else if (line) {
+        line->paste();
+    }
+}
+
+// Each line is a new row, typed cell by cell from the column on, and written as Enter writes
+// it; a line refused is dropped and named in one message at the end, so that the others still
+// go in and no row is left half pasted.
+void DataGrid::pasteRows(const QList<QStringList>& rows, int column)
+{
+    if (!post())
+        return;
+    qsizetype width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.size());
+    QList<int> columns = shownColumns();
+    columns.remove(0, std::max<qsizetype>(0, columns.indexOf(column)));
+    if (columns.size() < width) {
+        showMessage(QStringLiteral("The clipboard's lines hold %1 cells, and from \"%2\" on the list has %3.")
+                        .arg(width)
+                        .arg(m_model->column(column).caption, columns.size() == 1
+                                                                  ? QStringLiteral("1 column")
+                                                                  : QStringLiteral("%1 columns").arg(columns.size())));
+        return;
+    }
+    BusyCursor busy;
+    m_model->placeNewRowsInOrder(true);
+    const auto inOrder = qScopeGuard([this] { m_model->placeNewRowsInOrder(false); });
+    int lines = 0;
+    QStringList refused;
+    for (const auto& row : rows) {
+        if (std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.isEmpty(); }))
+            continue;
+        ++lines;
+        QStringList said;
+        const int notTaken = pasteRow(row, columns, said);
+        if (notTaken >= 0) {
+            m_view->setCurrentIndex(m_model->index(0, column));
+            busy.restore();
+            return showMessage(QStringLiteral("\"%1\" takes no pasted text.").arg(m_model->column(notTaken).caption));
+        }
+        if (!said.isEmpty())
+            refused << QStringLiteral("\"%1\": %2").arg(row.join(u' '), said.join(u' '));
+    }
+    m_view->setCurrentIndex(m_model->index(0, column));
+    busy.restore();
+    if (refused.isEmpty())
+        return;
+    // Ten of them say what went wrong; a box of a thousand would not fit the screen.
+    constexpr qsizetype kNamed = 10;
+    QString named = refused.mid(0, kNamed).join(u'\n');
+    if (refused.size() > kNamed)
+        named += QStringLiteral("\nand %1 more.").arg(refused.size() - kNamed);
+    showMessage(
+        QStringLiteral("%1 of %2 rows pasted. Not pasted:\n%3").arg(lines - refused.size()).arg(lines).arg(named));
+}
+
+// Types the cells into the new-item row's columns and writes the row; what the grid would have
+// said goes into said instead, and a row refused is dropped. The column that takes no typing,
+// where the row stopped there; -1 otherwise.
+int DataGrid::pasteRow(const QStringList& cells, const QList<int>& columns, QStringList& said)
+{
+    m_pasteRefusals = &said;
+    Dataset& dataSet = m_dataSource.dataSet();
+    const auto done = qScopeGuard([&] {
+        m_pasteRefusals = nullptr;
+        if (dataSet.editingRow() >= 0)
+            dataSet.cancel();
+    });
+    for (qsizetype cell = 0; cell < cells.size() && said.isEmpty(); ++cell) {
+        if (cells[cell].isEmpty())
+            continue;
+        const QModelIndex index = m_model->index(0, columns[cell]);
+        m_view->setCurrentIndex(index);
+        if (!m_view->typeInto(index, cells[cell]))
+            return columns[cell];
+        m_view->finishEditing();
+    }
+    if (said.isEmpty())
+        post();
+    return -1;
+}
+
 void DataGrid::currentRowChanged(int current, int previous)
 {
     Dataset& dataSet = m_dataSource.dataSet();
@@ -660,13 +849,7 @@ void DataGrid::showContextMenu(const QPoint& position)
 bool DataGrid::exportCsv(const QString& path)
 {
     BusyCursor busy;
-    const QHeaderView* header = m_view->horizontalHeader();
-    QList<int> columns;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (!header->isSectionHidden(column))
-            columns << column;
-    }
+    const QList<int> columns = shownColumns();
     QList<QStringList> lines;
     QStringList captions;
     // A column shown by a picture alone is named by its field.

@@ -32,6 +32,12 @@ class GridView;
 // before it removes the selected rows, and Refresh before it drops a row the database refused.
 // F4 or Ctrl+Enter on a cell with an ellipsis button presses the button.
 //
+// Clipboard: Ctrl+C copies the selected rows as a spreadsheet takes them (see spreadsheetText);
+// Ctrl+V on a cell not opened takes the clipboard as a spreadsheet's cells: one cell goes into
+// the cell as if typed there, several rows into the new-item row, a new row per line; elsewhere
+// several cells are refused with a message. Pasted into an open cell, several cells go in on one
+// line, except in the new-item row before anything is typed, where they are rows again.
+//
 // Look: every other row light grey, vertical lines between columns, long texts cut with an
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
 //
@@ -90,6 +96,13 @@ private:
     void deleteSelectedRows();
     void refresh();
     void pressEllipsis(const QModelIndex& index);
+    QList<int> shownColumns() const;
+    void copyRows();
+    void paste();
+    void pasteIntoOpenCell(QWidget* editor);
+    void pasteRows(const QList<QStringList>& rows, int column);
+    int pasteRow(const QStringList& cells, const QList<int>& columns, QStringList& said);
+    void showMessage(const QString& text);
     void showContextMenu(const QPoint& position);
     bool attempt(const std::function<void()>& action);
 
@@ -106,7 +119,8 @@ private:
     bool m_returning = false;
     bool m_refusedAsChanged = false; // the last change's post, in a grid that posts at each change, was refused
     ButtonHandler m_buttonHandler;
-    std::optional<BusyCursor> m_busy; // while the model changes its rows' order or set
+    QStringList* m_pasteRefusals = nullptr; // what the grid would say, while a row is pasted
+    std::optional<BusyCursor> m_busy;       // while the model changes its rows' order or set
 };
 
 // A button handler for read-only lists: Refresh reads the datasets again, closing and opening

@@ -1,11 +1,14 @@
 #include "grid/griddelegate.h"
 
+#include "grid/clipboard.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
 #include "store/decimal.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 
 #include <utility>
@@ -91,6 +94,22 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
             Q_EMIT commitData(editor);
             Q_EMIT closeEditor(editor, EditNextItem);
             return true;
+        }
+        // F2 in an open cell goes on from the end of its text, as F2 on a closed one opens it.
+        if (key == Qt::Key_F2 && keyEvent->modifiers() == Qt::NoModifier) {
+            if (QLineEdit* line = typedLine(editor)) {
+                line->deselect();
+                line->end(false);
+            }
+            return true;
+        }
+        // Several cells for one open cell: the grid knows where they go.
+        if (keyEvent->matches(QKeySequence::Paste)) {
+            const QList<QStringList> cells = spreadsheetCells(QApplication::clipboard()->text());
+            if (cells.size() > 1 || (cells.size() == 1 && cells.front().size() > 1)) {
+                Q_EMIT severalCellsPasted(editor);
+                return true;
+            }
         }
         // Ctrl+Tab takes the text and goes on to the grid, which leaves for the next control.
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (keyEvent->modifiers() & Qt::ControlModifier)) {

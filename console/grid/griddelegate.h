@@ -22,6 +22,8 @@ Q_SIGNALS:
     void ellipsisPressed(const QModelIndex& index);
     // What was typed into a cell cannot be taken; message says why.
     void refused(const QString& message);
+    // Ctrl+V in an open cell with several cells on the clipboard, left for the grid to place.
+    void severalCellsPasted(QWidget* editor);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -307,6 +307,11 @@ void GridModel::insertAt(int at)
     m_dataSet.insert();
 }
 
+void GridModel::placeNewRowsInOrder(bool inOrder)
+{
+    m_newRowsInOrder = inOrder ? 0 : -1;
+}
+
 bool GridModel::isSortable(int column) const
 {
     return m_declaration.sortable && column >= 0 && column < columnCount() && kind(column).sortable();
@@ -556,10 +561,14 @@ void GridModel::dataSetDataChanged(int first, int last)
         const bool posted = m_dataSet.editingRow() != row;
         if (row == m_newItem && posted) {
             // Posted: the new row joins the list where the sort puts it, else right under the
-            // new-item row, where it was typed.
+            // new-item row, where it was typed, or under the rows pasted with it before.
             // The new-item row shows its prompt again before the row joins the others, so that
             // no row changes under the insertion.
-            const int place = isSorted() ? sortedPlace(row) : 0;
+            int place = 0;
+            if (isSorted())
+                place = sortedPlace(row);
+            else if (m_newRowsInOrder >= 0)
+                place = std::min(m_newRowsInOrder++, int(m_rows.size()));
             m_newItem = -1;
             Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
             beginInsertRows({}, firstDataRow() + place, firstDataRow() + place);

@@ -54,6 +54,9 @@ public:
     void startNewItem();
     // Starts a new dataset row with its defaults, shown in the grid's row at.
     void insertAt(int at);
+    // Where no sort places them, rows written from the new-item row go right under it, the last
+    // on top; while rows are pasted together, each goes under the one before, as they came.
+    void placeNewRowsInOrder(bool inOrder);
 
     // Rows whose column's text contains text, without regard to case; empty text clears it.
     void setFilter(int column, const QString& text);
@@ -120,6 +123,8 @@ private:
     int m_insertAt = -1;    // where insertAt() asked the next row to go
     int m_insertingAt = -1; // where the row the dataset is adding goes
     int m_unplaced = -1;    // the dataset row added by insertAt(), placed by the sort once written
+    // Where the next row written from the new-item row goes while they keep their order; -1 on top.
+    int m_newRowsInOrder = -1;
     QHash<int, QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -52,6 +53,14 @@ public:
         const int row = rowOf(grid, key, keyText);
         grid->view()->setCurrentIndex(cell(grid, row, key));
         click(grid, row, caption);
+    }
+
+    // A second click on a cell, which opens its editor once no double click can follow.
+    static void openBySecondClick(DataGrid* grid, const char* key, const char* keyText, const char* caption)
+    {
+        clickInCurrentRow(grid, key, keyText, caption);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        ASSERT_TRUE(grid->view()->indexWidget(grid->view()->currentIndex())) << "no editor on " << caption;
     }
 
     void closeWindow() { window->close(); }
@@ -113,6 +122,44 @@ const InputCase kCases[] = {
      },
      {"ZETA|bob"},
      {"ZETA|bob-x"}},
+    {"F2AfterASecondClickGoesOnFromTheEndOfTheText", "pgadmins", "dsadmins",
+     "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "INSERT INTO tsysadmins (Domain, AdminName) VALUES ('ACME', 'carl');",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::openBySecondClick(grid, "Administrator account", "carl", "Domain");
+         GridInput::press(Qt::Key_F2);
+         GridInput::typeKeys(QStringLiteral("-X"));
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Domain", "ALPHA"), "Domain");
+     },
+     {"ACME|carl"},
+     {"ACME-X|carl"}},
+    // A title two reports share, a report the catalogue lacks, an empty priority: each cell
+    // opened and left by Tab keeps what it holds.
+    {"ReportCellsOpenedAndLeftKeepTheirValues", "pgdashboard", "dsdigitaldashboard",
+     "SELECT HomepageQuery, Sortorder, Priority FROM Tsysreporthomepage ORDER BY 2",
+     "INSERT INTO tsysreports (Reporttitle, Reportquery) VALUES ('Shares', 'web30repshares'), ('Shares', 'web30repshares2');"
+     "INSERT INTO Tsysreporthomepage (HomepageQuery, Sortorder, Priority) VALUES ('web30repshares2', 40, NULL), ('q_gone', 50, NULL);",
+     [](GridInput&, DataGrid* grid) {
+         for (const char* sortOrder : {"40", "50"}) {
+             GridInput::openBySecondClick(grid, "Sort order", sortOrder, "Report");
+             GridInput::press(Qt::Key_Tab);
+             GridInput::press(Qt::Key_Tab);
+             GridInput::press(Qt::Key_Tab);
+         }
+         GridInput::click(grid, GridInput::rowOf(grid, "Sort order", "10"), "Sort order");
+     },
+     {},
+     {}},
+    {"ARootKeyOpenedAndLeftKeepsItsCase", "pgregistry", "dsregistry", "SELECT Rootkey, RegPath FROM TsysRegistry ORDER BY 1",
+     "INSERT INTO TsysRegistry (Rootkey, RegPath, Regvalue, Enabled) VALUES ('hkey_local_machine', 'SOFTWARE\\x', 'v', 1),"
+     " ('HKEY_USERS', 'y', 'w', 0);",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::openBySecondClick(grid, "RegPath", "SOFTWARE\\x", "Rootkey");
+         GridInput::press(Qt::Key_Tab);
+         GridInput::click(grid, GridInput::rowOf(grid, "RegPath", "y"), "RegPath");
+     },
+     {},
+     {}},
     {"APastedLineBreakBecomesABlank", "pgadmins", "dsadmins", "SELECT Domain, AdminName FROM tsysadmins ORDER BY 1", "",
      [](GridInput&, DataGrid* grid) {
          GridInput::clickInCurrentRow(grid, "Domain", "ZETA", "Administrator account");
@@ -137,6 +184,66 @@ const InputCase kCases[] = {
      },
      {"ZETA|bob"},
      {"ZETA|carol"}},
+    // A cell copied from a spreadsheet ends in a line break, which is not part of its text.
+    {"ASpreadsheetCellPastedOnACellIsTakenAsTyped", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         QApplication::clipboard()->setText(QStringLiteral("PC-X\r\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Computer name (netbios name)", "LAB1"), "Computer name (netbios name)");
+         QApplication::clipboard()->setText(QStringLiteral("LAB-2\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+         GridInput::press(Qt::Key_Enter);
+     },
+     {"LAB1"},
+     {"PC-X", "LAB-2"}},
+    {"ASpreadsheetNumberPastedOnASpinCellIsTakenAsTyped", "pgdashboard", "dsdigitaldashboard",
+     "SELECT HomepageQuery, Priority FROM Tsysreporthomepage ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::clickInCurrentRow(grid, "Sort order", "20", "Priority");
+         QApplication::clipboard()->setText(QStringLiteral("3\r\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+         GridInput::press(Qt::Key_Enter);
+         GridInput::click(grid, GridInput::rowOf(grid, "Sort order", "10"), "Sort order");
+     },
+     {"q_disk|1"},
+     {"q_disk|3"}},
+    {"AColumnPastedOnTheNewItemRowAddsARowPerLine", "pgdonotscan", "DSDonotscan", "SELECT Computername FROM TsysDonotscan ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         QApplication::clipboard()->setText(QStringLiteral("PC-A1\r\nPC-A2\r\n\r\nPC-A3\r\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+         EXPECT_EQ(grid->view()->currentIndex(), GridInput::cell(grid, 0, "Computer name (netbios name)"));
+         // Under the new-item row in the order pasted.
+         for (const int row : {1, 2, 3})
+             EXPECT_EQ(GridInput::cell(grid, row, "Computer name (netbios name)").data(), QStringLiteral("PC-A%1").arg(row));
+     },
+     {},
+     {"PC-A1", "PC-A2", "PC-A3"}},
+    // The second click opens the cell before the paste comes: the lines are rows all the same.
+    {"AColumnPastedIntoTheNewItemRowsOpenCellAddsARowPerLine", "pgdonotscan", "DSDonotscan",
+     "SELECT Computername FROM TsysDonotscan ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         GridInput::click(grid, 0, "Computer name (netbios name)");
+         GridInput::openBySecondClick(grid, "Computer name (netbios name)", "Click here to add a new row",
+                                      "Computer name (netbios name)");
+         QApplication::clipboard()->setText(QStringLiteral("PC-A1\nPC-A2\nPC-A3\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+     },
+     {},
+     {"PC-A1", "PC-A2", "PC-A3"}},
+    // From the current column on, as the columns are shown; an empty cell keeps the row's default.
+    {"ABlockPastedOnTheNewItemRowFillsTheColumnsFromTheCurrentOne", "pgschedule", "dsschedule",
+     "SELECT Computername, Domain, ScaneveryXdays FROM TsysScanSchedule ORDER BY 1", "",
+     [](GridInput&, DataGrid* grid) {
+         grid->view()->horizontalHeader()->moveSection(2, 0);
+         GridInput::click(grid, 0, "Computername");
+         QApplication::clipboard()->setText(QStringLiteral("S1\tCORP\r\nS2\t\r\nS3\tLAB\r\n"));
+         GridInput::press(Qt::Key_V, Qt::ControlModifier);
+     },
+     {},
+     {"S1|CORP|-", "S2|-|-", "S3|LAB|-"}},
     {"TypingOnTheCredentialsNewItemRowChangesNothing", "pgdomaincredentials", "pwdgrid",
      "SELECT Domain, Username, Password FROM tsysDomainPasswords ORDER BY 1",
      "INSERT INTO tsysDomainPasswords (Domain, Username, Password) VALUES ('CORP', 'CORP\\admin', 'x'), ('ACME', 'ACME\\a', 'y');",

@@ -1,5 +1,6 @@
 // Random clicks, keys and pastes on every editable sheet. After every step the grid shows what the
-// database holds, except the one row in editing, and shows each row once.
+// database holds, except the one row in editing, and shows each row once; a cell opened and left
+// without typing leaves the database as it was.
 //
 // ORV_RANDOM_INPUT_STEPS sets the steps per sheet (a short run by default);
 // ORV_RANDOM_INPUT_SEED replays the run whose seed a failure printed.
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <random>
 
 namespace orv::console {
@@ -33,7 +35,13 @@ const char kMoreRows[] =
     "INSERT INTO TsysFiles (Searchfile, Enabled) VALUES ('a.exe', 1), ('b.exe', 0);"
     "INSERT INTO TsysScanSchedule VALUES ('PC1', 'CORP', 7);"
     "INSERT INTO tsysActiveScanDomains (Domainname, Netbiosname) VALUES ('corp.example', 'CORP');"
-    "INSERT INTO TsysSerials (Product, Regkey, Enabled) VALUES ('Office', 'HKLM\\x', 1);";
+    "INSERT INTO TsysSerials (Product, Regkey, Enabled) VALUES ('Office', 'HKLM\\x', 1);"
+    // Values an editor could show otherwise than stored: a title two reports share, a report the
+    // catalogue lacks, an empty priority, a root key in its own case.
+    "INSERT INTO tsysreports (Reporttitle, Reportquery) VALUES ('Shares', 'web30repshares'), ('Shares', 'web30repshares2');"
+    "INSERT INTO Tsysreporthomepage (HomepageQuery, Sortorder, Priority) VALUES ('web30repshares2', 40, NULL),"
+    " ('q_gone', 50, NULL);"
+    "INSERT INTO TsysRegistry (Rootkey, RegPath, Regvalue, Enabled) VALUES ('hkey_local_machine', 'SOFTWARE\\x', 'v', 1);";
 
 int fromEnvironment(const char* name, int otherwise)
 {
@@ -115,6 +123,50 @@ protected:
             << " shown " << shown.join(u';').toStdString();
     }
 
+    // Opens a cell that has an editor, by F2 or a double click, and leaves it by a click on another
+    // row without typing. Where no row was in editing, nothing is written and nothing said.
+    void openAndLeave(const std::function<int(int)>& pick, DataGrid* grid)
+    {
+        const GridModel& model = grid->model();
+        const int first = model.hasNewItemRow() ? 1 : 0;
+        QList<int> columns;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            if (model.kind(column).editor)
+                columns << column;
+        }
+        if (model.rowCount() <= first || columns.isEmpty())
+            return;
+        QTableView* view = grid->view();
+        const Dataset& dataSet = model.dataSet();
+        // What was typed before, in a row or in a cell still open, may be written now. Editors
+        // closed are deleted first, so that those left are open, in sight or scrolled away.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool editing = dataSet.editingRow() >= 0 || QApplication::activePopupWidget()
+                             || !view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+        const QStringList before = storedRows(dataSet);
+        const qsizetype said = messages.size();
+
+        const int row = first + pick(model.rowCount() - first);
+        const QModelIndex index = model.index(row, columns[pick(int(columns.size()))]);
+        view->scrollTo(index);
+        const QPoint middle = view->visualRect(index).center();
+        if (pick(2) == 0) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+            QTest::keyClick(view, Qt::Key_F2);
+        } else {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        }
+        if (model.rowCount() > 1) {
+            const QModelIndex other = model.index((row + 1 + pick(model.rowCount() - 1)) % model.rowCount(), 0);
+            view->scrollTo(other);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(other).center());
+        }
+        if (editing)
+            return;
+        EXPECT_EQ(storedRows(dataSet), before) << "opened and left: " << index.data().toString().toStdString();
+        EXPECT_EQ(messages.size(), said) << messages.mid(said).join(u'\n').toStdString();
+    }
+
     void switchAwayAndBack(const TableGrid& sheet)
     {
         QTabBar* bar = window->mainpage->tabBar();
@@ -147,11 +199,19 @@ protected:
                                     ? QApplication::focusWidget()
                                     : view,
                                 typed[pick(typed.size())].toLatin1());
-        } else if (kind < 54) {
-            static const QString pasted[] = {QStringLiteral("12,5"), QStringLiteral("1.000"), QStringLiteral("a\nb"),
-                                             QString()};
+        } else if (kind < 56) {
+            // What spreadsheets copy among the rest: a cell, a column, a block.
+            static const QString pasted[] = {QStringLiteral("12,5"),
+                                             QStringLiteral("1.000"),
+                                             QStringLiteral("a\nb"),
+                                             QString(),
+                                             QStringLiteral("PC-X\r\n"),
+                                             QStringLiteral("PC-A1\r\nPC-A2\r\nPC-A3\r\n"),
+                                             QStringLiteral("a\tb\r\nc\td\r\ne\tf\r\n")};
             QApplication::clipboard()->setText(pasted[pick(std::size(pasted))]);
             QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        } else if (kind < 63) {
+            openAndLeave(pick, grid);
         } else if (kind < 88) {
             static const QKeyCombination keys[] = {Qt::Key_Tab,
                                                    Qt::Key_Backtab,
@@ -163,7 +223,8 @@ protected:
                                                    Qt::Key_Right,
                                                    Qt::Key_F2,
                                                    Qt::Key_Space,
-                                                   Qt::ControlModifier | Qt::Key_Tab};
+                                                   Qt::ControlModifier | Qt::Key_Tab,
+                                                   Qt::ControlModifier | Qt::Key_C};
             const QKeyCombination key = keys[pick(std::size(keys))];
             QTest::keyClick(focus, key.key(), key.keyboardModifiers());
         } else if (kind < 97) {

@@ -156,6 +156,102 @@ TEST_F(Sheets, PastedTextLongerThanItsColumnIsRefusedWholeNotCut)
     EXPECT_EQ(inventory.scalar("SELECT count(*) FROM tblsafeguids"), u"0");
 }
 
+// Several cells are never put into one cell: pasted on the new-item row each line is a row,
+// checked as typed, and a line refused is named while the others go in; elsewhere, or where
+// the cells do not fit the columns, nothing is written and the message says why.
+struct PasteCase {
+    const char* sheet;
+    const char* grid;
+    const char* caption; // of the column pasted on
+    const char* onRow;   // the first cell's text of the row pasted on; nullptr: the new-item row
+    const char* clipboard;
+    const char* message;
+    const char* rows; // the table after it, as compared
+    QStringList expected;
+};
+
+class PastedCells : public Sheets, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PastedCells, AreRowsOfTheNewItemRowOrRefused)
+{
+    const PasteCase& paste = GetParam();
+    DataGrid* grid = show(paste.sheet, paste.grid);
+    ASSERT_TRUE(grid);
+    const int row = paste.onRow ? rowOf(grid, paste.caption, paste.onRow) : 0;
+    ASSERT_GE(row, 0);
+    click(grid, row, paste.caption);
+    QApplication::clipboard()->setText(QString::fromUtf8(paste.clipboard));
+    press(Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8(paste.message)});
+    EXPECT_EQ(grid->model().dataSet().editingRow(), -1);
+    EXPECT_EQ(inventory.rows(QString::fromLatin1(paste.rows)), paste.expected);
+}
+
+const PasteCase kPasteCases[] = {
+    {"pgdonotscan",
+     "DSDonotscan",
+     "Computer name (netbios name)",
+     nullptr,
+     "NEW1\r\npc1 \r\nNEW2\r\n",
+     "2 of 3 rows pasted. Not pasted:\n\"pc1 \": Another row of the list already holds \"pc1 \" in field "
+     "'Computername', which tells the rows apart: give this row a value of its own.",
+     "SELECT Computername FROM TsysDonotscan ORDER BY 1",
+     {"LAB1", "NEW1", "NEW2", "PC1", "PC2"}},
+    {"pgdashboard",
+     "dsdigitaldashboard",
+     "Report",
+     nullptr,
+     "Users\t40\r\nNo such report\t50\r\n",
+     "1 of 2 rows pasted. Not pasted:\n\"No such report 50\": \"No such report\" is not in the list of Report: "
+     "choose one of its entries.",
+     "SELECT HomepageQuery, Sortorder FROM Tsysreporthomepage ORDER BY 2",
+     {"q_sw|10", "q_disk|20", "q_users|30", "q_users|40"}},
+    {"pgdonotscan",
+     "DSDonotscan",
+     "Computer name (netbios name)",
+     "PC1",
+     "PC-A1\r\nPC-A2\r\n",
+     "The clipboard holds 2 cells, and a cell takes one. To add a row for each line, paste on the row \"Click here "
+     "to add a new row\".",
+     "SELECT Computername FROM TsysDonotscan ORDER BY 1",
+     {"LAB1", "PC1", "PC2"}},
+    {"pgdonotscan",
+     "DSDonotscan",
+     "Computer name (netbios name)",
+     nullptr,
+     "PC-A1\tCORP\r\n",
+     "The clipboard's lines hold 2 cells, and from \"Computer name (netbios name)\" on the list has 1 column.",
+     "SELECT Computername FROM TsysDonotscan ORDER BY 1",
+     {"LAB1", "PC1", "PC2"}},
+    {"pgregistry",
+     "dsregistry",
+     "Rootkey",
+     nullptr,
+     "HKEY_USERS\tSoftware\\x\r\nHKEY_USERS\tSoftware\\y\r\n",
+     "\"Rootkey\" takes no pasted text.",
+     "SELECT Rootkey, RegPath FROM TsysRegistry",
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sheets, PastedCells, ::testing::ValuesIn(kPasteCases));
+
+TEST_F(Sheets, ThePasteMessageNamesTenRefusedLinesAndCountsTheRest)
+{
+    DataGrid* grid = show("pgdonotscan", "DSDonotscan");
+    click(grid, 0, "Computer name (netbios name)");
+    QApplication::clipboard()->setText(QStringLiteral("PC1\n").repeated(12) + QStringLiteral("NEW\n"));
+    press(Qt::Key_V, Qt::ControlModifier);
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"1 of 13 rows pasted. Not pasted:\n")) << messages[0].toStdString();
+    EXPECT_EQ(messages[0].count(u"\"PC1\": "), 10);
+    EXPECT_TRUE(messages[0].endsWith(u"\nand 2 more.")) << messages[0].toStdString();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM TsysDonotscan ORDER BY 1")),
+              (QStringList{"LAB1", "NEW", "PC1", "PC2"}));
+}
+
 TEST_F(Sheets, OneClickOnACredentialCellShowsItsButton)
 {
     inventory.execute(
