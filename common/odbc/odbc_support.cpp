@@ -1,5 +1,6 @@
 #include "odbc/odbc_support.h"
 
+#include "text/ascii.h"
 #include "text/utf16.h"
 
 #include <sqlext.h>
@@ -57,15 +58,59 @@ std::vector<std::string> installedDrivers()
     return drivers;
 }
 
+database::BraceReading braceReadingOf(const std::string& driver)
+{
+    if (!startsWithIgnoringAsciiCase(driver, "FreeTDS"))
+        return database::BraceReading::Doubled;
+    static const database::BraceReading freeTds = [&driver] {
+        SQLHENV environment = SQL_NULL_HENV;
+        SQLHDBC connection = SQL_NULL_HDBC;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+            return database::BraceReading::Unknown;
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
+        std::string said;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection))) {
+            // A single brace inside braces is a syntax error to the doubled reading; the older one
+            // takes it and refuses Servername beside Server, both before opening any socket.
+            std::u16string probe =
+                utf8ToUtf16("Driver=" + database::odbcValue(driver) + ";APP={a}b};Server=127.0.0.1;Servername=x;");
+            const SQLRETURN rc =
+                SQLDriverConnectW(connection, nullptr, reinterpret_cast<SQLWCHAR*>(probe.data()),
+                                  static_cast<SQLSMALLINT>(probe.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+            if (SQL_SUCCEEDED(rc))
+                SQLDisconnect(connection);
+            else
+                said = diagnostics(SQL_HANDLE_DBC, connection);
+            SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+        if (said.find("Syntax error") != std::string::npos)
+            return database::BraceReading::Doubled;
+        if (said.find("Only one between") != std::string::npos)
+            return database::BraceReading::UpToBraceSemicolon;
+        return database::BraceReading::Unknown;
+    }();
+    return freeTds;
+}
+
 OdbcOpening openingOf(std::string_view oleDbConnectionString)
 {
     const auto driver = database::preferredSqlServerDriver(installedDrivers());
-    auto odbc = database::oleDbToOdbc(oleDbConnectionString, driver.value_or(std::string()));
-    if (!odbc)
-        return {{}, OdbcOpening::Failure::Unusable};
+    const auto reading = driver ? braceReadingOf(*driver) : database::BraceReading::Doubled;
+    auto odbc = database::oleDbToOdbc(oleDbConnectionString, driver.value_or(std::string()), reading);
+    if (!odbc) {
+        if (const auto keyword = database::unreadableValueKeyword(oleDbConnectionString, reading))
+            return {{},
+                    OdbcOpening::Failure::UnreadableValue,
+                    "The value of " + *keyword + " cannot be given to the ODBC driver " + driver.value_or("")
+                        + " as it is: the driver would read part of it as the end of the value. Change it, or"
+                          " connect through Microsoft's ODBC Driver for SQL Server."};
+        return {{}, OdbcOpening::Failure::Unusable, {}};
+    }
     if (!driver && odbc->connectionString != oleDbConnectionString)
-        return {{}, OdbcOpening::Failure::NoSqlServerDriver};
-    return {std::move(*odbc), OdbcOpening::Failure::None};
+        return {{}, OdbcOpening::Failure::NoSqlServerDriver, {}};
+    return {std::move(*odbc), OdbcOpening::Failure::None, {}};
 }
 
 SQLRETURN bindText(SQLHANDLE statement, std::span<const std::u16string> values, std::vector<SQLLEN>& lengths)

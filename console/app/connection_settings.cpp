@@ -87,6 +87,20 @@ ConnectionSettings LoadConnectionSettings(const SettingsFiles& files)
     };
 }
 
+ConnectionOptions LoadConnectionOptions(const SettingsFiles& files)
+{
+    const auto on = [&files](std::string_view key) {
+        const QString value = text(settingValue(files, key));
+        return value.compare(u"yes", Qt::CaseInsensitive) == 0 || value.compare(u"true", Qt::CaseInsensitive) == 0
+               || value == u"1";
+    };
+    return ConnectionOptions{
+        .applicationName = QStringLiteral("Orvalis console"),
+        .multiSubnetFailover = on("MultiSubnetFailover"),
+        .encrypt = on("Encrypt"),
+    };
+}
+
 void SaveConnectionSettings(const SettingsFiles& files, const ConnectionSettings& settings)
 {
     if (savedInto(files.program, settings)) {

@@ -30,6 +30,10 @@ std::optional<std::string> settingValue(const SettingsFiles& files, std::string_
 // Reads the four keys; a missing file or key gives empty texts and SQL-login mode. Never fails.
 ConnectionSettings LoadConnectionSettings(const SettingsFiles& files);
 
+// What orv.ini asks of the connection beyond the four keys: MultiSubnetFailover and Encrypt, each
+// on for Yes, True or 1 in any case and off otherwise; the application name is always the console's.
+ConnectionOptions LoadConnectionOptions(const SettingsFiles& files);
+
 // Writes Database, Server, then Integrated "1", or Username and Integrated "0", leaving every
 // other line of the file as it was: into the program's file when it can be written, and into the
 // user's copy too when there is one, since that copy is read first; otherwise into the user's
