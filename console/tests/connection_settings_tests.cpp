@@ -191,6 +191,44 @@ TEST_F(SettingsFile, NeitherWritableNamesBothFullPaths)
     EXPECT_EQ(readFile(path), "a file, not a folder");
 }
 
+struct Options {
+    const char* file;
+    bool multiSubnetFailover;
+    bool encrypt;
+};
+
+class LoadingOptions : public SettingsFile, public ::testing::WithParamInterface<Options> {};
+
+TEST_P(LoadingOptions, AreOnlyForTheWordsThatSaySo)
+{
+    writeFile(path, GetParam().file);
+    EXPECT_EQ(LoadConnectionOptions(files),
+              (ConnectionOptions{u"Orvalis console"_qs, GetParam().multiSubnetFailover, GetParam().encrypt}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadingOptions,
+                         ::testing::Values(Options{"", false, false},
+                                           Options{"[Orvalis]\nMultiSubnetFailover=Yes\nEncrypt=true\n", true, true},
+                                           Options{"[Orvalis]\nmultisubnetfailover=1\nEncrypt=no\n", true, false},
+                                           Options{"[Orvalis]\nMultiSubnetFailover=Y\nEncrypt=Strict\n", false,
+                                                   false}));
+
+TEST(ComposingWithOptions, AddsTheirKeywordsAfterTheLogon)
+{
+    EXPECT_EQ(BuildConnectionString({"srv", "Orvalis", "sa", true}, {}, {u"Orvalis console"_qs, true, true}),
+              u"Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
+              u"Integrated Security=SSPI;Persist Security Info=False;Application Name=Orvalis console;"
+              u"MultiSubnetFailover=True;Use Encryption for Data=True;Trust Server Certificate=False;");
+    const auto odbc = database::oleDbToOdbc(
+        BuildConnectionString({"listener", "Orvalis", "sa", true}, {}, {u"Orvalis console"_qs, true, true})
+            .toStdString(),
+        "ODBC Driver 18 for SQL Server");
+    ASSERT_TRUE(odbc);
+    EXPECT_EQ(odbc->connectionString,
+              "Driver=ODBC Driver 18 for SQL Server;Database=Orvalis;Server=listener;Trusted_Connection=Yes;"
+              "APP=Orvalis console;Encrypt=Mandatory;TrustServerCertificate=No;MultiSubnetFailover=Yes;");
+}
+
 struct Composed {
     ConnectionSettings settings;
     const char* password;

@@ -10,6 +10,10 @@
 #include "credentials/fmdomainpassword.h"
 #include "credentials/storedpassword.h"
 #include "store/ddmain.h"
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_request_log.h"
+#include "testing/tds_test_server.h"
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -283,6 +287,48 @@ TEST_F(Login, SettingsTheProgramsFileRefusesGoToTheUsersCopy)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
+
+#ifdef ORV_TDS_WIRE
+// What orv.ini says reaches SQL Server's login as values, the console named as the program; a
+// value that would end early is refused before anything is sent.
+TEST_F(Login, OverTheWireTheServerSeesTheConsoleAndNoKeywordOfTheFile)
+{
+    const QString address =
+        inventory.connectionString(testing::Engine::SqlServer).section(QStringLiteral("Data Source="), 1).section(u';', 0, 0);
+    const auto loginsNamed = [this](const char* field) {
+        QStringList values;
+        for (const auto& line : inventory.server()->requestLog()) {
+            if (orv::testing::requestLogField(line, "kind") == "login")
+                values << QString::fromStdString(orv::testing::requestLogField(line, field));
+        }
+        return values;
+    };
+    const auto logOnWith = [&](const QByteArray& database) {
+        writeFile(files.program, "[Orvalis]\r\nServer=" + address.toUtf8() + "\r\nDatabase=" + database
+                                     + "\r\nUsername=sa\r\nIntegrated=0\r\nMultiSubnetFailover=Yes\r\n");
+        Tdmmain dmmain{inventory.folder()};
+        return logOnAs(dmmain,
+                       [](TPasswordDlg& dialog) {
+                           QTest::keyClicks(dialog.password, QStringLiteral("Orvalis-Test-1"));
+                           QTest::keyClick(dialog.password, Qt::Key_Return);
+                           if (QApplication::activeModalWidget() == &dialog)
+                               dialog.reject(); // refused: the message has been shown
+                       })
+               != nullptr;
+    };
+
+    EXPECT_TRUE(logOnWith("orvalis"));
+    EXPECT_EQ(loginsNamed("app"), QStringList{u"Orvalis console"_qs});
+
+    const bool loggedOn = logOnWith("orvalis};APP=INJECTED;X={");
+    EXPECT_FALSE(loginsNamed("app").contains(u"INJECTED"));
+    if (loggedOn) // a driver that doubles closing braces takes the name whole
+        EXPECT_EQ(loginsNamed("database").last(), u"orvalis};APP=INJECTED;X={");
+    else
+        EXPECT_TRUE(messages.join(u'\n').contains(u"The value of Initial Catalog cannot be given"))
+            << messages.join(u'\n').toStdString();
+}
+#endif
 
 #ifndef Q_OS_WIN
 // Played by StandardUser below as the unprivileged user nobody, from a copy of this program in a
