@@ -255,7 +255,8 @@ std::string encodedIni(const IniText& ini)
 {
     switch (ini.encoding) {
     case IniEncoding::Ansi:
-        if (auto bytes = windows1252Of(ini.text))
+        // Bytes that would read back as UTF-8 (such as "Ã©") would come back as other text.
+        if (auto bytes = windows1252Of(ini.text); bytes && !isUtf8BeyondAscii(*bytes))
             return std::move(*bytes);
         return utf16WithBom(ini.text);
     case IniEncoding::Utf8: return ini.text;

@@ -38,8 +38,9 @@ struct IniText {
 IniText decodedIni(std::string_view bytes);
 
 // The bytes that hold the text in the encoding it was read in, so that nothing else in the file
-// changes. Text that Windows-1252 cannot hold is written as UTF-16 with its byte order mark, which
-// Windows' INI functions read as well, rather than lose a character.
+// changes. Text that Windows-1252 cannot hold, or whose Windows-1252 bytes would read back as
+// UTF-8, is written as UTF-16 with its byte order mark, which Windows' INI functions read as well,
+// rather than lose or change a character.
 std::string encodedIni(const IniText& ini);
 
 } // namespace orv::console

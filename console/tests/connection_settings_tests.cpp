@@ -265,6 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"srv", "Orvalis", "", false},
                 {"srv2", "Orvalis", "", true},
                 "[Other]\rServer=x\r[Orvalis]\rServer=srv2\rDatabase=Orvalis\rIntegrated=1\r"},
+        // Its Windows-1252 bytes would read back as UTF-8, and as "é".
+        Encoded{"Windows1252ThatWouldReadAsUtf8",
+                "[Orvalis]\r\n",
+                {},
+                {"srv", u"Ã©"_qs, "", true},
+                utf16WithBom(u"[Orvalis]\r\nDatabase=Ã©\r\nServer=srv\r\nIntegrated=1\r\n")},
         // A new file holds what Windows' INI functions read.
         Encoded{"NewFile",
                 "",
