@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace orv::odbc {
 
@@ -58,6 +60,26 @@ std::vector<std::string> installedDrivers()
     return drivers;
 }
 
+namespace {
+
+// The value an OLE DB keyword holds, as the person who typed it calls it.
+std::string valueNamed(std::string_view keyword)
+{
+    for (const auto& [words, keywords] : std::initializer_list<std::pair<const char*, std::array<std::string_view, 2>>>{
+             {"The server name", {"Data Source", "Server"}},
+             {"The database name", {"Initial Catalog", "Database"}},
+             {"The user name", {"User ID", "UID"}},
+             {"The password", {"Password", "PWD"}},
+         }) {
+        if (std::ranges::any_of(keywords,
+                                [keyword](std::string_view known) { return equalsIgnoringAsciiCase(keyword, known); }))
+            return words;
+    }
+    return "The value of " + std::string(keyword);
+}
+
+} // namespace
+
 database::BraceReading braceReadingOf(const std::string& driver)
 {
     if (!startsWithIgnoringAsciiCase(driver, "FreeTDS"))
@@ -103,7 +125,7 @@ OdbcOpening openingOf(std::string_view oleDbConnectionString)
         if (const auto keyword = database::unreadableValueKeyword(oleDbConnectionString, reading))
             return {{},
                     OdbcOpening::Failure::UnreadableValue,
-                    "The value of " + *keyword + " cannot be given to the ODBC driver " + driver.value_or("")
+                    valueNamed(*keyword) + " cannot be given to the ODBC driver " + driver.value_or("")
                         + " as it is: the driver would read part of it as the end of the value. Change it, or"
                           " connect through Microsoft's ODBC Driver for SQL Server."};
         return {{}, OdbcOpening::Failure::Unusable, {}};

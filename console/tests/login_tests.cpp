@@ -358,7 +358,7 @@ TEST_F(Login, OverTheWireTheServerSeesTheConsoleAndNoKeywordOfTheFile)
     if (loggedOn) // a driver that doubles closing braces takes the name whole
         EXPECT_EQ(loginsNamed("database").last(), u"orvalis};APP=INJECTED;X={");
     else
-        EXPECT_TRUE(messages.join(u'\n').contains(u"The value of Initial Catalog cannot be given"))
+        EXPECT_TRUE(messages.join(u'\n').contains(u"The database name cannot be given to the ODBC driver FreeTDS"))
             << messages.join(u'\n').toStdString();
 }
 #endif
