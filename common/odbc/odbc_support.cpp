@@ -78,12 +78,8 @@ std::string valueNamed(std::string_view keyword)
     return "The value of " + std::string(keyword);
 }
 
-} // namespace
-
-database::BraceReading braceReadingOf(const std::string& driver)
+database::BraceReading freeTdsBraceReading(const std::string& driver)
 {
-    if (!startsWithIgnoringAsciiCase(driver, "FreeTDS"))
-        return database::BraceReading::Doubled;
     static const database::BraceReading freeTds = [&driver] {
         SQLHENV environment = SQL_NULL_HENV;
         SQLHDBC connection = SQL_NULL_HDBC;
@@ -116,10 +112,23 @@ database::BraceReading braceReadingOf(const std::string& driver)
     return freeTds;
 }
 
+} // namespace
+
+database::BraceReading braceReadingOf(const std::string& driver)
+{
+    return startsWithIgnoringAsciiCase(driver, "FreeTDS") ? freeTdsBraceReading(driver)
+                                                          : database::BraceReading::Doubled;
+}
+
 OdbcOpening openingOf(std::string_view oleDbConnectionString)
 {
     const auto driver = database::preferredSqlServerDriver(installedDrivers());
-    const auto reading = driver ? braceReadingOf(*driver) : database::BraceReading::Doubled;
+    // FreeTDS is asked only for a value that its two readings would take differently, which is
+    // rare: its refusal of the question leaks a little of its memory.
+    const bool freeTds = driver && startsWithIgnoringAsciiCase(*driver, "FreeTDS");
+    auto reading = freeTds ? database::BraceReading::Unknown : database::BraceReading::Doubled;
+    if (freeTds && database::unreadableValueKeyword(oleDbConnectionString, reading))
+        reading = freeTdsBraceReading(*driver);
     auto odbc = database::oleDbToOdbc(oleDbConnectionString, driver.value_or(std::string()), reading);
     if (!odbc) {
         if (const auto keyword = database::unreadableValueKeyword(oleDbConnectionString, reading))

@@ -35,8 +35,9 @@ struct OdbcOpening {
 OdbcOpening openingOf(std::string_view oleDbConnectionString);
 
 // How the driver reads a value in braces. FreeTDS changed its reading in 1.4 and says no version
-// before a connection, so it is asked with a string that each reading refuses in words of its
-// own before any connection is tried; Unknown when neither answer comes.
+// before a connection, so it is asked, once a process, with a string that each reading refuses in
+// words of its own before any connection is tried; Unknown when neither answer comes. openingOf()
+// asks only for a value that the two readings would take differently.
 database::BraceReading braceReadingOf(const std::string& driver);
 
 // Binds values as Unicode text to the statement's markers, in order; lengths receives what the

@@ -206,7 +206,7 @@ TEST(TriggerProgram, SaysWhyTheRequestFailed)
     };
     std::map<std::string, std::future<ProgramRun>> runs;
     for (const auto& [reason, arguments] : commandLines)
-        runs[reason] = std::async(std::launch::async, [arguments] { return runTrigger(arguments); });
+        runs[reason] = std::async(std::launch::async, [command = arguments] { return runTrigger(command); });
     for (auto& [reason, run] : runs) {
         const ProgramRun outcome = run.get();
         EXPECT_EQ(outcome.exitCode, 0) << reason;
