@@ -172,7 +172,8 @@ TEST(OleDbToOdbc, GivesEachValueAsTheDriverReadsBracesOrNamesTheOneItCannotBeGiv
     const std::string password = "Provider=SQLOLEDB.1;Data Source=srv;Password=\"Pa}ss;w=rd\";";
     const auto older = oleDbToOdbc(password, "FreeTDS", BraceReading::UpToBraceSemicolon);
     ASSERT_TRUE(older);
-    EXPECT_EQ(older->connectionString, "Driver=FreeTDS;Server=srv;PWD={Pa}ss;w=rd};TDS_Version=7.4;ClientCharset=UTF-8;");
+    EXPECT_EQ(older->connectionString,
+              "Driver=FreeTDS;Server=srv;PWD={Pa}ss;w=rd};TDS_Version=7.4;ClientCharset=UTF-8;");
     EXPECT_EQ(unreadableValueKeyword(password, BraceReading::Unknown), "Password");
 }
 
