@@ -41,12 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool sent = !platform.url.empty();
     const auto parsed = orv::trigger::parseArguments(arguments);
     const bool portRefused = parsed && parsed->port && !orv::trigger::parsePort(*parsed->port);
-    if (sent != (!arguments[0].empty() && !portRefused))
+    const auto host = orv::trigger::urlHostOf(arguments[0]);
+    if (sent != (!arguments[0].empty() && !portRefused && host))
         std::abort();
     if (!sent)
         return 0;
+    // The host is a name, an address or a bracketed IPv6 address: nothing in it can start a port,
+    // a path, a query or credentials of its own.
+    const bool bracketed = host->starts_with('[') && host->ends_with(']');
+    const std::string_view bare = bracketed ? std::string_view(*host).substr(1, host->size() - 2) : *host;
+    if (bare.find_first_of(bracketed ? "/?#@%[] " : ":/?#@%[] ") != std::string_view::npos)
+        std::abort();
     // Only a port from 1 to 65535, written as plain decimal digits, ever reaches the HTTP client.
-    const std::string prefix = "http://" + arguments[0] + ":";
+    const std::string prefix = "http://" + *host + ":";
     const std::size_t portEnd = platform.url.find('/', prefix.size());
     if (!platform.url.starts_with(prefix) || portEnd == std::string::npos)
         std::abort();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 namespace orv::database {
 namespace {
@@ -34,6 +35,16 @@ std::string enclosed(std::string_view value, char open, char close)
     }
     result += close;
     return result;
+}
+
+// Bare text that an ODBC driver would read otherwise: one of the characters, or a blank at
+// either end, which drivers drop.
+bool needsBraces(std::string_view value, std::string_view characters)
+{
+    return value.find_first_of(characters) != std::string_view::npos
+           || (!value.empty()
+               && (std::isspace(static_cast<unsigned char>(value.front()))
+                   || std::isspace(static_cast<unsigned char>(value.back()))));
 }
 
 // Reads a quoted value that starts at text[0]; on success removes it from text.
@@ -66,6 +77,28 @@ const ConnectionStringPair* find(const std::vector<ConnectionStringPair>& pairs,
             if (equalsIgnoringAsciiCase(pair.keyword, keyword))
                 return &pair;
         }
+    }
+    return nullptr;
+}
+
+// The ODBC keyword of an OLE DB keyword whose value is text passed on as it is; nullptr for others.
+const char* odbcTextKeyword(std::string_view oleDbKeyword)
+{
+    static constexpr std::array<std::pair<std::string_view, const char*>, 10> kKeywords{{
+        {"Data Source", "Server"},
+        {"Server", "Server"},
+        {"Initial Catalog", "Database"},
+        {"Database", "Database"},
+        {"User ID", "UID"},
+        {"UID", "UID"},
+        {"Password", "PWD"},
+        {"PWD", "PWD"},
+        {"Application Name", "APP"},
+        {"APP", "APP"},
+    }};
+    for (const auto& [oleDb, odbc] : kKeywords) {
+        if (equalsIgnoringAsciiCase(oleDbKeyword, oleDb))
+            return odbc;
     }
     return nullptr;
 }
@@ -177,11 +210,30 @@ std::string oleDbValue(std::string_view value)
 
 std::string odbcValue(std::string_view value)
 {
-    const bool needsBraces = value.find_first_of(";{}=") != std::string_view::npos
-                             || (!value.empty()
-                                 && (std::isspace(static_cast<unsigned char>(value.front()))
-                                     || std::isspace(static_cast<unsigned char>(value.back()))));
-    return needsBraces ? enclosed(value, '{', '}') : std::string(value);
+    return needsBraces(value, ";{}=") ? enclosed(value, '{', '}') : std::string(value);
+}
+
+std::optional<std::string> odbcValue(std::string_view value, BraceReading reading)
+{
+    if (value.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    switch (reading) {
+    case BraceReading::Doubled: return odbcValue(value);
+    case BraceReading::UpToBraceSemicolon:
+        if (!needsBraces(value, ";{}="))
+            return std::string(value);
+        if (value.find("};") != std::string_view::npos)
+            return std::nullopt;
+        return '{' + std::string(value) + '}';
+    case BraceReading::Unknown:
+        // Bare, a closing brace reads the same to both; in braces it does not.
+        if (!needsBraces(value, ";{="))
+            return std::string(value);
+        if (value.find('}') != std::string_view::npos)
+            return std::nullopt;
+        return '{' + std::string(value) + '}';
+    }
+    return std::nullopt;
 }
 
 std::optional<std::vector<ConnectionStringPair>> parseOleDbConnectionString(std::string_view text)
@@ -219,7 +271,7 @@ std::optional<std::vector<ConnectionStringPair>> parseOleDbConnectionString(std:
     }
 }
 
-std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_view driver)
+std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_view driver, BraceReading reading)
 {
     const auto pairs = parseOleDbConnectionString(oleDb);
     if (!pairs)
@@ -230,24 +282,24 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
     if (!provider || !isSqlServerProvider(provider->value))
         return std::nullopt;
 
+    const auto kind = driverKind(driver);
     OdbcConnection odbc;
     EncryptionRequest encryption;
+    bool multiSubnetFailover = false;
     odbc.connectionString = "Driver=" + odbcValue(driver) + ";";
-    const auto append = [&odbc](std::string_view keyword, std::string_view value) {
-        odbc.connectionString += std::string(keyword) + "=" + odbcValue(value) + ";";
+    const auto append = [&odbc, reading](std::string_view keyword, std::string_view value) {
+        const auto written = odbcValue(value, reading);
+        if (written)
+            odbc.connectionString += std::string(keyword) + "=" + *written + ";";
+        return written.has_value();
     };
     for (const auto& pair : *pairs) {
         const std::string_view keyword = pair.keyword;
-        if (equalsIgnoringAsciiCase(keyword, "Data Source") || equalsIgnoringAsciiCase(keyword, "Server"))
-            append("Server", pair.value);
-        else if (equalsIgnoringAsciiCase(keyword, "Initial Catalog") || equalsIgnoringAsciiCase(keyword, "Database"))
-            append("Database", pair.value);
-        else if (equalsIgnoringAsciiCase(keyword, "User ID") || equalsIgnoringAsciiCase(keyword, "UID"))
-            append("UID", pair.value);
-        else if (equalsIgnoringAsciiCase(keyword, "Password") || equalsIgnoringAsciiCase(keyword, "PWD"))
-            append("PWD", pair.value);
-        else if (equalsIgnoringAsciiCase(keyword, "Integrated Security")
-                 || equalsIgnoringAsciiCase(keyword, "Trusted_Connection")) {
+        if (const auto* odbcKeyword = odbcTextKeyword(keyword)) {
+            if (!append(odbcKeyword, pair.value))
+                return std::nullopt;
+        } else if (equalsIgnoringAsciiCase(keyword, "Integrated Security")
+                   || equalsIgnoringAsciiCase(keyword, "Trusted_Connection")) {
             if (isTrue(pair.value))
                 append("Trusted_Connection", "Yes");
         } else if (equalsIgnoringAsciiCase(keyword, "Connect Timeout")
@@ -267,13 +319,21 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
             encryption.trustServerCertificate = booleanValue(pair.value);
             if (!encryption.trustServerCertificate)
                 return std::nullopt;
+        } else if (equalsIgnoringAsciiCase(keyword, "MultiSubnetFailover")) {
+            const auto on = booleanValue(pair.value);
+            if (!on)
+                return std::nullopt;
+            multiSubnetFailover = *on;
         }
         // Provider and Persist Security Info have no ODBC counterpart; other keywords are
         // the provider's own and mean nothing to an ODBC driver.
     }
-    for (const auto& pair : encryptionKeywords(driverKind(driver), encryption))
+    for (const auto& pair : encryptionKeywords(kind, encryption))
         append(pair.keyword, pair.value);
-    if (driverKind(driver) == DriverKind::FreeTds) {
+    // FreeTDS has no such keyword: it tries a listener's addresses one after the other.
+    if (multiSubnetFailover && kind != DriverKind::FreeTds)
+        append("MultiSubnetFailover", "Yes");
+    if (kind == DriverKind::FreeTds) {
         // A named protocol: left to guess, FreeTDS tries older ones after a login that gets no
         // answer and never returns. Older servers answer with their own, lower version, which
         // FreeTDS then speaks.
@@ -282,6 +342,18 @@ std::optional<OdbcConnection> oleDbToOdbc(std::string_view oleDb, std::string_vi
         append("ClientCharset", "UTF-8");
     }
     return odbc;
+}
+
+std::optional<std::string> unreadableValueKeyword(std::string_view oleDb, BraceReading reading)
+{
+    const auto pairs = parseOleDbConnectionString(oleDb);
+    if (!pairs)
+        return std::nullopt;
+    for (const auto& pair : *pairs) {
+        if (odbcTextKeyword(pair.keyword) && !odbcValue(pair.value, reading))
+            return pair.keyword;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> preferredSqlServerDriver(const std::vector<std::string>& installed)

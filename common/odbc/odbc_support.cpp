@@ -1,12 +1,15 @@
 #include "odbc/odbc_support.h"
 
+#include "text/ascii.h"
 #include "text/utf16.h"
 
 #include <sqlext.h>
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace orv::odbc {
 
@@ -57,15 +60,88 @@ std::vector<std::string> installedDrivers()
     return drivers;
 }
 
+namespace {
+
+// The value an OLE DB keyword holds, as the person who typed it calls it.
+std::string valueNamed(std::string_view keyword)
+{
+    for (const auto& [words, keywords] : std::initializer_list<std::pair<const char*, std::array<std::string_view, 2>>>{
+             {"The server name", {"Data Source", "Server"}},
+             {"The database name", {"Initial Catalog", "Database"}},
+             {"The user name", {"User ID", "UID"}},
+             {"The password", {"Password", "PWD"}},
+         }) {
+        if (std::ranges::any_of(keywords,
+                                [keyword](std::string_view known) { return equalsIgnoringAsciiCase(keyword, known); }))
+            return words;
+    }
+    return "The value of " + std::string(keyword);
+}
+
+database::BraceReading freeTdsBraceReading(const std::string& driver)
+{
+    static const database::BraceReading freeTds = [&driver] {
+        SQLHENV environment = SQL_NULL_HENV;
+        SQLHDBC connection = SQL_NULL_HDBC;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+            return database::BraceReading::Unknown;
+        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0);
+        std::string said;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection))) {
+            // A single brace inside braces is a syntax error to the doubled reading; the older one
+            // takes it and refuses Servername beside Server, both before opening any socket.
+            std::u16string probe =
+                utf8ToUtf16("Driver=" + database::odbcValue(driver) + ";APP={a}b};Server=127.0.0.1;Servername=x;");
+            const SQLRETURN rc =
+                SQLDriverConnectW(connection, nullptr, reinterpret_cast<SQLWCHAR*>(probe.data()),
+                                  static_cast<SQLSMALLINT>(probe.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+            if (SQL_SUCCEEDED(rc))
+                SQLDisconnect(connection);
+            else
+                said = diagnostics(SQL_HANDLE_DBC, connection);
+            SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+        if (said.find("Syntax error") != std::string::npos)
+            return database::BraceReading::Doubled;
+        if (said.find("Only one between") != std::string::npos)
+            return database::BraceReading::UpToBraceSemicolon;
+        return database::BraceReading::Unknown;
+    }();
+    return freeTds;
+}
+
+} // namespace
+
+database::BraceReading braceReadingOf(const std::string& driver)
+{
+    return startsWithIgnoringAsciiCase(driver, "FreeTDS") ? freeTdsBraceReading(driver)
+                                                          : database::BraceReading::Doubled;
+}
+
 OdbcOpening openingOf(std::string_view oleDbConnectionString)
 {
     const auto driver = database::preferredSqlServerDriver(installedDrivers());
-    auto odbc = database::oleDbToOdbc(oleDbConnectionString, driver.value_or(std::string()));
-    if (!odbc)
-        return {{}, OdbcOpening::Failure::Unusable};
+    // FreeTDS is asked only for a value that its two readings would take differently, which is
+    // rare: its refusal of the question leaks a little of its memory.
+    const bool freeTds = driver && startsWithIgnoringAsciiCase(*driver, "FreeTDS");
+    auto reading = freeTds ? database::BraceReading::Unknown : database::BraceReading::Doubled;
+    if (freeTds && database::unreadableValueKeyword(oleDbConnectionString, reading))
+        reading = freeTdsBraceReading(*driver);
+    auto odbc = database::oleDbToOdbc(oleDbConnectionString, driver.value_or(std::string()), reading);
+    if (!odbc) {
+        if (const auto keyword = database::unreadableValueKeyword(oleDbConnectionString, reading))
+            return {{},
+                    OdbcOpening::Failure::UnreadableValue,
+                    valueNamed(*keyword) + " cannot be given to the ODBC driver " + driver.value_or("")
+                        + " as it is: the driver would read part of it as the end of the value. Change it, or"
+                          " connect through Microsoft's ODBC Driver for SQL Server."};
+        return {{}, OdbcOpening::Failure::Unusable, {}};
+    }
     if (!driver && odbc->connectionString != oleDbConnectionString)
-        return {{}, OdbcOpening::Failure::NoSqlServerDriver};
-    return {std::move(*odbc), OdbcOpening::Failure::None};
+        return {{}, OdbcOpening::Failure::NoSqlServerDriver, {}};
+    return {std::move(*odbc), OdbcOpening::Failure::None, {}};
 }
 
 SQLRETURN bindText(SQLHANDLE statement, std::span<const std::u16string> values, std::vector<SQLLEN>& lengths)

@@ -26,12 +26,19 @@ std::vector<std::string> installedDrivers();
 // SQL Server driver this system prefers, or why there is none. A string that names an ODBC driver
 // or data source itself (Driver=, DSN=) is used as it stands, also without any SQL Server driver.
 struct OdbcOpening {
-    enum class Failure { None, Unusable, NoSqlServerDriver };
+    enum class Failure { None, Unusable, NoSqlServerDriver, UnreadableValue };
 
     database::OdbcConnection connection;
     Failure failure = Failure::None;
+    std::string message; // for UnreadableValue: which value, and what to do
 };
 OdbcOpening openingOf(std::string_view oleDbConnectionString);
+
+// How the driver reads a value in braces. FreeTDS changed its reading in 1.4 and says no version
+// before a connection, so it is asked, once a process, with a string that each reading refuses in
+// words of its own before any connection is tried; Unknown when neither answer comes. openingOf()
+// asks only for a value that the two readings would take differently.
+database::BraceReading braceReadingOf(const std::string& driver);
 
 // Binds values as Unicode text to the statement's markers, in order; lengths receives what the
 // driver reads at execution, so it and the values must outlive the statement's run.

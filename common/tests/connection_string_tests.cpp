@@ -127,6 +127,70 @@ TEST(OdbcValue, BracesWhatBareTextWouldMisread)
     EXPECT_EQ(odbcValue(" pad "), "{ pad }");
 }
 
+struct Quoted {
+    std::string_view value;
+    std::optional<std::string> doubled;
+    std::optional<std::string> upToBraceSemicolon;
+    std::optional<std::string> unknown;
+};
+
+class OdbcValueByReading : public testing::TestWithParam<Quoted> {};
+
+TEST_P(OdbcValueByReading, IsWrittenSoThatTheDriverReadsItBackOrRefused)
+{
+    const std::string_view value = GetParam().value;
+    EXPECT_EQ(odbcValue(value, BraceReading::Doubled), GetParam().doubled);
+    EXPECT_EQ(odbcValue(value, BraceReading::UpToBraceSemicolon), GetParam().upToBraceSemicolon);
+    EXPECT_EQ(odbcValue(value, BraceReading::Unknown), GetParam().unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OdbcValueByReading,
+    testing::Values(Quoted{"plain", "plain", "plain", "plain"}, Quoted{"", "", "", ""},
+                    Quoted{"a;b", "{a;b}", "{a;b}", "{a;b}"},
+                    Quoted{"Pa}ss;w=rd", "{Pa}}ss;w=rd}", "{Pa}ss;w=rd}", std::nullopt},
+                    Quoted{"pw}", "{pw}}}", "{pw}}", "pw}"},
+                    // What would end the value early and add a keyword where it is not doubled.
+                    Quoted{"};APP=INJECTED;X={", "{}};APP=INJECTED;X={}", std::nullopt, std::nullopt},
+                    Quoted{"{x", "{{x}", "{{x}", "{{x}"}, Quoted{" pad ", "{ pad }", "{ pad }", "{ pad }"},
+                    Quoted{std::string_view("nul\0inside", 10), std::nullopt, std::nullopt, std::nullopt}));
+
+TEST(OleDbToOdbc, GivesEachValueAsTheDriverReadsBracesOrNamesTheOneItCannotBeGiven)
+{
+    const std::string oleDb = "Provider=SQLOLEDB.1;Initial Catalog=\"Inv};entory\";Data Source=srv;"
+                              "Password=\"Pa}ss;w=rd\";User ID=sa;";
+    const auto doubled = oleDbToOdbc(oleDb, "FreeTDS", BraceReading::Doubled);
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->connectionString, "Driver=FreeTDS;Database={Inv}};entory};Server=srv;PWD={Pa}}ss;w=rd};UID=sa;"
+                                         "TDS_Version=7.4;ClientCharset=UTF-8;");
+    EXPECT_EQ(unreadableValueKeyword(oleDb, BraceReading::Doubled), std::nullopt);
+
+    EXPECT_FALSE(oleDbToOdbc(oleDb, "FreeTDS", BraceReading::UpToBraceSemicolon));
+    EXPECT_EQ(unreadableValueKeyword(oleDb, BraceReading::UpToBraceSemicolon), "Initial Catalog");
+    EXPECT_EQ(unreadableValueKeyword(oleDb, BraceReading::Unknown), "Initial Catalog");
+
+    const std::string password = "Provider=SQLOLEDB.1;Data Source=srv;Password=\"Pa}ss;w=rd\";";
+    const auto older = oleDbToOdbc(password, "FreeTDS", BraceReading::UpToBraceSemicolon);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->connectionString,
+              "Driver=FreeTDS;Server=srv;PWD={Pa}ss;w=rd};TDS_Version=7.4;ClientCharset=UTF-8;");
+    EXPECT_EQ(unreadableValueKeyword(password, BraceReading::Unknown), "Password");
+}
+
+TEST(OleDbToOdbc, PassesTheApplicationNameAndFailoverToTheDriversThatKnowThem)
+{
+    const std::string oleDb =
+        "Provider=SQLOLEDB.1;Data Source=listener;Application Name=Orvalis console;MultiSubnetFailover=True;";
+    EXPECT_EQ(oleDbToOdbc(oleDb, "ODBC Driver 18 for SQL Server")->connectionString,
+              "Driver=ODBC Driver 18 for SQL Server;Server=listener;APP=Orvalis console;Encrypt=Optional;"
+              "MultiSubnetFailover=Yes;");
+    EXPECT_EQ(oleDbToOdbc(oleDb, "ODBC Driver 17 for SQL Server")->connectionString,
+              "Driver=ODBC Driver 17 for SQL Server;Server=listener;APP=Orvalis console;MultiSubnetFailover=Yes;");
+    EXPECT_EQ(oleDbToOdbc(oleDb, "FreeTDS")->connectionString,
+              "Driver=FreeTDS;Server=listener;APP=Orvalis console;TDS_Version=7.4;ClientCharset=UTF-8;");
+    EXPECT_FALSE(oleDbToOdbc("Provider=SQLOLEDB.1;Data Source=srv;MultiSubnetFailover=often", "FreeTDS"));
+}
+
 TEST(PreferredSqlServerDriver, TakesTheNewestMicrosoftDriverThenFreeTds)
 {
     EXPECT_EQ(preferredSqlServerDriver(

@@ -80,7 +80,8 @@ void TPasswordDlg::btnloginClick()
     if (m_dmmain.myconnection.isOpen())
         m_dmmain.myconnection.close();
     const ConnectionSettings settings{server->text(), database->text(), username->text(), useintegrated->isChecked()};
-    m_dmmain.myconnection.setConnectionString(BuildConnectionString(settings, password->text()));
+    m_dmmain.myconnection.setConnectionString(
+        BuildConnectionString(settings, password->text(), LoadConnectionOptions(m_settingsFiles)));
     m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
     if (attempt(this, m_showMessage, [&] {
             m_dmmain.myconnection.open();

@@ -2,6 +2,9 @@
 
 #include "text/ascii.h"
 #include "text/trim.h"
+#include "text/utf16.h"
+#include "text/utf8.h"
+#include "text/windows1252.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,19 +17,20 @@ struct Line {
     std::size_t end = 0;      // offset just past its line break
 };
 
+// Lines end with CR LF, LF or a CR alone, as each editor writes them.
 std::vector<Line> splitLines(std::string_view text)
 {
     std::vector<Line> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const auto newline = text.find('\n', start);
-        const auto next = newline == std::string_view::npos ? text.size() : newline + 1;
-        auto content = text.substr(start, next - start);
-        if (content.ends_with('\n'))
-            content.remove_suffix(1);
-        if (content.ends_with('\r'))
-            content.remove_suffix(1);
-        lines.push_back({content, next});
+        const auto lineBreak = text.find_first_of("\r\n", start);
+        if (lineBreak == std::string_view::npos) {
+            lines.push_back({text.substr(start), text.size()});
+            break;
+        }
+        const bool crLf = text[lineBreak] == '\r' && lineBreak + 1 < text.size() && text[lineBreak + 1] == '\n';
+        const auto next = lineBreak + (crLf ? 2 : 1);
+        lines.push_back({text.substr(start, lineBreak - start), next});
         start = next;
     }
     return lines;
@@ -80,12 +84,18 @@ std::optional<SectionSpan> findSection(const std::vector<Line>& lines, std::stri
     return std::nullopt;
 }
 
+// The text's first line break, so that added lines end as the others do; CR LF in a text without any.
 std::string_view lineBreakOf(std::string_view text)
 {
-    const auto newline = text.find('\n');
-    if (newline != std::string_view::npos && (newline == 0 || text[newline - 1] != '\r'))
-        return "\n";
-    return "\r\n";
+    const auto lineBreak = text.find_first_of("\r\n");
+    if (lineBreak == std::string_view::npos || text.substr(lineBreak, 2) == "\r\n")
+        return "\r\n";
+    return text[lineBreak] == '\n' ? "\n" : "\r";
+}
+
+bool endsWithLineBreak(std::string_view text)
+{
+    return text.ends_with('\n') || text.ends_with('\r');
 }
 
 std::string storedForm(std::string_view value)
@@ -119,6 +129,27 @@ std::optional<std::string> iniValue(std::string_view text, std::string_view sect
     return std::nullopt;
 }
 
+std::vector<std::string> iniKeys(std::string_view text, std::string_view section)
+{
+    std::vector<std::string> keys;
+    const auto lines = splitLines(text);
+    const auto span = findSection(lines, section);
+    if (!span)
+        return keys;
+    for (std::size_t i = span->first; i < span->last; ++i) {
+        const auto line = lines[i].content;
+        const auto equals = line.find('=');
+        if (isComment(line) || equals == std::string_view::npos)
+            continue;
+        const auto key = trimBlanksAndControls(line.substr(0, equals));
+        if (!key.empty() && std::ranges::none_of(keys, [key](const std::string& known) {
+                return equalsIgnoringAsciiCase(known, key);
+            }))
+            keys.emplace_back(key);
+    }
+    return keys;
+}
+
 std::string withIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const auto lineBreak = lineBreakOf(text);
@@ -129,7 +160,7 @@ std::string withIniValue(std::string_view text, std::string_view section, std::s
     const auto span = findSection(lines, section);
     if (!span) {
         std::string result(text);
-        if (!result.empty() && !result.ends_with('\n'))
+        if (!result.empty() && !endsWithLineBreak(result))
             result += lineBreak;
         result += "[" + std::string(section) + "]" + std::string(lineBreak) + keyLine + std::string(lineBreak);
         return result;
@@ -148,11 +179,91 @@ std::string withIniValue(std::string_view text, std::string_view section, std::s
             insertAfter = i + 1;
     }
     std::string result(text.substr(0, startOf(insertAfter)));
-    if (!result.empty() && !result.ends_with('\n'))
+    if (!result.empty() && !endsWithLineBreak(result))
         result += lineBreak;
     result += keyLine + std::string(lineBreak);
     result += text.substr(startOf(insertAfter));
     return result;
+}
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
+// Valid UTF-8 with at least one character beyond ASCII: a file in Windows-1252 rarely is.
+bool isUtf8BeyondAscii(std::string_view bytes)
+{
+    bool beyondAscii = false;
+    while (!bytes.empty()) {
+        const auto codePoint = takeUtf8CodePoint(bytes);
+        if (!codePoint)
+            return false;
+        beyondAscii = beyondAscii || *codePoint >= 0x80;
+    }
+    return beyondAscii;
+}
+
+// Windows-1252's bytes for the text, or nullopt when it holds a character the code page lacks.
+std::optional<std::string> windows1252Of(std::string_view utf8)
+{
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const auto codePoint = takeUtf8CodePoint(utf8);
+        const auto byte = codePoint ? windows1252Byte(*codePoint) : std::nullopt;
+        if (!byte)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(*byte));
+    }
+    return bytes;
+}
+
+std::string utf16WithBom(std::string_view utf8)
+{
+    std::string bytes(kUtf16LeBom);
+    for (const char16_t unit : utf8ToUtf16(utf8)) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+IniText decodedIni(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf16LeBom)) {
+        bytes.remove_prefix(kUtf16LeBom.size());
+        std::u16string units;
+        units.reserve(bytes.size() / 2 + 1);
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
+                                                  | static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (bytes.size() % 2 != 0)
+            units.push_back(u'\uFFFD');
+        return {utf16ToUtf8(units), IniEncoding::Utf16WithBom};
+    }
+    if (bytes.starts_with(kUtf8Bom))
+        return {std::string(bytes.substr(kUtf8Bom.size())), IniEncoding::Utf8WithBom};
+    if (isUtf8BeyondAscii(bytes))
+        return {std::string(bytes), IniEncoding::Utf8};
+    return {windows1252ToUtf8(bytes), IniEncoding::Ansi};
+}
+
+std::string encodedIni(const IniText& ini)
+{
+    switch (ini.encoding) {
+    case IniEncoding::Ansi:
+        // Bytes that would read back as UTF-8 (such as "Ã©") would come back as other text.
+        if (auto bytes = windows1252Of(ini.text); bytes && !isUtf8BeyondAscii(*bytes))
+            return std::move(*bytes);
+        return utf16WithBom(ini.text);
+    case IniEncoding::Utf8: return ini.text;
+    case IniEncoding::Utf8WithBom: return std::string(kUtf8Bom) + ini.text;
+    case IniEncoding::Utf16WithBom: return utf16WithBom(ini.text);
+    }
+    return ini.text;
 }
 
 } // namespace orv::console

@@ -137,11 +137,13 @@ void Connection::open()
     if (server.compare(u"(embedded)", Qt::CaseInsensitive) == 0)
         return openEmbedded(catalog);
 
-    const auto [odbc, failure] = odbc::openingOf(oleDb);
+    const auto [odbc, failure, message] = odbc::openingOf(oleDb);
     if (failure == odbc::OdbcOpening::Failure::Unusable)
         throw Failure(QStringLiteral("The connection string names no SQL Server provider."));
     if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw Failure(QStringLiteral("No ODBC driver for SQL Server is installed."));
+    if (failure == odbc::OdbcOpening::Failure::UnreadableValue)
+        throw Failure(QString::fromStdString(message));
     openOdbc(QString::fromStdString(odbc.connectionString), odbc.loginTimeoutSeconds.value_or(0));
 }
 

@@ -191,6 +191,149 @@ TEST_F(SettingsFile, NeitherWritableNamesBothFullPaths)
     EXPECT_EQ(readFile(path), "a file, not a folder");
 }
 
+struct Encoded {
+    const char* name;
+    QByteArray before;
+    ConnectionSettings read;
+    ConnectionSettings saved;
+    QByteArray after;
+};
+
+QByteArray utf16WithBom(const char16_t* text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const char16_t* unit = text; *unit; ++unit)
+        bytes.append(char(*unit & 0xFF)).append(char(*unit >> 8));
+    return bytes;
+}
+
+class EncodedSettings : public SettingsFile, public ::testing::WithParamInterface<Encoded> {};
+
+// Written back in the file's own encoding and line breaks, so that nothing else in it changes.
+TEST_P(EncodedSettings, AreReadAndWrittenBackInTheFilesOwnEncoding)
+{
+    writeFile(path, GetParam().before);
+    EXPECT_EQ(LoadConnectionSettings(files), GetParam().read);
+    SaveConnectionSettings(files, GetParam().saved);
+    EXPECT_EQ(readFile(path), GetParam().after);
+    EXPECT_EQ(LoadConnectionSettings(files), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncodedSettings,
+    ::testing::Values(
+        // As Windows' INI functions and the installer write it.
+        Encoded{"Windows1252",
+                "; B\xFC"
+                "cher\r\n[Orvalis]\r\nServer=srv\r\nDatabase=Soci\xE9t\xE9\r\nUsername=s\xE9"
+                "bastien\r\n"
+                "Integrated=0\r\n",
+                {"srv", u"Société"_qs, u"sébastien"_qs, false},
+                {"srv", u"Société"_qs, u"sébastien"_qs, false},
+                "; B\xFC"
+                "cher\r\n[Orvalis]\r\nServer=srv\r\nDatabase=Soci\xE9t\xE9\r\nUsername=s\xE9"
+                "bastien\r\n"
+                "Integrated=0\r\n"},
+        // A character the code page lacks: the whole file as UTF-16, which Windows reads too.
+        Encoded{"Windows1252ToUtf16",
+                "; B\xFC"
+                "cher\r\n[Orvalis]\r\nServer=srv\r\n",
+                {"srv", "", "", false},
+                {"srv", "Orvalis", u"Łukasz"_qs, false},
+                utf16WithBom(u"; Bücher\r\n[Orvalis]\r\nServer=srv\r\nDatabase=Orvalis\r\nUsername=Łukasz\r\n"
+                             u"Integrated=0\r\n")},
+        Encoded{"Utf16",
+                utf16WithBom(u"[Orvalis]\r\nServer=Łódź\r\nIntegrated=1\r\n"),
+                {u"Łódź"_qs, "", "", true},
+                {u"Łódź"_qs, u"Société"_qs, "", true},
+                utf16WithBom(u"[Orvalis]\r\nServer=Łódź\r\nIntegrated=1\r\nDatabase=Société\r\n")},
+        Encoded{"Utf8WithBom",
+                "\xEF\xBB\xBF[Orvalis]\nServer=\xC5\x81\xC3\xB3"
+                "d\xC5\xBA\n",
+                {u"Łódź"_qs, "", "", false},
+                {u"Łódź"_qs, "db", "sa", false},
+                "\xEF\xBB\xBF[Orvalis]\nServer=\xC5\x81\xC3\xB3"
+                "d\xC5\xBA\nDatabase=db\nUsername=sa\nIntegrated=0\n"},
+        Encoded{"Utf8",
+                "[Orvalis]\nDatabase=Soci\xC3\xA9t\xC3\xA9\n",
+                {"", u"Société"_qs, "", false},
+                {"srv", u"Société"_qs, "", true},
+                "[Orvalis]\nDatabase=Soci\xC3\xA9t\xC3\xA9\nServer=srv\nIntegrated=1\n"},
+        // As old Mac editors write it.
+        Encoded{"CarriageReturnsOnly",
+                "[Other]\rServer=x\r[Orvalis]\rServer=srv\rDatabase=Orvalis\r",
+                {"srv", "Orvalis", "", false},
+                {"srv2", "Orvalis", "", true},
+                "[Other]\rServer=x\r[Orvalis]\rServer=srv2\rDatabase=Orvalis\rIntegrated=1\r"},
+        // Its Windows-1252 bytes would read back as UTF-8, and as "é".
+        Encoded{"Windows1252ThatWouldReadAsUtf8",
+                "[Orvalis]\r\n",
+                {},
+                {"srv", u"Ã©"_qs, "", true},
+                utf16WithBom(u"[Orvalis]\r\nDatabase=Ã©\r\nServer=srv\r\nIntegrated=1\r\n")},
+        // A new file holds what Windows' INI functions read.
+        Encoded{"NewFile",
+                "",
+                {},
+                {"srv", u"Société"_qs, "", true},
+                "[Orvalis]\r\nDatabase=Soci\xE9t\xE9\r\nServer=srv\r\nIntegrated=1\r\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The user's copy of a program's file not yet there, which that file changes once it is written.
+TEST_F(SettingsFile, UsersCopyGivesWayToALaterChangeOfTheProgramsFileAndServesThatFileOnly)
+{
+    const SettingsFiles madeFor{folder.filePath(QStringLiteral("program/orv.ini")), files.user};
+    SaveConnectionSettings(madeFor, {"(embedded)", "mine.db", "", true});
+    EXPECT_EQ(LoadConnectionSettings(madeFor), (ConnectionSettings{"(embedded)", "mine.db", "", true}));
+
+    writeFile(path, "[Orvalis]\r\nServer=SQL01\r\nDatabase=Orvalis\r\nUsername=sa\r\n");
+    EXPECT_EQ(LoadConnectionSettings(files), (ConnectionSettings{"SQL01", "Orvalis", "sa", false}))
+        << "another program's file";
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(madeFor.program).path()));
+    writeFile(madeFor.program, "[Orvalis]\r\nServer=SQL02\r\n");
+    EXPECT_EQ(LoadConnectionSettings(madeFor), (ConnectionSettings{"SQL02", "mine.db", "", true}))
+        << "the key the program's file did not have then and has now is the administrator's, the others the user's";
+}
+
+struct Options {
+    const char* file;
+    bool multiSubnetFailover;
+    bool encrypt;
+};
+
+class LoadingOptions : public SettingsFile, public ::testing::WithParamInterface<Options> {};
+
+TEST_P(LoadingOptions, AreOnlyForTheWordsThatSaySo)
+{
+    writeFile(path, GetParam().file);
+    EXPECT_EQ(LoadConnectionOptions(files),
+              (ConnectionOptions{u"Orvalis console"_qs, GetParam().multiSubnetFailover, GetParam().encrypt}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadingOptions,
+                         ::testing::Values(Options{"", false, false},
+                                           Options{"[Orvalis]\nMultiSubnetFailover=Yes\nEncrypt=true\n", true, true},
+                                           Options{"[Orvalis]\nmultisubnetfailover=1\nEncrypt=no\n", true, false},
+                                           Options{"[Orvalis]\nMultiSubnetFailover=Y\nEncrypt=Strict\n", false,
+                                                   false}));
+
+TEST(ComposingWithOptions, AddsTheirKeywordsAfterTheLogon)
+{
+    EXPECT_EQ(BuildConnectionString({"srv", "Orvalis", "sa", true}, {}, {u"Orvalis console"_qs, true, true}),
+              u"Provider=SQLOLEDB.1;Initial Catalog=Orvalis;Data Source=srv;Connect Timeout=30;"
+              u"Integrated Security=SSPI;Persist Security Info=False;Application Name=Orvalis console;"
+              u"MultiSubnetFailover=True;Use Encryption for Data=True;Trust Server Certificate=False;");
+    const auto odbc = database::oleDbToOdbc(
+        BuildConnectionString({"listener", "Orvalis", "sa", true}, {}, {u"Orvalis console"_qs, true, true})
+            .toStdString(),
+        "ODBC Driver 18 for SQL Server");
+    ASSERT_TRUE(odbc);
+    EXPECT_EQ(odbc->connectionString,
+              "Driver=ODBC Driver 18 for SQL Server;Database=Orvalis;Server=listener;Trusted_Connection=Yes;"
+              "APP=Orvalis console;Encrypt=Mandatory;TrustServerCertificate=No;MultiSubnetFailover=Yes;");
+}
+
 struct Composed {
     ConnectionSettings settings;
     const char* password;

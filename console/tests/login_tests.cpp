@@ -10,6 +10,10 @@
 #include "credentials/fmdomainpassword.h"
 #include "credentials/storedpassword.h"
 #include "store/ddmain.h"
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_request_log.h"
+#include "testing/tds_test_server.h"
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -284,6 +288,81 @@ TEST_F(Login, SettingsTheProgramsFileRefusesGoToTheUsersCopy)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+// What the administrator changes in the program's file after a user's copy was written wins at
+// that user's next start; what the user chose and the administrator left alone stays theirs. The
+// copy serves the installation it was made for only.
+TEST_F(Login, AnAdministratorsLaterChangeReachesTheUserWhoseCopyServesItsInstallationOnly)
+{
+    writeFile(files.program, kAdministratorsSettings);
+    const auto readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(files.program, readOnly));
+    if (QFileInfo(files.program).isWritable())
+        GTEST_SKIP() << "this user writes read-only files (root): StandardUser.* plays an unprivileged user";
+    EXPECT_TRUE(logOnAs([](TPasswordDlg& dialog) {
+        retype(dialog.server, QStringLiteral("(embedded)"));
+        retype(dialog.database, QStringLiteral("inventory.db"));
+        QTest::keyClick(dialog.database, Qt::Key_Return);
+    }));
+
+    ASSERT_TRUE(QFile::setPermissions(files.program, readOnly | QFile::WriteOwner | QFile::WriteUser));
+    writeFile(files.program, "[Orvalis]\r\nServer=SQL01\r\nDatabase=Moved\r\nIntegrated=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(files.program, readOnly));
+    Tdmmain nextStart{inventory.folder()};
+    EXPECT_FALSE(logOnAs(nextStart, [](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.server->text(), u"(embedded)");
+        EXPECT_EQ(dialog.database->text(), u"Moved");
+        EXPECT_TRUE(dialog.useintegrated->isChecked());
+        QTest::mouseClick(dialog.btnclose, Qt::LeftButton);
+    }));
+
+    const SettingsFiles another{inventory.folder() + QStringLiteral("/another.ini"), files.user};
+    writeFile(another.program, "[Orvalis]\r\nServer=ELSEWHERE\r\nDatabase=Other\r\n");
+    EXPECT_EQ(LoadConnectionSettings(another), (ConnectionSettings{"ELSEWHERE", "Other", "", false}));
+}
+
+#ifdef ORV_TDS_WIRE
+// What orv.ini says reaches SQL Server's login as values, the console named as the program; a
+// value that would end early is refused before anything is sent.
+TEST_F(Login, OverTheWireTheServerSeesTheConsoleAndNoKeywordOfTheFile)
+{
+    const QString address = inventory.connectionString(testing::Engine::SqlServer)
+                                .section(QStringLiteral("Data Source="), 1)
+                                .section(u';', 0, 0);
+    const auto loginsNamed = [this](const char* field) {
+        QStringList values;
+        for (const auto& line : inventory.server()->requestLog()) {
+            if (orv::testing::requestLogField(line, "kind") == "login")
+                values << QString::fromStdString(orv::testing::requestLogField(line, field));
+        }
+        return values;
+    };
+    const auto logOnWith = [&](const QByteArray& database) {
+        writeFile(files.program, "[Orvalis]\r\nServer=" + address.toUtf8() + "\r\nDatabase=" + database
+                                     + "\r\nUsername=sa\r\nIntegrated=0\r\nMultiSubnetFailover=Yes\r\n");
+        Tdmmain dmmain{inventory.folder()};
+        return logOnAs(dmmain,
+                       [](TPasswordDlg& dialog) {
+                           QTest::keyClicks(dialog.password, QStringLiteral("Orvalis-Test-1"));
+                           QTest::keyClick(dialog.password, Qt::Key_Return);
+                           if (QApplication::activeModalWidget() == &dialog)
+                               dialog.reject(); // refused: the message has been shown
+                       })
+               != nullptr;
+    };
+
+    EXPECT_TRUE(logOnWith("orvalis"));
+    EXPECT_EQ(loginsNamed("app"), QStringList{u"Orvalis console"_qs});
+
+    const bool loggedOn = logOnWith("orvalis};APP=INJECTED;X={");
+    EXPECT_FALSE(loginsNamed("app").contains(u"INJECTED"));
+    if (loggedOn) // a driver that doubles closing braces takes the name whole
+        EXPECT_EQ(loginsNamed("database").last(), u"orvalis};APP=INJECTED;X={");
+    else
+        EXPECT_TRUE(messages.join(u'\n').contains(u"The database name cannot be given to the ODBC driver FreeTDS"))
+            << messages.join(u'\n').toStdString();
+}
+#endif
+
 #ifndef Q_OS_WIN
 // Played by StandardUser below as the unprivileged user nobody, from a copy of this program in a
 // folder closed to that user, with the real settings files; ORV_AS_THE_USER names the inventory.
@@ -322,6 +401,18 @@ TEST_F(AsTheUser, FindsTheirSettingsAtTheNextStart)
     storeDomainPassword(*window, QStringLiteral("scanner secret"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(AsTheUser, StartsWithTheSettingsExpected)
+{
+    const QStringList expected = qEnvironmentVariable("ORV_EXPECTED_SETTINGS").split(u'|');
+    if (expected.size() != 2)
+        GTEST_SKIP() << "played by StandardUser.*, which names the server and database expected";
+    EXPECT_FALSE(logOnAs([&expected](TPasswordDlg& dialog) {
+        EXPECT_EQ(dialog.server->text(), expected[0]);
+        EXPECT_EQ(dialog.database->text(), expected[1]);
+        QTest::mouseClick(dialog.btnclose, Qt::LeftButton);
+    }));
 }
 
 // The program in a folder of root's, its settings file root's too, as a standard user meets an
@@ -369,6 +460,48 @@ TEST(StandardUser, KeepsTheirSettingsWhereTheProgramsFolderIsClosedToThem)
     EXPECT_EQ(DecryptDomainPassword(inventory.scalar(kStoredPassword), QStringLiteral("installed key")),
               u"scanner secret");
     EXPECT_EQ(readFile(program + QStringLiteral("/orv.ini")), kAdministratorsSettings);
+}
+// Two installations in folders of root's; the user's copy is made for the first one.
+TEST(StandardUser, SeesTheAdministratorsLaterChangeAndNoOtherInstallationsCopy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the console as the unprivileged user nobody";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    const QFile::Permissions openToRead = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QTemporaryDir base;
+    const QString home = base.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(home) && QFile::setPermissions(base.path(), openToRead));
+    const auto install = [&](const char* folder, const QByteArray& settings) {
+        const QString program = base.filePath(QString::fromLatin1(folder));
+        EXPECT_TRUE(QDir().mkdir(program) && QFile::setPermissions(program, openToRead));
+        EXPECT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program + QStringLiteral("/console_tests")));
+        writeFile(program + QStringLiteral("/orv.ini"), settings);
+        return program;
+    };
+    const QString first = install("first", kAdministratorsSettings);
+    const QString second = install("second", "[Orvalis]\r\nServer=ELSEWHERE\r\nDatabase=Other\r\nIntegrated=1\r\n");
+    testing::Inventory inventory{"INSERT INTO TsysConfig (Config) VALUES ('ORV');"};
+    for (const QString& path : {home, inventory.folder(), inventory.path()})
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0) << path.toStdString();
+
+    const auto runAsTheUser = [&](const QString& program, const char* test, const QString& expected = {}) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/usr/sbin/runuser"),
+                      {"-u", "nobody", "--", "/usr/bin/env", "-u", "XDG_CONFIG_HOME", "-u", "ORV_CREDENTIAL_KEY",
+                       "HOME=" + home, "ORV_AS_THE_USER=" + inventory.path(), "ORV_EXPECTED_SETTINGS=" + expected,
+                       program + QStringLiteral("/console_tests"), QStringLiteral("--gtest_filter=AsTheUser.") + test});
+        ASSERT_TRUE(process.waitForFinished(120'000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    };
+    runAsTheUser(first, "LogsOnToTheirInventory");
+    runAsTheUser(first, "StartsWithTheSettingsExpected", "(embedded)|" + inventory.path());
+
+    writeFile(first + QStringLiteral("/orv.ini"), "[Orvalis]\r\nServer=SQL01\r\nDatabase=Moved\r\nIntegrated=1\r\n");
+    runAsTheUser(first, "StartsWithTheSettingsExpected", QStringLiteral("(embedded)|Moved"));
+    runAsTheUser(second, "StartsWithTheSettingsExpected", QStringLiteral("ELSEWHERE|Other"));
 }
 #endif
 

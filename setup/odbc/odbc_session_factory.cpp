@@ -7,12 +7,14 @@ namespace orv::setup {
 
 std::unique_ptr<DatabaseSession> OdbcSessionFactory::openWhole(const std::string& connectionString)
 {
-    const auto [odbc, failure] = odbc::openingOf(connectionString);
+    const auto [odbc, failure, message] = odbc::openingOf(connectionString);
     if (failure == odbc::OdbcOpening::Failure::Unusable)
         throw DatabaseError(
             "The connection string cannot be read or names neither a SQL Server provider nor an ODBC driver");
     if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw DatabaseError("No ODBC driver for SQL Server is installed");
+    if (failure == odbc::OdbcOpening::Failure::UnreadableValue)
+        throw DatabaseError(message);
     SessionTimeouts timeouts = m_timeouts;
     if (odbc.loginTimeoutSeconds)
         timeouts.login = std::chrono::seconds(*odbc.loginTimeoutSeconds);

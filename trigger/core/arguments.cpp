@@ -2,6 +2,8 @@
 
 #include "text/ascii.h"
 
+#include <algorithm>
+
 namespace orv::trigger {
 namespace {
 
@@ -43,6 +45,42 @@ std::optional<std::uint16_t> parsePort(std::string_view text)
     if (port == 0)
         return std::nullopt;
     return static_cast<std::uint16_t>(port);
+}
+
+std::optional<std::string> urlHostOf(std::string_view server)
+{
+    constexpr std::size_t kLongestName = 253;
+    constexpr std::size_t kLongestLabel = 63;
+    const bool bracketed = server.size() > 2 && server.front() == '[' && server.back() == ']';
+    const std::string_view inside = bracketed ? server.substr(1, server.size() - 2) : server;
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    if (inside.find(':') != std::string_view::npos) {
+        // IPv6: hexadecimal groups and colons, an IPv4 tail allowed.
+        const bool address = inside.size() <= 45 && std::ranges::all_of(inside, [&](char c) {
+                                 return isHexDigit(c) || c == ':' || c == '.';
+                             });
+        return address ? std::optional<std::string>("[" + std::string(inside) + "]") : std::nullopt;
+    }
+    // A name may end with the root's dot, as fully qualified names do.
+    const std::string_view name = server.ends_with('.') ? server.substr(0, server.size() - 1) : server;
+    if (bracketed || name.empty() || name.size() > kLongestName)
+        return std::nullopt;
+    std::size_t labelStart = 0;
+    for (;;) {
+        const auto dot = name.find('.', labelStart);
+        const auto label =
+            name.substr(labelStart, dot == std::string_view::npos ? std::string_view::npos : dot - labelStart);
+        const bool plain = !label.empty() && label.size() <= kLongestLabel && std::ranges::all_of(label, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        });
+        if (!plain)
+            return std::nullopt;
+        if (dot == std::string_view::npos)
+            return std::string(server);
+        labelStart = dot + 1;
+    }
 }
 
 } // namespace orv::trigger

@@ -24,4 +24,10 @@ std::optional<Arguments> parseArguments(std::span<const std::string> arguments);
 // own way: WinHTTP takes 0, and under Wine also -1 or abc, for port 80.
 std::optional<std::uint16_t> parsePort(std::string_view text);
 
+// The server argument as the host of the request's URL, when it is plainly a host: a host name
+// (ASCII letters, digits, '-' and '_' in dot-separated labels), an IPv4 address, or an IPv6
+// address, bare or in brackets (bracketed for the URL). nullopt for anything else, such as
+// "srv:8080/other?x=", which would send the request to another port or path.
+std::optional<std::string> urlHostOf(std::string_view server);
+
 } // namespace orv::trigger

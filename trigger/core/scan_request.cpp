@@ -90,6 +90,27 @@ std::string usageText()
     return text;
 }
 
+std::string failureReason(const RequestOutcome& outcome)
+{
+    using Kind = RequestOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Answered:
+        if (outcome.succeeded())
+            return {};
+        return "The scanning service answered with HTTP status " + std::to_string(outcome.status)
+               + ", which is no success.";
+    case Kind::Refused:
+        return "The server refused the connection: is the scanning service running there, and listening on "
+               "this port?";
+    case Kind::TimedOut:
+        return "The server did not answer within " + std::to_string(kRequestTimeout.count())
+               + " seconds: is it reachable, and is a firewall letting the port through?";
+    case Kind::Unresolved: return "The server's name could not be resolved.";
+    case Kind::Failed: break;
+    }
+    return "The request could not be sent, or its answer could not be read.";
+}
+
 int runScanRequest(std::span<const std::string> arguments, TriggerPlatform& platform)
 {
     try {
@@ -98,14 +119,22 @@ int runScanRequest(std::span<const std::string> arguments, TriggerPlatform& plat
             platform.showInformation(usageText());
             return 0;
         }
+        const auto host = urlHostOf(parsed->server);
         const auto port = parsed->port ? parsePort(*parsed->port) : kDefaultPort;
         const bool succeeded =
-            port && platform.sendRequest(buildRequestUrl(parsed->server, *port, platform.gatherFacts()));
+            host && port && platform.sendRequest(buildRequestUrl(*host, *port, platform.gatherFacts()));
         if (parsed->showResult) {
-            if (succeeded)
+            if (succeeded) {
                 platform.showInformation("Connection to server succeeded");
-            else
-                platform.showError("Connection to server failed");
+                return 0;
+            }
+            std::string message = "Connection to server failed";
+            const std::string reason = !host  ? "\"" + parsed->server + "\" is not a host name or address."
+                                       : port ? platform.lastFailureReason()
+                                              : std::string();
+            if (!reason.empty())
+                message += std::string(kLineBreak) + reason;
+            platform.showError(message);
         }
     } catch (...) {
         // A logon script must never see this program fail: every failure ends it quietly.

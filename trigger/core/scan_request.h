@@ -36,6 +36,24 @@ constexpr bool isSuccessStatus(long status)
 inline constexpr std::chrono::seconds kConnectTimeout{5};
 inline constexpr std::chrono::seconds kRequestTimeout{10};
 
+// What became of one request.
+struct RequestOutcome {
+    enum class Kind {
+        Answered,   // with status
+        Refused,    // nothing listened on the port
+        TimedOut,   // no connection or no whole answer before the deadline
+        Unresolved, // the server's name is unknown
+        Failed,     // any other failure to connect, send or read
+    };
+    Kind kind = Kind::Failed;
+    long status = 0;
+
+    bool succeeded() const { return kind == Kind::Answered && isSuccessStatus(status); }
+};
+
+// Why the request failed, in a sentence an administrator can act on; empty for a success.
+std::string failureReason(const RequestOutcome& outcome);
+
 // Percent-encodes one value byte by byte: letters, digits and ! $ ' ( ) * - . @ _ stay, a blank
 // becomes '+', every other byte becomes %XX with upper-case hexadecimal digits.
 std::string encodeQueryValue(std::string_view bytes);
@@ -53,12 +71,15 @@ public:
     virtual ScanFacts gatherFacts() = 0;
     // Sends one GET; true when the service answered with a 2xx status.
     virtual bool sendRequest(const std::string& url) = 0;
+    // Why the last request failed, for the failure's message; empty when it is not known.
+    virtual std::string lastFailureReason() const { return {}; }
     virtual void showInformation(const std::string& text) = 0;
     virtual void showError(const std::string& text) = 0;
 };
 
-// The whole program after start-up: usage text, or one request and its optional outcome box. A
-// port argument that is not plainly a port fails like an unreachable service, without a request.
+// The whole program after start-up: usage text, or one request and its optional outcome box,
+// whose failure says why where that is known. A server argument that is not plainly a host, or a
+// port argument that is not plainly a port, fails like an unreachable service, without a request.
 // Nothing escapes; the exit status is always 0.
 int runScanRequest(std::span<const std::string> arguments, TriggerPlatform& platform);
 

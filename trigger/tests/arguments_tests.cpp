@@ -88,6 +88,60 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedPort,
                          testing::Values("0", "00", "65536", "99999999999999999999", "-1", "+20501", " 80", "80 ", "8o",
                                          "0x50", "abc", "not a port", "/showresult2", "\xD9\xA8"));
 
+struct ServerArgument {
+    const char* argument;
+    std::optional<std::string> urlHost; // nullopt: refused
+};
+
+class ServerArguments : public testing::TestWithParam<ServerArgument> {};
+
+// Only a host goes into the URL: anything else could send the request to another port or path.
+TEST_P(ServerArguments, AreAHostNameOrAddressOnly)
+{
+    EXPECT_EQ(urlHostOf(GetParam().argument), GetParam().urlHost);
+    if (GetParam().urlHost)
+        return;
+    FakePlatform platform;
+    const std::vector<std::string> arguments{GetParam().argument, "/showresult"};
+    EXPECT_EQ(runScanRequest(arguments, platform), 0);
+    EXPECT_THAT(platform.urls, IsEmpty());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].starts_with("Error: Connection to server failed"));
+    EXPECT_TRUE(
+        platform.messages[0].ends_with("\"" + std::string(GetParam().argument) + "\" is not a host name or address."))
+        << platform.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerArguments,
+    testing::Values(ServerArgument{"srv", "srv"}, ServerArgument{"scan-01.acme.local", "scan-01.acme.local"},
+                    ServerArgument{"SCAN_SRV", "SCAN_SRV"}, ServerArgument{"acme.local.", "acme.local."},
+                    ServerArgument{"10.0.0.5", "10.0.0.5"}, ServerArgument{"::1", "[::1]"},
+                    ServerArgument{"[fe80::1]", "[fe80::1]"}, ServerArgument{"::ffff:10.0.0.5", "[::ffff:10.0.0.5]"},
+                    ServerArgument{"127.0.0.1:42199/other?x=", std::nullopt}, ServerArgument{"srv:8080", std::nullopt},
+                    ServerArgument{"srv/path", std::nullopt}, ServerArgument{"srv?x=1", std::nullopt},
+                    ServerArgument{"srv#top", std::nullopt}, ServerArgument{"user@srv", std::nullopt},
+                    ServerArgument{"scan srv", std::nullopt}, ServerArgument{"a..b", std::nullopt},
+                    ServerArgument{".srv", std::nullopt}, ServerArgument{"[srv]", std::nullopt},
+                    ServerArgument{"[::1", std::nullopt}, ServerArgument{"%41", std::nullopt},
+                    ServerArgument{"B\xC3\xBC"
+                                   "cher",
+                                   std::nullopt},
+                    ServerArgument{"[::1]:80/x", std::nullopt}));
+
+TEST(ScanRequestFailure, SaysWhyInWordsOfItsKind)
+{
+    using Kind = RequestOutcome::Kind;
+    EXPECT_EQ(failureReason({Kind::Answered, 204}), "");
+    EXPECT_EQ(failureReason({Kind::Answered, 404}),
+              "The scanning service answered with HTTP status 404, which is no success.");
+    EXPECT_EQ(failureReason({Kind::Answered, 302}),
+              "The scanning service answered with HTTP status 302, which is no success.");
+    EXPECT_THAT(failureReason({Kind::Refused}), testing::StartsWith("The server refused the connection"));
+    EXPECT_THAT(failureReason({Kind::TimedOut}), testing::StartsWith("The server did not answer within 10 seconds"));
+    EXPECT_EQ(failureReason({Kind::Unresolved}), "The server's name could not be resolved.");
+}
+
 TEST(ScanRequestOutcome, IsShownOnlyWithTheSwitch)
 {
     const std::vector<std::string> withSwitch{"srv", "/showresult"};

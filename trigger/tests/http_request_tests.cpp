@@ -80,5 +80,28 @@ TEST(HttpGet, GivesUpOnASlowServiceAtTheDeadline)
     }
 }
 
+// What the failure's message is made from: each kind of failure told as itself, by libcurl and
+// by WinHTTP alike. The requests run at once, so that the test waits for one time-out only.
+TEST(HttpGet, TellsARefusalAnHttpErrorAnUnknownNameAndATimeOutApart)
+{
+    using Kind = RequestOutcome::Kind;
+    LoopbackHttpServer missing(404, "Not Found");
+    const LoopbackHttpServer silent = LoopbackHttpServer::silent();
+    const std::map<std::string, std::pair<std::string, RequestOutcome>> cases{
+        {"refused", {urlFor(LoopbackHttpServer::closedPort()), {Kind::Refused}}},
+        {"404", {urlFor(missing.port()), {Kind::Answered, 404}}},
+        {"silent", {urlFor(silent.port()), {Kind::TimedOut}}},
+        {"unknown name", {"http://no-such-host.invalid:9524/normal?", {Kind::Unresolved}}},
+    };
+    std::map<std::string, std::future<RequestOutcome>> requests;
+    for (const auto& [name, request] : cases)
+        requests[name] = std::async(std::launch::async, [url = request.first] { return httpGet(url); });
+    for (auto& [name, request] : requests) {
+        const RequestOutcome outcome = request.get();
+        EXPECT_EQ(outcome.kind, cases.at(name).second.kind) << name;
+        EXPECT_EQ(outcome.status, cases.at(name).second.status) << name;
+    }
+}
+
 } // namespace
 } // namespace orv::trigger

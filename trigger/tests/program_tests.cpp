@@ -182,11 +182,36 @@ TEST(TriggerProgram, ReportsTheOutcomeOnlyWithTheSwitch)
 
     run = runTrigger({"127.0.0.1", portOf(refused), "/showresult"});
     EXPECT_THAT(run.standardOutput, IsEmpty());
-    EXPECT_EQ(run.standardError, "Connection to server failed\n");
+    EXPECT_EQ(
+        run.standardError,
+        "Connection to server failed\nThe scanning service answered with HTTP status 404, which is no success.\n");
 
     run = runTrigger({"127.0.0.1", portOf(refused)});
     EXPECT_THAT(run.standardOutput, IsEmpty());
     EXPECT_THAT(run.standardError, IsEmpty());
+}
+
+// A refused connection, an HTTP error and a time-out are told apart; the exit status stays 0. The
+// programs run at once, so that the test waits for the time-out only.
+TEST(TriggerProgram, SaysWhyTheRequestFailed)
+{
+    LoopbackHttpServer redirected(302, "Found");
+    const LoopbackHttpServer silent = LoopbackHttpServer::silent();
+    const std::map<std::string, std::vector<std::string>> commandLines{
+        {"The server refused the connection",
+         {"127.0.0.1", std::to_string(LoopbackHttpServer::closedPort()), "/showresult"}},
+        {"The scanning service answered with HTTP status 302", {"127.0.0.1", portOf(redirected), "/showresult"}},
+        {"The server did not answer within 10 seconds", {"127.0.0.1", portOf(silent), "/showresult"}},
+        {"\"127.0.0.1:42199/other?x=\" is not a host name or address", {"127.0.0.1:42199/other?x=", "/showresult"}},
+    };
+    std::map<std::string, std::future<ProgramRun>> runs;
+    for (const auto& [reason, arguments] : commandLines)
+        runs[reason] = std::async(std::launch::async, [command = arguments] { return runTrigger(command); });
+    for (auto& [reason, run] : runs) {
+        const ProgramRun outcome = run.get();
+        EXPECT_EQ(outcome.exitCode, 0) << reason;
+        EXPECT_THAT(outcome.standardError, StartsWith("Connection to server failed\n" + reason)) << reason;
+    }
 }
 
 TEST(TriggerProgram, ShowsTheUsageTextAndSendsNothingWithoutAServer)

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace orv::trigger {
@@ -26,11 +27,12 @@ long milliseconds(std::chrono::seconds limit)
 
 } // namespace
 
-bool sendHttpGet(const std::string& url)
+RequestOutcome httpGet(const std::string& url)
 {
+    using Kind = RequestOutcome::Kind;
     const std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
     if (!curl)
-        return false;
+        return {Kind::Failed};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -41,11 +43,21 @@ bool sendHttpGet(const std::string& url)
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(kConnectTimeout));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, milliseconds(kRequestTimeout));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discardBody);
-    if (curl_easy_perform(handle) != CURLE_OK)
-        return false;
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    return isSuccessStatus(status);
+    switch (curl_easy_perform(handle)) {
+    case CURLE_OK: {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        return {Kind::Answered, status};
+    }
+    case CURLE_COULDNT_RESOLVE_HOST: return {Kind::Unresolved};
+    case CURLE_OPERATION_TIMEDOUT: return {Kind::TimedOut};
+    case CURLE_COULDNT_CONNECT: {
+        long error = 0;
+        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &error);
+        return {error == ECONNREFUSED ? Kind::Refused : Kind::Failed};
+    }
+    default: return {Kind::Failed};
+    }
 }
 
 } // namespace orv::trigger

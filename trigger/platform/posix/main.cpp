@@ -84,9 +84,17 @@ public:
         return facts;
     }
 
-    bool sendRequest(const std::string& url) override { return sendHttpGet(url); }
+    bool sendRequest(const std::string& url) override
+    {
+        m_outcome = httpGet(url);
+        return m_outcome.succeeded();
+    }
+    std::string lastFailureReason() const override { return failureReason(m_outcome); }
     void showInformation(const std::string& text) override { std::cout << text << std::endl; }
     void showError(const std::string& text) override { std::cerr << text << std::endl; }
+
+private:
+    RequestOutcome m_outcome;
 };
 
 } // namespace

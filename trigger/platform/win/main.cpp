@@ -18,11 +18,18 @@ namespace {
 class WindowsTriggerPlatform final : public TriggerPlatform {
 public:
     ScanFacts gatherFacts() override { return gatherWindowsScanFacts(); }
-    bool sendRequest(const std::string& url) override { return sendHttpGet(url); }
+    bool sendRequest(const std::string& url) override
+    {
+        m_outcome = httpGet(url);
+        return m_outcome.succeeded();
+    }
+    std::string lastFailureReason() const override { return failureReason(m_outcome); }
     void showInformation(const std::string& text) override { show(text, L"Information", MB_ICONINFORMATION); }
     void showError(const std::string& text) override { show(text, L"Error", MB_ICONERROR); }
 
 private:
+    RequestOutcome m_outcome;
+
     static void show(const std::string& text, const wchar_t* title, UINT icon)
     {
         MessageBoxW(nullptr, win::utf8ToWide(text).c_str(), title, MB_OK | icon);

@@ -33,6 +33,17 @@ DWORD milliseconds(std::chrono::milliseconds span)
     return span.count() > 0 ? static_cast<DWORD>(span.count()) : 0;
 }
 
+RequestOutcome outcomeOfError(DWORD error)
+{
+    using Kind = RequestOutcome::Kind;
+    switch (error) {
+    case ERROR_WINHTTP_CANNOT_CONNECT: return {Kind::Refused};
+    case ERROR_WINHTTP_TIMEOUT: return {Kind::TimedOut};
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return {Kind::Unresolved};
+    default: return {Kind::Failed};
+    }
+}
+
 // The request runs in WinHTTP's asynchronous mode, so that each step is waited for only until the
 // deadline, however long WinHTTP itself would wait for a server that answers a byte at a time.
 // WinHTTP reports each step on a thread of its own, and the request handle's last report may come
@@ -63,10 +74,18 @@ public:
     std::optional<DWORD> awaitStep(DWORD expectedReport, Clock::time_point deadline)
     {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (WaitForSingleObject(m_stepEnded.get(), milliseconds(left)) != WAIT_OBJECT_0
-            || m_lastReport.load() != expectedReport)
+        m_deadlinePassed = WaitForSingleObject(m_stepEnded.get(), milliseconds(left)) != WAIT_OBJECT_0;
+        if (m_deadlinePassed || m_lastReport.load() != expectedReport)
             return std::nullopt;
         return m_lastLength.load();
+    }
+
+    // What ended the exchange when the last step did not end as expected.
+    RequestOutcome failure() const
+    {
+        if (m_deadlinePassed)
+            return {RequestOutcome::Kind::TimedOut};
+        return outcomeOfError(m_lastReport.load() == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR ? m_lastError.load() : 0);
     }
 
     char buffer[8192];
@@ -80,8 +99,11 @@ private:
         switch (status) {
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
         case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: (*handleReference)->stepEnded(status, length); break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: (*handleReference)->stepEnded(status, length); break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            (*handleReference)->m_lastError = static_cast<const WINHTTP_ASYNC_RESULT*>(information)->dwError;
+            (*handleReference)->stepEnded(status, length);
+            break;
         case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
             (*handleReference)->stepEnded(status, *static_cast<DWORD*>(information));
             break;
@@ -100,6 +122,8 @@ private:
     KernelHandle m_stepEnded{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     std::atomic<DWORD> m_lastReport{0};
     std::atomic<DWORD> m_lastLength{0};
+    std::atomic<DWORD> m_lastError{0};
+    bool m_deadlinePassed = false;
     DWORD_PTR m_context = 0;
 };
 
@@ -126,7 +150,7 @@ bool drainBody(HINTERNET request, AsyncExchange& exchange, Clock::time_point dea
 
 } // namespace
 
-bool sendHttpGet(const std::string& url)
+RequestOutcome httpGet(const std::string& url)
 {
     const Clock::time_point deadline = Clock::now() + kRequestTimeout;
     const std::wstring wideUrl = win::utf8ToWide(url);
@@ -137,7 +161,7 @@ bool sendHttpGet(const std::string& url)
     parts.dwUrlPathLength = static_cast<DWORD>(-1);
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     if (!WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &parts) || parts.nScheme != INTERNET_SCHEME_HTTP)
-        return false;
+        return {RequestOutcome::Kind::Failed};
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     const std::wstring pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)
                                       + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -145,40 +169,46 @@ bool sendHttpGet(const std::string& url)
     const InternetHandle session(WinHttpOpen(L"orvtrigger/" ORV_RELEASE_VERSION, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!session)
-        return false;
+        return outcomeOfError(GetLastError());
     const auto connectLimit = static_cast<int>(milliseconds(kConnectTimeout));
     const auto requestLimit = static_cast<int>(milliseconds(kRequestTimeout));
     if (!WinHttpSetTimeouts(session.get(), connectLimit, connectLimit, requestLimit, requestLimit))
-        return false;
+        return outcomeOfError(GetLastError());
     const InternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
     if (!connection)
-        return false;
+        return outcomeOfError(GetLastError());
     // The query is encoded already: WinHTTP must send it byte for byte.
     const InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", pathAndQuery.c_str(), nullptr,
                                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                     WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
     if (!request)
-        return false;
+        return outcomeOfError(GetLastError());
     DWORD disableRedirects = WINHTTP_DISABLE_REDIRECTS;
     if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disableRedirects, sizeof disableRedirects))
-        return false;
+        return outcomeOfError(GetLastError());
 
     // Closing the request handle, on every way out, abandons whatever step is still under way.
     const auto exchange = std::make_shared<AsyncExchange>();
-    if (!AsyncExchange::attach(exchange, request.get())
-        || !WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                               exchange->context())
-        || !exchange->awaitStep(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, deadline)
-        || !WinHttpReceiveResponse(request.get(), nullptr)
-        || !exchange->awaitStep(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, deadline))
-        return false;
+    if (!AsyncExchange::attach(exchange, request.get()))
+        return outcomeOfError(GetLastError());
+    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                            exchange->context()))
+        return outcomeOfError(GetLastError());
+    if (!exchange->awaitStep(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, deadline))
+        return exchange->failure();
+    if (!WinHttpReceiveResponse(request.get(), nullptr))
+        return outcomeOfError(GetLastError());
+    if (!exchange->awaitStep(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, deadline))
+        return exchange->failure();
 
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-        return false;
-    return drainBody(request.get(), *exchange, deadline) && isSuccessStatus(static_cast<long>(status));
+        return outcomeOfError(GetLastError());
+    if (!drainBody(request.get(), *exchange, deadline))
+        return exchange->failure();
+    return {RequestOutcome::Kind::Answered, static_cast<long>(status)};
 }
 
 } // namespace orv::trigger
