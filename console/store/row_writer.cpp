@@ -6,7 +6,6 @@
 #include "text/code_page.h"
 
 #include <QLocale>
-#include <QSqlError>
 
 #include <limits>
 
@@ -291,22 +290,23 @@ void RowWriter::writeExactlyOneRow(const std::function<Statement(const QList<int
 
 qint64 RowWriter::writeIfOneRow(const Statement& statement) const
 {
-    QSqlDatabase database = m_connection.database();
-    if (!database.transaction())
-        throw Failure(errorText(database.lastError()));
+    m_connection.begin();
     qint64 affected = 0;
     try {
         affected = m_connection.write(statement, m_connection.commandTimeout());
         if (affected == 1) {
-            if (!database.commit())
-                throw Failure(errorText(database.lastError()));
+            m_connection.commit();
             return affected;
         }
     } catch (const Failure&) {
-        database.rollback();
+        try {
+            m_connection.rollback();
+        } catch (const Failure&) {
+            // The write's own failure is what the administrator needs to see.
+        }
         throw;
     }
-    database.rollback();
+    m_connection.rollback();
     return affected;
 }
 

@@ -2,14 +2,13 @@
 #include "inventory.h"
 #include "qt_printing.h"
 
-#include "store/connection_string.h"
 #include "store/connection.h"
+#include "store/connection_string.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
 
 #include <gtest/gtest.h>
 
@@ -278,12 +277,10 @@ TEST(ClosedConnection, RefusesStatementsAndBatchesWithTheSameWords)
 // Drivers hand over an error as several records, one a line: a log line or output line holds all.
 TEST(ErrorText, JoinsTheRecordsOfAnErrorOnOneLine)
 {
-    const QSqlError error(
-        QStringLiteral("driver"),
-        QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n"),
-        QSqlError::StatementError);
-    EXPECT_EQ(errorText(error), u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
-    EXPECT_EQ(errorText(QSqlError(QStringLiteral("only the driver's\nwords"), {})), u"only the driver's words");
+    EXPECT_EQ(
+        oneLine(QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n")),
+        u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
+    EXPECT_EQ(oneLine(QStringLiteral("only the driver's\nwords")), u"only the driver's words");
 }
 
 } // namespace
