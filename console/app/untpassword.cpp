@@ -82,11 +82,24 @@ void TPasswordDlg::btnloginClick()
     const ConnectionSettings settings{server->text(), database->text(), username->text(), useintegrated->isChecked()};
     m_dmmain.myconnection.setConnectionString(BuildConnectionString(settings, password->text()));
     m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
-    if (attempt(this, m_showMessage, [&] {
-            m_dmmain.myconnection.open();
-            SaveConnectionSettings(m_settingsFiles, settings);
-        }))
+    setLoggingOn(true);
+    const bool loggedOn = attempt(this, m_showMessage, [&] {
+        struct Done {
+            TPasswordDlg& dialog;
+            ~Done() { dialog.setLoggingOn(false); }
+        } const done{*this};
+        m_dmmain.myconnection.open();
+        SaveConnectionSettings(m_settingsFiles, settings);
+    });
+    if (loggedOn)
         accept();
+}
+
+void TPasswordDlg::setLoggingOn(bool loggingOn)
+{
+    m_loggingOn = loggingOn;
+    for (QWidget* input : std::initializer_list<QWidget*>{server, database, useintegrated, username, password, btnlogin})
+        input->setEnabled(!loggingOn);
 }
 
 void TPasswordDlg::btncloseClick()
@@ -96,6 +109,8 @@ void TPasswordDlg::btncloseClick()
 
 void TPasswordDlg::reject()
 {
+    if (m_loggingOn)
+        return m_dmmain.myconnection.cancelOpening();
     m_dmmain.myconnection.close();
     QDialog::reject();
 }

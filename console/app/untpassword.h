@@ -39,7 +39,8 @@ public:
     QPushButton* btnclose;
 
     // Cancel, Escape and closing the window: a connection left open by an attempt whose settings
-    // could not be saved is closed too.
+    // could not be saved is closed too. During a logon they end the attempt instead, and the
+    // dialog stays.
     void reject() override;
 
 private:
@@ -47,10 +48,13 @@ private:
     void useintegratedPropertiesChange();
     void btnloginClick();
     void btncloseClick();
+    // While a logon is waited for, only Cancel takes input.
+    void setLoggingOn(bool loggingOn);
 
     Tdmmain& m_dmmain;
     SettingsFiles m_settingsFiles;
     ShowMessage m_showMessage;
+    bool m_loggingOn = false;
 };
 
 } // namespace orv::console

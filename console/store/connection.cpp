@@ -26,6 +26,7 @@ Connection::~Connection() = default;
 void Connection::open()
 {
     close();
+    m_cancelOpening = false;
     const auto oleDb = m_connectionString.toStdString();
     const auto pairs = database::parseOleDbConnectionString(oleDb);
     if (!pairs)
@@ -48,7 +49,7 @@ void Connection::open()
     if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw Failure(QStringLiteral("No ODBC driver for SQL Server is installed."));
     m_engine = std::make_unique<OdbcEngine>(QString::fromStdString(odbc.connectionString),
-                                            odbc.loginTimeoutSeconds.value_or(0));
+                                            odbc.loginTimeoutSeconds.value_or(0), &m_cancelOpening);
 }
 
 void Connection::openEmbedded(const QString& path)

@@ -5,6 +5,7 @@
 
 #include "store/engine.h"
 
+#include <atomic>
 #include <memory>
 
 namespace orv::console {
@@ -39,7 +40,11 @@ public:
     int readTimeout() const { return m_readTimeout; }
 
     // Throws Failure with the driver's text, or with the console's when the string cannot be used.
+    // A logon to a server waits at most its login time-out; meanwhile the window handles its
+    // events, the user's input among them, so that cancelOpening() can end the attempt.
     void open();
+    // Ends the logon that open() waits for at once; it then fails saying so.
+    void cancelOpening() { m_cancelOpening = true; }
     void close();
     bool isOpen() const { return bool(m_engine); }
 
@@ -82,6 +87,7 @@ private:
     int m_commandTimeout = kDefaultCommandSeconds;
     int m_readTimeout = kReadSeconds;
     std::unique_ptr<Engine> m_engine;
+    std::atomic_bool m_cancelOpening = false;
 };
 
 // The lines of a message joined on one: a failure often comes as several records (SQL Server's

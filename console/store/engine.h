@@ -25,6 +25,10 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
+    // Whether the engine gave up on its database (a server that stopped answering): every call
+    // then fails until the connection opens again.
+    virtual bool isLost() const { return false; }
+
     virtual Dialect dialect() const = 0;
     // The code page in which the database keeps single-byte texts; 0 where it keeps every
     // character or did not say.

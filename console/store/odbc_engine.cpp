@@ -1,68 +1,167 @@
 #include "store/odbc_engine.h"
 
+#include "store/failure.h"
 #include "store/odbc_database.h"
+#include "store/worker_thread.h"
+
+#include <exception>
+#include <optional>
+#include <type_traits>
 
 namespace orv::console {
+namespace {
 
-OdbcEngine::OdbcEngine(const QString& odbcConnectionString, int loginTimeoutSeconds)
-    : m_database(std::make_unique<OdbcDatabase>(odbcConnectionString, loginTimeoutSeconds))
-{}
+const QString kLost = QStringLiteral("The connection to the server was lost.");
 
-OdbcEngine::~OdbcEngine() = default;
-
-Dialect OdbcEngine::dialect() const
+std::chrono::milliseconds limitOf(int seconds)
 {
-    return m_database->dialect();
+    return std::chrono::seconds(seconds > 0 ? seconds + OdbcEngine::kCancelAnswerSeconds : 0);
 }
 
-unsigned OdbcEngine::codePage() const
+// What a call gave back, filled on the connection's thread.
+template <typename Result>
+struct Outcome {
+    std::optional<Result> value;
+    std::exception_ptr failure;
+};
+
+template <>
+struct Outcome<void> {
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+OdbcEngine::OdbcEngine(const QString& odbcConnectionString, int loginTimeoutSeconds, const std::atomic_bool* cancel)
+    : m_thread(std::make_unique<WorkerThread>())
 {
-    return m_database->codePage();
+    auto outcome = std::make_shared<Outcome<std::shared_ptr<OdbcDatabase>>>();
+    const bool finished = m_thread->run(
+        [outcome, odbcConnectionString, loginTimeoutSeconds] {
+            try {
+                outcome->value.emplace(std::make_shared<OdbcDatabase>(odbcConnectionString, loginTimeoutSeconds));
+            } catch (...) {
+                outcome->failure = std::current_exception();
+            }
+        },
+        limitOf(loginTimeoutSeconds), cancel);
+    if (!finished) {
+        if (cancel && *cancel)
+            throw Failure(QStringLiteral("The logon was cancelled."));
+        throw Failure(
+            QStringLiteral("The server did not answer the logon within %1 seconds.").arg(loginTimeoutSeconds));
+    }
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    m_database = std::move(*outcome->value);
+    m_dialect = m_database->dialect();
+    m_codePage = m_database->codePage();
+}
+
+// The connection is closed on its own thread, which may still be in a call that was given up.
+OdbcEngine::~OdbcEngine()
+{
+    if (m_database && !m_thread->isRunning())
+        m_thread->run([database = std::move(m_database)]() mutable { database.reset(); },
+                      std::chrono::seconds(kCancelAnswerSeconds));
+}
+
+template <typename Work>
+auto OdbcEngine::call(int limitSeconds, Work work)
+{
+    using Result = std::invoke_result_t<Work, OdbcDatabase&>;
+    if (!m_database)
+        throw Failure(kLost);
+    // A call from within another's wait (a timer the window handled meanwhile) would find the
+    // connection in the middle of a statement.
+    if (m_thread->isRunning())
+        throw Failure(QStringLiteral("The connection is busy with another statement."));
+    auto outcome = std::make_shared<Outcome<Result>>();
+    const bool finished = m_thread->run(
+        [outcome, database = m_database, work = std::move(work)]() mutable {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    work(*database);
+                else
+                    outcome->value.emplace(work(*database));
+            } catch (...) {
+                outcome->failure = std::current_exception();
+            }
+        },
+        limitOf(limitSeconds));
+    if (!finished) {
+        m_database.reset();
+        throw Failure(QStringLiteral("The server did not answer within %1 seconds, nor the cancel that followed: the "
+                                     "connection is given up.")
+                          .arg(limitSeconds));
+    }
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    if constexpr (!std::is_void_v<Result>)
+        return std::move(*outcome->value);
 }
 
 TableRows OdbcEngine::readTable(const QString& query, int timeoutSeconds)
 {
-    return m_database->readTable(query, timeoutSeconds);
+    return call(timeoutSeconds,
+                [query, timeoutSeconds](OdbcDatabase& database) { return database.readTable(query, timeoutSeconds); });
 }
 
 FlatRows OdbcEngine::readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds)
 {
-    return m_database->readFlat(query, columnNames, timeoutSeconds);
+    auto read = call(timeoutSeconds, [query, timeoutSeconds](OdbcDatabase& database) {
+        QStringList names;
+        FlatRows rows = database.readFlat(query, names, timeoutSeconds);
+        return std::pair(std::move(rows), std::move(names));
+    });
+    columnNames << read.second;
+    return std::move(read.first);
 }
 
 QVariant OdbcEngine::readValue(const QString& query, int timeoutSeconds)
 {
-    return m_database->readValue(query, timeoutSeconds);
+    return call(timeoutSeconds,
+                [query, timeoutSeconds](OdbcDatabase& database) { return database.readValue(query, timeoutSeconds); });
 }
 
 qint64 OdbcEngine::write(const Statement& statement, int timeoutSeconds, QVariant* identity)
 {
-    return m_database->write(statement, timeoutSeconds, identity);
+    const bool wanted = identity;
+    const auto written = call(timeoutSeconds, [statement, timeoutSeconds, wanted](OdbcDatabase& database) {
+        QVariant assigned;
+        const qint64 rows = database.write(statement, timeoutSeconds, wanted ? &assigned : nullptr);
+        return std::pair(rows, assigned);
+    });
+    if (identity)
+        *identity = written.second;
+    return written.first;
 }
 
 void OdbcEngine::executeBatch(const QString& batch, int timeoutSeconds)
 {
-    m_database->executeBatch(batch, timeoutSeconds);
+    call(timeoutSeconds,
+         [batch, timeoutSeconds](OdbcDatabase& database) { database.executeBatch(batch, timeoutSeconds); });
 }
 
-void OdbcEngine::begin(int)
+void OdbcEngine::begin(int timeoutSeconds)
 {
-    m_database->begin();
+    call(timeoutSeconds, [](OdbcDatabase& database) { database.begin(); });
 }
 
-void OdbcEngine::commit(int)
+void OdbcEngine::commit(int timeoutSeconds)
 {
-    m_database->commit();
+    call(timeoutSeconds, [](OdbcDatabase& database) { database.commit(); });
 }
 
-void OdbcEngine::rollback(int)
+void OdbcEngine::rollback(int timeoutSeconds)
 {
-    m_database->rollback();
+    call(timeoutSeconds, [](OdbcDatabase& database) { database.rollback(); });
 }
 
 bool OdbcEngine::inTransaction(int timeoutSeconds)
 {
-    return m_database->inTransaction(timeoutSeconds);
+    return call(timeoutSeconds,
+                [timeoutSeconds](OdbcDatabase& database) { return database.inTransaction(timeoutSeconds); });
 }
 
 } // namespace orv::console

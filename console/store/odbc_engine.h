@@ -2,22 +2,32 @@
 
 #include "store/engine.h"
 
+#include <atomic>
 #include <memory>
 
 namespace orv::console {
 
 class OdbcDatabase;
+class WorkerThread;
 
 // SQL Server (and, in tests, SQLite's ODBC driver standing in for it) through ODBC, on a
-// connection of the console's own.
+// connection of the console's own. Every call runs on a thread of the connection's, so that the
+// window repaints while it waits; it waits at most the call's limit and a moment for the
+// server's answer to the cancel the driver then sends. A server that answers neither is given
+// up: the connection is lost, and its thread is left to end when the driver returns.
 class OdbcEngine final : public Engine {
 public:
-    // Connects; throws Failure with the driver's words.
-    OdbcEngine(const QString& odbcConnectionString, int loginTimeoutSeconds);
+    // How long past a limit the server's answer to the cancel is waited for.
+    static constexpr int kCancelAnswerSeconds = 2;
+
+    // Connects within loginTimeoutSeconds (0: the driver's own limit), or until cancel is set;
+    // throws Failure with the driver's words, or saying which of the two ended the attempt.
+    OdbcEngine(const QString& odbcConnectionString, int loginTimeoutSeconds, const std::atomic_bool* cancel = nullptr);
     ~OdbcEngine() override;
 
-    Dialect dialect() const override;
-    unsigned codePage() const override;
+    bool isLost() const override { return !m_database; }
+    Dialect dialect() const override { return m_dialect; }
+    unsigned codePage() const override { return m_codePage; }
     TableRows readTable(const QString& query, int timeoutSeconds) override;
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) override;
     QVariant readValue(const QString& query, int timeoutSeconds) override;
@@ -29,7 +39,14 @@ public:
     bool inTransaction(int timeoutSeconds) override;
 
 private:
-    std::unique_ptr<OdbcDatabase> m_database;
+    // Runs work(database) on the thread within limitSeconds; gives what it gives or throws what it throws.
+    template <typename Work>
+    auto call(int limitSeconds, Work work);
+
+    std::unique_ptr<WorkerThread> m_thread;
+    std::shared_ptr<OdbcDatabase> m_database;
+    Dialect m_dialect = Dialect::SqlServer;
+    unsigned m_codePage = 0;
 };
 
 } // namespace orv::console

@@ -2,6 +2,7 @@
 
 #include "store/failure.h"
 #include "store/odbc_statement.h"
+#include "store/worker_thread.h"
 
 #include <QDateTime>
 
@@ -364,6 +365,7 @@ void readEachCell(OdbcStatement& statement, const std::vector<ResultColumn>& col
             return;
         if (!SQL_SUCCEEDED(rc))
             statement.fail();
+        WorkerThread::noteProgress();
         for (std::size_t i = 0; i < columns.size(); ++i)
             reader.appendRead(SQLUSMALLINT(i + 1), valueType(columns[i]));
     }
@@ -410,6 +412,7 @@ void readBlocks(OdbcStatement& statement, const std::vector<ResultColumn>& colum
             return;
         if (!SQL_SUCCEEDED(rc))
             statement.fail();
+        WorkerThread::noteProgress();
         for (SQLULEN row = 0; row < fetched; ++row) {
             for (std::size_t i = 0; i < bound.size(); ++i)
                 reader.appendBound(bound[i], bound[i].element(row), bound[i].indicators[row], columns[i].name);
@@ -434,6 +437,7 @@ TableRows readTableRows(OdbcStatement& statement)
             return table;
         if (!SQL_SUCCEEDED(rc))
             statement.fail();
+        WorkerThread::noteProgress();
         Row row;
         row.reserve(qsizetype(columns.size()));
         for (std::size_t i = 0; i < columns.size(); ++i)

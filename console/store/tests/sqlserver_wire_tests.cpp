@@ -10,13 +10,16 @@
 #include "store/connection_string.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
+#include "store/odbc_engine.h"
 #include "store/failure.h"
+#include "store/worker_thread.h"
 #include "testing/tds_request_log.h"
 #include "testing/tds_test_server.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,92 @@ INSTANTIATE_TEST_SUITE_P(Table, SilentServer,
                                                           module.sqlscript.executeBatch();
                                                       }}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A server that answers neither the statement nor the cancel the driver sends at the limit (which
+// FreeTDS would wait the limit again for), or a transaction request, which FreeTDS would wait for
+// without end: the connection is given up a moment after the limit, and the next action is told so.
+struct UnansweredCase {
+    const char* name;
+    const char* rule;
+    std::function<void(Tdmmain& module, Inventory& inventory)> act;
+};
+
+class UnansweredServer : public OverTheWire, public ::testing::WithParamInterface<UnansweredCase> {};
+
+void changeAWaitTime(Tdmmain& module, Inventory&)
+{
+    module.rstwaittime->edit(0);
+    module.rstwaittime->setValue(u"Waitdays", 3);
+    module.rstwaittime->post();
+}
+
+TEST_P(UnansweredServer, GivesUpOnTheConnectionAtTheLimitNotAtTwiceIt)
+{
+    constexpr int kLimit = 4;
+    module.myconnection.setCommandTimeout(kLimit);
+    module.myconnection.setReadTimeout(kLimit);
+    module.rstwaittime->open();
+    server().expect(std::string("[") + GetParam().rule + "]");
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = failureOf([&] { GetParam().act(module, inventory); });
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_TRUE(message.contains(u"the connection is given up")) << message.toStdString();
+    EXPECT_GE(elapsed, kLimit * 1000);
+    EXPECT_LT(elapsed, (kLimit + OdbcEngine::kCancelAnswerSeconds + 1) * 1000);
+    timer.restart();
+    EXPECT_EQ(failureOf([&] { module.rstwaittime->refresh(); }), u"The connection to the server was lost.");
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnansweredServer,
+    ::testing::Values(UnansweredCase{"Read", R"({"match": "FROM \\[tblsafeguids\\]", "deaf": true})",
+                                     [](Tdmmain& module, Inventory&) { module.rstapprovedguids->open(); }},
+                      UnansweredCase{"Write", R"({"match": "^UPDATE \\[TsysWaittime\\]", "deaf": true})",
+                                     changeAWaitTime},
+                      UnansweredCase{"ComputerDeletion", R"({"match": "delete from tblComputers", "deaf": true})",
+                                     [](Tdmmain& module, Inventory&) {
+                                         module.delcommand.setCommandText(
+                                             QString::fromUtf16(catalogue::kDeleteComputer));
+                                         module.delcommand.setCommandTimeout(4);
+                                         module.delcommand.execute({QStringLiteral("PC1")});
+                                     }},
+                      UnansweredCase{"ScriptBatch", R"({"match": "Listenport = 1", "deaf": true})",
+                                     [](Tdmmain& module, Inventory&) {
+                                         module.sqlscript.setCommandText(
+                                             QStringLiteral("UPDATE TsysConfig SET Listenport = 1"));
+                                         module.sqlscript.setCommandTimeout(4);
+                                         module.sqlscript.executeBatch();
+                                     }},
+                      UnansweredCase{"Begin", R"({"text": "begin", "silent": true})", changeAWaitTime},
+                      UnansweredCase{"Commit", R"({"text": "commit, begin", "silent": true})", changeAWaitTime},
+                      // The row is gone, so the change is rolled back.
+                      UnansweredCase{"Rollback", R"({"match": "^rollback", "silent": true})",
+                                     [](Tdmmain& module, Inventory& inventory) {
+                                         inventory.execute("DELETE FROM TsysWaittime");
+                                         changeAWaitTime(module, inventory);
+                                     }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The window keeps handling its events while it waits (its repaints among them), with the busy
+// pointer shown, and a quick answer shows no busy pointer at all.
+TEST_F(OverTheWire, TheWindowHandlesItsEventsAndShowsTheBusyPointerWhileItWaits)
+{
+    QStringList shown;
+    WorkerThread::setWaitShown([&](bool waiting) { shown << QString::fromUtf16(waiting ? u"busy" : u"done"); });
+    module.rstwaittime->open();
+    EXPECT_EQ(shown, QStringList());
+
+    module.myconnection.setReadTimeout(2);
+    server().expect(R"([{"match": "FROM \\[tblsafeguids\\]", "silent": true, "times": 1}])");
+    bool handled = false;
+    QTimer::singleShot(500, [&] { handled = true; });
+    EXPECT_FALSE(failureOf([&] { module.rstapprovedguids->open(); }).isEmpty());
+    WorkerThread::setWaitShown({});
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(shown, (QStringList{"busy", "done"}));
+}
 
 TEST_F(OverTheWire, ATransactionAScriptLeavesOpenIsSeenAndEnded)
 {
