@@ -98,7 +98,8 @@ void TPasswordDlg::btnloginClick()
 void TPasswordDlg::setLoggingOn(bool loggingOn)
 {
     m_loggingOn = loggingOn;
-    for (QWidget* input : std::initializer_list<QWidget*>{server, database, useintegrated, username, password, btnlogin})
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{server, database, useintegrated, username, password, btnlogin})
         input->setEnabled(!loggingOn);
 }
 

@@ -10,8 +10,8 @@
 #include "store/connection_string.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
-#include "store/odbc_engine.h"
 #include "store/failure.h"
+#include "store/odbc_engine.h"
 #include "store/worker_thread.h"
 #include "testing/tds_request_log.h"
 #include "testing/tds_test_server.h"
@@ -395,32 +395,30 @@ TEST_P(UnansweredServer, GivesUpOnTheConnectionAtTheLimitNotAtTwiceIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnansweredServer,
-    ::testing::Values(UnansweredCase{"Read", R"({"match": "FROM \\[tblsafeguids\\]", "deaf": true})",
-                                     [](Tdmmain& module, Inventory&) { module.rstapprovedguids->open(); }},
-                      UnansweredCase{"Write", R"({"match": "^UPDATE \\[TsysWaittime\\]", "deaf": true})",
-                                     changeAWaitTime},
-                      UnansweredCase{"ComputerDeletion", R"({"match": "delete from tblComputers", "deaf": true})",
-                                     [](Tdmmain& module, Inventory&) {
-                                         module.delcommand.setCommandText(
-                                             QString::fromUtf16(catalogue::kDeleteComputer));
-                                         module.delcommand.setCommandTimeout(4);
-                                         module.delcommand.execute({QStringLiteral("PC1")});
-                                     }},
-                      UnansweredCase{"ScriptBatch", R"({"match": "Listenport = 1", "deaf": true})",
-                                     [](Tdmmain& module, Inventory&) {
-                                         module.sqlscript.setCommandText(
-                                             QStringLiteral("UPDATE TsysConfig SET Listenport = 1"));
-                                         module.sqlscript.setCommandTimeout(4);
-                                         module.sqlscript.executeBatch();
-                                     }},
-                      UnansweredCase{"Begin", R"({"text": "begin", "silent": true})", changeAWaitTime},
-                      UnansweredCase{"Commit", R"({"text": "commit, begin", "silent": true})", changeAWaitTime},
-                      // The row is gone, so the change is rolled back.
-                      UnansweredCase{"Rollback", R"({"match": "^rollback", "silent": true})",
-                                     [](Tdmmain& module, Inventory& inventory) {
-                                         inventory.execute("DELETE FROM TsysWaittime");
-                                         changeAWaitTime(module, inventory);
-                                     }}),
+    ::testing::Values(
+        UnansweredCase{"Read", R"({"match": "FROM \\[tblsafeguids\\]", "deaf": true})",
+                       [](Tdmmain& module, Inventory&) { module.rstapprovedguids->open(); }},
+        UnansweredCase{"Write", R"({"match": "^UPDATE \\[TsysWaittime\\]", "deaf": true})", changeAWaitTime},
+        UnansweredCase{"ComputerDeletion", R"({"match": "delete from tblComputers", "deaf": true})",
+                       [](Tdmmain& module, Inventory&) {
+                           module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+                           module.delcommand.setCommandTimeout(4);
+                           module.delcommand.execute({QStringLiteral("PC1")});
+                       }},
+        UnansweredCase{"ScriptBatch", R"({"match": "Listenport = 1", "deaf": true})",
+                       [](Tdmmain& module, Inventory&) {
+                           module.sqlscript.setCommandText(QStringLiteral("UPDATE TsysConfig SET Listenport = 1"));
+                           module.sqlscript.setCommandTimeout(4);
+                           module.sqlscript.executeBatch();
+                       }},
+        UnansweredCase{"Begin", R"({"text": "begin", "silent": true})", changeAWaitTime},
+        UnansweredCase{"Commit", R"({"text": "commit, begin", "silent": true})", changeAWaitTime},
+        // The row is gone, so the change is rolled back.
+        UnansweredCase{"Rollback", R"({"match": "^rollback", "silent": true})",
+                       [](Tdmmain& module, Inventory& inventory) {
+                           inventory.execute("DELETE FROM TsysWaittime");
+                           changeAWaitTime(module, inventory);
+                       }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The window keeps handling its events while it waits (its repaints among them), with the busy
