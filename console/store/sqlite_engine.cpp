@@ -2,19 +2,24 @@
 
 #include "store/failure.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace orv::console {
 namespace {
 
-// How long a statement waits for another program's lock on the file before it fails.
-constexpr int kBusyMilliseconds = 5000;
+// How long a statement without a time limit waits for another program's lock on the file.
+constexpr std::chrono::seconds kLockWait{5};
+// How often a wait for a lock looks again, the window repainting meanwhile.
+constexpr std::chrono::milliseconds kLockPoll{20};
 
 using Prepared = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
@@ -23,16 +28,25 @@ QString timeLimitMessage(int seconds)
     return QStringLiteral("The command did not finish within %1 seconds and was stopped.").arg(seconds);
 }
 
-// Interrupts the statements of one connection once the deadline passes.
+// Interrupts the statements of one connection once the deadline passes, and makes them wait for
+// another program's lock until then (a statement without a limit, a few seconds), the window
+// repainting meanwhile.
 class Deadline {
 public:
     Deadline(sqlite3* database, int seconds)
-        : m_database(database), m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
+        : m_database(database), m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)),
+          m_lockDeadline(seconds > 0 ? m_deadline : std::chrono::steady_clock::now() + kLockWait),
+          m_repaint(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         if (seconds > 0)
             sqlite3_progress_handler(m_database, 1000, &Deadline::check, this);
+        sqlite3_busy_handler(m_database, &Deadline::waitForLock, this);
     }
-    ~Deadline() { sqlite3_progress_handler(m_database, 0, nullptr, nullptr); }
+    ~Deadline()
+    {
+        sqlite3_progress_handler(m_database, 0, nullptr, nullptr);
+        sqlite3_busy_handler(m_database, nullptr, nullptr);
+    }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
 
@@ -50,8 +64,22 @@ private:
         return deadline->m_passed ? 1 : 0;
     }
 
+    // Non-zero while the lock is worth waiting for.
+    static int waitForLock(void* self, int)
+    {
+        auto* deadline = static_cast<Deadline*>(self);
+        if (std::chrono::steady_clock::now() >= deadline->m_lockDeadline)
+            return 0;
+        if (deadline->m_repaint)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(kLockPoll);
+        return 1;
+    }
+
     sqlite3* m_database;
     std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::steady_clock::time_point m_lockDeadline;
+    bool m_repaint;
     bool m_passed = false;
 };
 
@@ -138,6 +166,24 @@ int bind(sqlite3_stmt* statement, int number, const QVariant& value)
 
 } // namespace
 
+// A statement that the window's events, handled while it waits for a lock, must not interrupt
+// with another on the same connection.
+class SqliteEngine::Call {
+public:
+    explicit Call(SqliteEngine& engine) : m_engine(engine)
+    {
+        if (m_engine.m_inCall)
+            throw Failure(QStringLiteral("The database is busy with another statement."));
+        m_engine.m_inCall = true;
+    }
+    ~Call() { m_engine.m_inCall = false; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    SqliteEngine& m_engine;
+};
+
 SqliteEngine::SqliteEngine(const QString& path)
 {
     // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database.
@@ -148,7 +194,6 @@ SqliteEngine::SqliteEngine(const QString& path)
         sqlite3_close(m_database);
         throw Failure(message);
     }
-    sqlite3_busy_timeout(m_database, kBusyMilliseconds);
     // SQLite opens any file and takes an empty one for an empty database: only its tables tell an
     // inventory, and without this check every page would show the engine's complaint instead.
     bool inventory = false;
@@ -172,8 +217,9 @@ SqliteEngine::~SqliteEngine()
 
 TableRows SqliteEngine::readTable(const QString& query, int timeoutSeconds)
 {
-    const Prepared statement = prepare(m_database, query);
+    const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
+    const Prepared statement = prepare(m_database, query);
     const int count = sqlite3_column_count(statement.get());
     TableRows table;
     int status = SQLITE_ROW;
@@ -201,9 +247,10 @@ TableRows SqliteEngine::readTable(const QString& query, int timeoutSeconds)
 
 FlatRows SqliteEngine::readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds)
 {
+    const Call call(*this);
+    const Deadline deadline(m_database, timeoutSeconds);
     const Prepared statement = prepare(m_database, query);
     sqlite3_stmt* const prepared = statement.get();
-    const Deadline deadline(m_database, timeoutSeconds);
     const int count = sqlite3_column_count(prepared);
     for (int i = 0; i < count; ++i)
         columnNames << QString::fromUtf8(sqlite3_column_name(prepared, i));
@@ -232,8 +279,9 @@ FlatRows SqliteEngine::readFlat(const QString& query, QStringList& columnNames, 
 
 QVariant SqliteEngine::readValue(const QString& query, int timeoutSeconds)
 {
-    const Prepared statement = prepare(m_database, query);
+    const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
+    const Prepared statement = prepare(m_database, query);
     const int status = sqlite3_step(statement.get());
     if (status == SQLITE_ROW)
         return columnValue(statement.get(), 0);
@@ -245,12 +293,13 @@ QVariant SqliteEngine::readValue(const QString& query, int timeoutSeconds)
 qint64 SqliteEngine::write(const Statement& statement, int timeoutSeconds, QVariant* identity)
 {
     {
+        const Call call(*this);
+        const Deadline deadline(m_database, timeoutSeconds);
         const Prepared prepared = prepare(m_database, statement.text);
         for (qsizetype i = 0; i < statement.values.size(); ++i) {
             if (bind(prepared.get(), int(i + 1), statement.values[i]) != SQLITE_OK)
                 throw Failure(lastError(m_database));
         }
-        const Deadline deadline(m_database, timeoutSeconds);
         int status = SQLITE_ROW;
         while ((status = sqlite3_step(prepared.get())) == SQLITE_ROW) {
         }
@@ -266,6 +315,7 @@ qint64 SqliteEngine::write(const Statement& statement, int timeoutSeconds, QVari
 void SqliteEngine::executeBatch(const QString& batch, int timeoutSeconds)
 {
     // sqlite3_exec runs every statement of the batch, where a prepared statement is the first only.
+    const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
     char* error = nullptr;
     const int status = sqlite3_exec(m_database, batch.toUtf8().constData(), nullptr, nullptr, &error);

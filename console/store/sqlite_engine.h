@@ -31,7 +31,10 @@ public:
     bool inTransaction(int timeoutSeconds) override;
 
 private:
+    class Call;
+
     sqlite3* m_database = nullptr;
+    bool m_inCall = false;
 };
 
 } // namespace orv::console
