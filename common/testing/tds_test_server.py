@@ -81,7 +81,7 @@ output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": t
  "error": number or null, "rows": n or null, "count": n or null}; a rule that delays, stays
 silent or deaf, drops the connection or restarts the server adds
 "answer": "cancelled"|"silent"|"deaf"|"dropped"|"restarted". Rules that hold an answer (silent,
-deaf) also apply to Transaction Manager requests, by their logged texts ("begin", "commit, begin",
+deaf) or drop the connection also apply to Transaction Manager requests, by their logged texts ("begin", "commit, begin",
 "rollback"...).
 """
 

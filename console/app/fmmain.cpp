@@ -30,6 +30,13 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
 {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
+    // Said once the action that made the connection again is over, not in the middle of it.
+    connect(
+        &dmmain.myconnection, &Connection::reestablished, this,
+        [this] {
+            m_showMessage(this, QStringLiteral("The connection to the server was lost and has been made again."));
+        },
+        Qt::QueuedConnection);
     setMinimumSize(500, 400);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);

@@ -21,12 +21,22 @@ QString oneLine(QString text)
 Connection::Connection(QString baseFolder, QObject* parent) : QObject(parent), m_baseFolder(std::move(baseFolder))
 {}
 
-Connection::~Connection() = default;
+Connection::~Connection()
+{
+    close();
+    // The password in it stays no longer than the session.
+    m_connectionString.fill(u'\0');
+}
 
 void Connection::open()
 {
     close();
     m_cancelOpening = false;
+    m_engine = openEngine(&m_cancelOpening);
+}
+
+std::unique_ptr<Engine> Connection::openEngine(const std::atomic_bool* cancel)
+{
     const auto oleDb = m_connectionString.toStdString();
     const auto pairs = database::parseOleDbConnectionString(oleDb);
     if (!pairs)
@@ -48,11 +58,11 @@ void Connection::open()
         throw Failure(QStringLiteral("The connection string names no SQL Server provider."));
     if (failure == odbc::OdbcOpening::Failure::NoSqlServerDriver)
         throw Failure(QStringLiteral("No ODBC driver for SQL Server is installed."));
-    m_engine = std::make_unique<OdbcEngine>(QString::fromStdString(odbc.connectionString),
-                                            odbc.loginTimeoutSeconds.value_or(0), &m_cancelOpening);
+    return std::make_unique<OdbcEngine>(QString::fromStdString(odbc.connectionString),
+                                        odbc.loginTimeoutSeconds.value_or(0), cancel);
 }
 
-void Connection::openEmbedded(const QString& path)
+std::unique_ptr<Engine> Connection::openEmbedded(const QString& path)
 {
     const QFileInfo file(QDir(m_baseFolder), path);
     const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
@@ -64,67 +74,97 @@ void Connection::openEmbedded(const QString& path)
     // Opening would create an empty database in its place, which is never what was meant.
     if (!file.isFile())
         throw Failure(QStringLiteral("The database file %1 does not exist.").arg(shown));
-    m_engine = std::make_unique<SqliteEngine>(file.absoluteFilePath());
+    return std::make_unique<SqliteEngine>(file.absoluteFilePath());
 }
 
 void Connection::close()
 {
     m_engine.reset();
+    m_inRowTransaction = false;
 }
 
-Engine& Connection::engineOrThrow() const
+Engine& Connection::usableEngine()
 {
     if (!m_engine)
         throw Failure(QStringLiteral("The database connection is not open."));
+    if (m_engine->isLost()) {
+        m_engine.reset();
+        m_inRowTransaction = false;
+        m_engine = openEngine(nullptr);
+        Q_EMIT reestablished();
+    }
     return *m_engine;
 }
 
-TableRows Connection::readTable(const QString& query) const
+template <typename Action>
+auto Connection::withReconnection(Action action)
 {
-    return engineOrThrow().readTable(query, m_readTimeout);
+    try {
+        return action(usableEngine());
+    } catch (const Failure& failure) {
+        if (!failure.connectionLost() || failure.outcome() != Failure::Outcome::NotDone || m_inRowTransaction)
+            throw;
+    }
+    return action(usableEngine());
 }
 
-FlatRows Connection::readAll(const QString& query, QStringList& columnNames) const
+TableRows Connection::readTable(const QString& query)
 {
-    return engineOrThrow().readFlat(query, columnNames, m_readTimeout);
+    return withReconnection([&](Engine& engine) { return engine.readTable(query, m_readTimeout); });
 }
 
-QVariant Connection::readValue(const QString& query, int timeoutSeconds) const
+FlatRows Connection::readAll(const QString& query, QStringList& columnNames)
 {
-    return engineOrThrow().readValue(query, timeoutSeconds);
+    return withReconnection([&](Engine& engine) {
+        QStringList names;
+        FlatRows rows = engine.readFlat(query, names, m_readTimeout);
+        columnNames << names;
+        return rows;
+    });
 }
 
-qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVariant* identity) const
+QVariant Connection::readValue(const QString& query, int timeoutSeconds)
 {
-    return engineOrThrow().write(statement, timeoutSeconds, identity);
+    return withReconnection([&](Engine& engine) { return engine.readValue(query, timeoutSeconds); });
 }
 
-void Connection::executeBatch(const QString& batch, int timeoutSeconds) const
+qint64 Connection::write(const Statement& statement, int timeoutSeconds, QVariant* identity)
 {
-    engineOrThrow().executeBatch(batch, timeoutSeconds);
+    return withReconnection([&](Engine& engine) { return engine.write(statement, timeoutSeconds, identity); });
 }
 
-void Connection::begin() const
+void Connection::executeBatch(const QString& batch, int timeoutSeconds)
 {
-    engineOrThrow().begin(m_commandTimeout);
+    withReconnection([&](Engine& engine) { engine.executeBatch(batch, timeoutSeconds); });
 }
 
-void Connection::commit() const
+void Connection::begin()
 {
-    engineOrThrow().commit(m_commandTimeout);
+    withReconnection([&](Engine& engine) { engine.begin(m_commandTimeout); });
+    m_inRowTransaction = true;
 }
 
-void Connection::rollback() const
+void Connection::commit()
 {
-    engineOrThrow().rollback(m_commandTimeout);
+    m_inRowTransaction = false;
+    usableEngine().commit(m_commandTimeout);
 }
 
-bool Connection::inTransaction() const
+void Connection::rollback()
 {
-    return engineOrThrow().inTransaction(m_readTimeout);
+    m_inRowTransaction = false;
+    // A server that lost the connection has rolled its transaction back itself.
+    if (m_engine && m_engine->isLost())
+        return;
+    usableEngine().rollback(m_commandTimeout);
 }
 
-void Connection::endTransaction(bool commit) const
+bool Connection::inTransaction()
+{
+    return withReconnection([&](Engine& engine) { return engine.inTransaction(m_readTimeout); });
+}
+
+void Connection::endTransaction(bool commit)
 {
     // SQL Server commits one level of nested transactions at a time; a rollback ends them all.
     while (inTransaction()) {

@@ -20,7 +20,11 @@ inline constexpr int kReadSeconds = 30;
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is
 // "(embedded)", opens the SQLite file the catalog names. A string that names an ODBC driver or
 // data source itself (Driver=, DSN=) is handed to ODBC as it is. What it runs goes to the engine
-// chosen as it opened.
+// chosen as it opened. A connection the server lost (a restart, a failover, a network cut) is
+// opened again by the next action, with the same settings: a read, and a change found lost before
+// it was sent, are then run again; a change that may have reached the server fails with an
+// outcome not known. The connection string, with the password, is kept here alone, for the
+// session, and wiped when the connection is destroyed.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -57,30 +61,43 @@ public:
 
     // Each of these throws Failure; the reads wait at most the read time-out.
     // Reads a table or query whole, a value per cell, with how each column keeps its text.
-    TableRows readTable(const QString& query) const;
+    TableRows readTable(const QString& query);
     // Reads a query whole into flat rows, the names of its columns into columnNames.
-    FlatRows readAll(const QString& query, QStringList& columnNames) const;
+    FlatRows readAll(const QString& query, QStringList& columnNames);
     // The first value of the query's first row; null when it gives none.
-    QVariant readValue(const QString& query, int timeoutSeconds) const;
+    QVariant readValue(const QString& query, int timeoutSeconds);
     // Runs a statement that changes rows, its values bound by type and its texts as their columns
     // keep them, within timeoutSeconds (0: no limit). Returns the rows it changed; -1 where the
     // database did not say. With identity, also reads the identity the statement's insert assigned.
-    qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity = nullptr) const;
+    qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity = nullptr);
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
     // returns, under the same time limit.
-    void executeBatch(const QString& batch, int timeoutSeconds) const;
-    // The transaction of one row's write, each step within the command time-out.
-    void begin() const;
-    void commit() const;
-    void rollback() const;
+    void executeBatch(const QString& batch, int timeoutSeconds);
+    // The transaction of one row's write, each step within the command time-out. A change made
+    // in it that the lost connection took along was never committed, and may be made again on
+    // the next connection; a commit lost on its way fails with an outcome not known.
+    void begin();
+    void commit();
+    void rollback();
     // Whether a transaction begun by a statement's own text is still open.
-    bool inTransaction() const;
+    bool inTransaction();
     // Commits such a transaction, every level of it, or rolls it back.
-    void endTransaction(bool commit) const;
+    void endTransaction(bool commit);
+
+Q_SIGNALS:
+    // The connection was lost and has been opened again, during the action under way.
+    void reestablished();
 
 private:
-    Engine& engineOrThrow() const;
-    void openEmbedded(const QString& path);
+    // cancel ends a logon at once; without it, the window takes no input while it waits.
+    std::unique_ptr<Engine> openEngine(const std::atomic_bool* cancel);
+    std::unique_ptr<Engine> openEmbedded(const QString& path);
+    // The open engine; a lost one is first replaced by a new connection. Throws Failure.
+    Engine& usableEngine();
+    // Runs action(engine), once more on a new connection when the first found the connection lost
+    // before anything that could change the database was done.
+    template <typename Action>
+    auto withReconnection(Action action);
 
     QString m_baseFolder;
     QString m_connectionString;
@@ -88,6 +105,7 @@ private:
     int m_readTimeout = kReadSeconds;
     std::unique_ptr<Engine> m_engine;
     std::atomic_bool m_cancelOpening = false;
+    bool m_inRowTransaction = false;
 };
 
 // The lines of a message joined on one: a failure often comes as several records (SQL Server's

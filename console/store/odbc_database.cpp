@@ -149,6 +149,24 @@ void OdbcDatabase::rollback()
     throw Failure(message);
 }
 
+void OdbcDatabase::checkReachable(int timeoutSeconds)
+{
+    try {
+        readValue(QStringLiteral("SELECT 1"), timeoutSeconds);
+    } catch (const Failure& failure) {
+        if (!isDead())
+            throw;
+        throw Failure(failure.message(), Failure::Outcome::NotDone, true);
+    }
+}
+
+bool OdbcDatabase::isDead() const
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttrW(m_link.handle(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+           && dead == SQL_CD_TRUE;
+}
+
 bool OdbcDatabase::inTransaction(int timeoutSeconds)
 {
     if (m_dialect == Dialect::SqlServer)

@@ -27,6 +27,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction(int timeoutSeconds);
+    // Proves with a round trip that the connection still reaches the server; a lost one fails as
+    // lost, with nothing sent that could change the database.
+    void checkReachable(int timeoutSeconds);
+    // Whether the driver found the connection lost (a server gone, a network cut).
+    bool isDead() const;
 
 private:
     void setAutocommit(bool on);

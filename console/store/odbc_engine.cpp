@@ -13,6 +13,9 @@ namespace {
 
 const QString kLost = QStringLiteral("The connection to the server was lost.");
 
+// How long a connection may rest before a change is preceded by proof that it still reaches the server.
+constexpr std::chrono::seconds kRestBeforeCheck{1};
+
 std::chrono::milliseconds limitOf(int seconds)
 {
     return std::chrono::seconds(seconds > 0 ? seconds + OdbcEngine::kCancelAnswerSeconds : 0);
@@ -23,12 +26,34 @@ template <typename Result>
 struct Outcome {
     std::optional<Result> value;
     std::exception_ptr failure;
+    bool lost = false;
 };
 
 template <>
 struct Outcome<void> {
     std::exception_ptr failure;
+    bool lost = false;
 };
+
+// The failure of a call that found the connection lost, in words that say what became of it.
+Failure lostFailure(std::exception_ptr failure, Failure::Outcome ifLost)
+{
+    QString reason;
+    Failure::Outcome outcome = ifLost;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure& thrown) {
+        reason = thrown.message();
+        if (thrown.connectionLost())
+            outcome = thrown.outcome();
+    }
+    if (outcome == Failure::Outcome::Unknown)
+        return Failure(QStringLiteral("The connection to the server was lost after the statement was sent, so whether "
+                                      "it was carried out is not known (%1).")
+                           .arg(reason),
+                       outcome, true);
+    return Failure(QStringLiteral("The connection to the server was lost (%1).").arg(reason), outcome, true);
+}
 
 } // namespace
 
@@ -56,6 +81,7 @@ OdbcEngine::OdbcEngine(const QString& odbcConnectionString, int loginTimeoutSeco
     m_database = std::move(*outcome->value);
     m_dialect = m_database->dialect();
     m_codePage = m_database->codePage();
+    m_lastAnswer = std::chrono::steady_clock::now();
 }
 
 // The connection is closed on its own thread, which may still be in a call that was given up.
@@ -66,8 +92,13 @@ OdbcEngine::~OdbcEngine()
                       std::chrono::seconds(kCancelAnswerSeconds));
 }
 
+bool OdbcEngine::needsReachableCheck() const
+{
+    return !m_inTransaction && std::chrono::steady_clock::now() - m_lastAnswer >= kRestBeforeCheck;
+}
+
 template <typename Work>
-auto OdbcEngine::call(int limitSeconds, Work work)
+auto OdbcEngine::call(int limitSeconds, Failure::Outcome ifLost, Work work)
 {
     using Result = std::invoke_result_t<Work, OdbcDatabase&>;
     if (!m_database)
@@ -86,6 +117,7 @@ auto OdbcEngine::call(int limitSeconds, Work work)
                     outcome->value.emplace(work(*database));
             } catch (...) {
                 outcome->failure = std::current_exception();
+                outcome->lost = database->isDead();
             }
         },
         limitOf(limitSeconds));
@@ -93,23 +125,29 @@ auto OdbcEngine::call(int limitSeconds, Work work)
         m_database.reset();
         throw Failure(QStringLiteral("The server did not answer within %1 seconds, nor the cancel that followed: the "
                                      "connection is given up.")
-                          .arg(limitSeconds));
+                          .arg(limitSeconds),
+                      ifLost);
+    }
+    if (outcome->lost) {
+        m_database.reset();
+        throw lostFailure(outcome->failure, ifLost);
     }
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
+    m_lastAnswer = std::chrono::steady_clock::now();
     if constexpr (!std::is_void_v<Result>)
         return std::move(*outcome->value);
 }
 
 TableRows OdbcEngine::readTable(const QString& query, int timeoutSeconds)
 {
-    return call(timeoutSeconds,
+    return call(timeoutSeconds, Failure::Outcome::NotDone,
                 [query, timeoutSeconds](OdbcDatabase& database) { return database.readTable(query, timeoutSeconds); });
 }
 
 FlatRows OdbcEngine::readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds)
 {
-    auto read = call(timeoutSeconds, [query, timeoutSeconds](OdbcDatabase& database) {
+    auto read = call(timeoutSeconds, Failure::Outcome::NotDone, [query, timeoutSeconds](OdbcDatabase& database) {
         QStringList names;
         FlatRows rows = database.readFlat(query, names, timeoutSeconds);
         return std::pair(std::move(rows), std::move(names));
@@ -120,18 +158,24 @@ FlatRows OdbcEngine::readFlat(const QString& query, QStringList& columnNames, in
 
 QVariant OdbcEngine::readValue(const QString& query, int timeoutSeconds)
 {
-    return call(timeoutSeconds,
+    return call(timeoutSeconds, Failure::Outcome::NotDone,
                 [query, timeoutSeconds](OdbcDatabase& database) { return database.readValue(query, timeoutSeconds); });
 }
 
 qint64 OdbcEngine::write(const Statement& statement, int timeoutSeconds, QVariant* identity)
 {
     const bool wanted = identity;
-    const auto written = call(timeoutSeconds, [statement, timeoutSeconds, wanted](OdbcDatabase& database) {
-        QVariant assigned;
-        const qint64 rows = database.write(statement, timeoutSeconds, wanted ? &assigned : nullptr);
-        return std::pair(rows, assigned);
-    });
+    const bool check = needsReachableCheck();
+    // Within a row's transaction, a change the lost connection took with it was never committed.
+    const auto ifLost = m_inTransaction ? Failure::Outcome::NotDone : Failure::Outcome::Unknown;
+    const auto written =
+        call(timeoutSeconds, ifLost, [statement, timeoutSeconds, wanted, check](OdbcDatabase& database) {
+            if (check)
+                database.checkReachable(timeoutSeconds);
+            QVariant assigned;
+            const qint64 rows = database.write(statement, timeoutSeconds, wanted ? &assigned : nullptr);
+            return std::pair(rows, assigned);
+        });
     if (identity)
         *identity = written.second;
     return written.first;
@@ -139,28 +183,36 @@ qint64 OdbcEngine::write(const Statement& statement, int timeoutSeconds, QVarian
 
 void OdbcEngine::executeBatch(const QString& batch, int timeoutSeconds)
 {
-    call(timeoutSeconds,
-         [batch, timeoutSeconds](OdbcDatabase& database) { database.executeBatch(batch, timeoutSeconds); });
+    const bool check = needsReachableCheck();
+    call(timeoutSeconds, Failure::Outcome::Unknown, [batch, timeoutSeconds, check](OdbcDatabase& database) {
+        if (check)
+            database.checkReachable(timeoutSeconds);
+        database.executeBatch(batch, timeoutSeconds);
+    });
 }
 
 void OdbcEngine::begin(int timeoutSeconds)
 {
-    call(timeoutSeconds, [](OdbcDatabase& database) { database.begin(); });
+    call(timeoutSeconds, Failure::Outcome::NotDone, [](OdbcDatabase& database) { database.begin(); });
+    m_inTransaction = true;
 }
 
 void OdbcEngine::commit(int timeoutSeconds)
 {
-    call(timeoutSeconds, [](OdbcDatabase& database) { database.commit(); });
+    m_inTransaction = false;
+    call(timeoutSeconds, Failure::Outcome::Unknown, [](OdbcDatabase& database) { database.commit(); });
 }
 
+// A server that lost the connection rolls its transaction back by itself.
 void OdbcEngine::rollback(int timeoutSeconds)
 {
-    call(timeoutSeconds, [](OdbcDatabase& database) { database.rollback(); });
+    m_inTransaction = false;
+    call(timeoutSeconds, Failure::Outcome::NotDone, [](OdbcDatabase& database) { database.rollback(); });
 }
 
 bool OdbcEngine::inTransaction(int timeoutSeconds)
 {
-    return call(timeoutSeconds,
+    return call(timeoutSeconds, Failure::Outcome::NotDone,
                 [timeoutSeconds](OdbcDatabase& database) { return database.inTransaction(timeoutSeconds); });
 }
 

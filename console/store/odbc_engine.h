@@ -1,8 +1,10 @@
 #pragma once
 
 #include "store/engine.h"
+#include "store/failure.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace orv::console {
@@ -39,12 +41,20 @@ public:
     bool inTransaction(int timeoutSeconds) override;
 
 private:
-    // Runs work(database) on the thread within limitSeconds; gives what it gives or throws what it throws.
+    // Runs work(database) on the thread within limitSeconds; gives what it gives or throws what it
+    // throws. A connection the driver then finds lost is so no more; the failure says so, with
+    // ifLost as what became of the call.
     template <typename Work>
-    auto call(int limitSeconds, Work work);
+    auto call(int limitSeconds, Failure::Outcome ifLost, Work work);
+    // Whether a statement that may change the database is to be preceded by a round trip that
+    // proves the connection: after a pause, since a server restarted meanwhile is found lost only
+    // by the next request, and a lost statement's outcome is not known.
+    bool needsReachableCheck() const;
 
     std::unique_ptr<WorkerThread> m_thread;
     std::shared_ptr<OdbcDatabase> m_database;
+    std::chrono::steady_clock::time_point m_lastAnswer;
+    bool m_inTransaction = false; // a row's write: begun and neither committed nor rolled back
     Dialect m_dialect = Dialect::SqlServer;
     unsigned m_codePage = 0;
 };

@@ -77,7 +77,7 @@ const QString kSeveralRows = QStringLiteral(
 
 } // namespace
 
-RowWriter::RowWriter(const Connection& connection, const SourceDefinition& table, const QList<Field>& fields)
+RowWriter::RowWriter(Connection& connection, const SourceDefinition& table, const QList<Field>& fields)
     : m_connection(connection), m_table(table), m_fields(fields)
 {}
 
@@ -289,6 +289,17 @@ void RowWriter::writeExactlyOneRow(const std::function<Statement(const QList<int
 }
 
 qint64 RowWriter::writeIfOneRow(const Statement& statement) const
+{
+    try {
+        return writeIfOneRowOnce(statement);
+    } catch (const Failure& failure) {
+        if (!failure.connectionLost() || failure.outcome() != Failure::Outcome::NotDone)
+            throw;
+    }
+    return writeIfOneRowOnce(statement);
+}
+
+qint64 RowWriter::writeIfOneRowOnce(const Statement& statement) const
 {
     m_connection.begin();
     qint64 affected = 0;

@@ -429,6 +429,9 @@ class Connection:
                 entry["text"] += ", begin"
         # A rule that names the request's text may hold its answer, as for a statement.
         rule = self.server.rules.match(entry["text"], [])
+        if rule and rule["rule"].get("drop"):
+            self.server.log.write({**entry, "answer": "dropped"})
+            return False
         if rule and self.held(entry, rule["rule"]):
             return not rule["rule"].get("deaf")
         events, messages = [], []

@@ -303,7 +303,7 @@ TEST(EmbeddedLock, ADeletionWaitsForTheLockWithinItsTimeLimit)
 
     // Released after longer than SQLite's usual wait, within the limit.
     module.delcommand.setCommandTimeout(60);
-    QTimer::singleShot(5500, [other] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); });
+    QTimer::singleShot(6000, Qt::PreciseTimer, [other] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); });
     timer.restart();
     EXPECT_EQ(module.delcommand.execute({QStringLiteral("PC1")}), 1);
     EXPECT_GE(timer.elapsed(), 5500);

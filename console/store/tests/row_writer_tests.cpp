@@ -35,10 +35,10 @@ protected:
                              QMetaType::UnknownType, &column});
     }
 
-    RowWriter writer() const { return RowWriter(m_connection, m_table, m_fields); }
+    RowWriter writer() { return RowWriter(m_connection, m_table, m_fields); }
 
     // The actions as the dataset reads them, in the order of their sort order.
-    QList<Row> actions() const
+    QList<Row> actions()
     {
         return m_connection.readTable(QStringLiteral("select * from tsysactions order by sortorder")).rows;
     }

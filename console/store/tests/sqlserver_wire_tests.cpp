@@ -7,6 +7,8 @@
 #include "inventory.h"
 #include "qt_printing.h"
 
+#include "odbc/odbc_link.h"
+#include "odbc/odbc_support.h"
 #include "store/connection_string.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -358,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SilentServer,
 
 // A server that answers neither the statement nor the cancel the driver sends at the limit (which
 // FreeTDS would wait the limit again for), or a transaction request, which FreeTDS would wait for
-// without end: the connection is given up a moment after the limit, and the next action is told so.
+// without end: the connection is given up a moment after the limit, and the next action opens
+// another.
 struct UnansweredCase {
     const char* name;
     const char* rule;
@@ -388,9 +392,11 @@ TEST_P(UnansweredServer, GivesUpOnTheConnectionAtTheLimitNotAtTwiceIt)
     EXPECT_TRUE(message.contains(u"the connection is given up")) << message.toStdString();
     EXPECT_GE(elapsed, kLimit * 1000);
     EXPECT_LT(elapsed, (kLimit + OdbcEngine::kCancelAnswerSeconds + 1) * 1000);
-    timer.restart();
-    EXPECT_EQ(failureOf([&] { module.rstwaittime->refresh(); }), u"The connection to the server was lost.");
-    EXPECT_LT(timer.elapsed(), 1000);
+    // The given-up connection, still open, may hold its transaction's locks: a query of no table.
+    int reestablished = 0;
+    QObject::connect(&module.myconnection, &Connection::reestablished, [&] { ++reestablished; });
+    EXPECT_EQ(module.myconnection.readValue(QStringLiteral("SELECT 1"), kLimit).toInt(), 1);
+    EXPECT_EQ(reestablished, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -438,6 +444,98 @@ TEST_F(OverTheWire, TheWindowHandlesItsEventsAndShowsTheBusyPointerWhileItWaits)
     WorkerThread::setWaitShown({});
     EXPECT_TRUE(handled);
     EXPECT_EQ(shown, (QStringList{"busy", "done"}));
+}
+
+// SQL Server restarting (for patches, a failover) while the console sits open: every connection
+// ends, the server is back a second later, and the console only finds out at its next request.
+class ServerRestart : public OverTheWire {
+protected:
+    void SetUp() override
+    {
+        OverTheWire::SetUp();
+        QObject::connect(&module.myconnection, &Connection::reestablished, [this] { ++reestablished; });
+        server().expect(R"([{"text": "SELECT 'restart'", "restart": 1}])");
+    }
+
+    // Restarts the server from a connection of another program, and waits until it is back.
+    void restart()
+    {
+        orv::odbc::Link other;
+        ASSERT_FALSE(other.connect(QString::fromStdString(server().odbcConnectionString()).toStdU16String(), 5));
+        orv::odbc::executeBatch(other.handle(), u"SELECT 'restart'", 5);
+        QThread::msleep(1500);
+    }
+
+    int reestablished = 0;
+};
+
+TEST_F(ServerRestart, AReadAnEditAScriptAndADeletionWorkAfterwardsOnANewConnection)
+{
+    module.rstwaittime->open();
+    const std::vector<std::pair<const char*, std::function<void()>>> actions{
+        {"refresh", [&] { module.rstwaittime->refresh(); }},
+        {"edit",
+         [&] {
+             module.rstwaittime->edit(0);
+             module.rstwaittime->setValue(u"Waitdays", 3);
+             module.rstwaittime->post();
+         }},
+        {"script",
+         [&] {
+             module.sqlscript.setCommandText(QStringLiteral("UPDATE TsysConfig SET Listenport = 9600"));
+             module.sqlscript.executeBatch();
+         }},
+        {"deletion",
+         [&] {
+             module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+             EXPECT_EQ(module.delcommand.execute({QStringLiteral("PC1")}), 1);
+         }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        restart();
+        reestablished = 0;
+        EXPECT_EQ(failureOf(action), QString()) << server().describeRequests();
+        EXPECT_EQ(reestablished, 1);
+    }
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Waitdays FROM TsysWaittime WHERE CFGname = 'BIOS'")),
+              QStringList{"3"});
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Listenport FROM TsysConfig")), QStringList{"9600"});
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
+}
+
+// The connection cut once the request reached the server: a deletion, a script's batch and a
+// row's commit are reported as of unknown outcome, never as not done; the typed row stays, and
+// the next action works on a new connection.
+TEST_F(OverTheWire, ACutAfterTheStatementReachedTheServerLeavesItsOutcomeUnknown)
+{
+    server().expect(R"([{"match": "^delete from tblComputers", "drop": true, "times": 1},)"
+                    R"( {"text": "UPDATE TsysConfig SET Listenport = 9600", "drop": true, "times": 1},)"
+                    R"( {"text": "commit, begin", "drop": true, "times": 1}])");
+    const auto outcomeOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.message().contains(u"whether it was carried out is not known"))
+                << failure.message().toStdString();
+            return failure.outcome();
+        }
+        ADD_FAILURE() << "no failure";
+        return Failure::Outcome::NotDone;
+    };
+    module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+    EXPECT_EQ(outcomeOf([&] { module.delcommand.execute({QStringLiteral("PC1")}); }), Failure::Outcome::Unknown);
+    module.sqlscript.setCommandText(QStringLiteral("UPDATE TsysConfig SET Listenport = 9600"));
+    EXPECT_EQ(outcomeOf([&] { module.sqlscript.executeBatch(); }), Failure::Outcome::Unknown);
+    auto* waits = module.rstwaittime;
+    waits->open();
+    waits->edit(0);
+    waits->setValue(u"Waitdays", 3);
+    EXPECT_EQ(outcomeOf([&] { waits->post(); }), Failure::Outcome::Unknown);
+    EXPECT_EQ(waits->state(), Dataset::State::Edit);
+    EXPECT_EQ(waits->value(0, u"Waitdays"), 3);
+    waits->cancel();
+    EXPECT_NO_THROW(waits->refresh());
 }
 
 TEST_F(OverTheWire, ATransactionAScriptLeavesOpenIsSeenAndEnded)
