@@ -97,10 +97,15 @@ void TPasswordDlg::btnloginClick()
 
 void TPasswordDlg::setLoggingOn(bool loggingOn)
 {
+    // The focus goes back where it was, so that Enter tries again rather than reaching Cancel.
+    if (loggingOn)
+        m_focusBeforeLogon = focusWidget();
     m_loggingOn = loggingOn;
     for (QWidget* input :
          std::initializer_list<QWidget*>{server, database, useintegrated, username, password, btnlogin})
         input->setEnabled(!loggingOn);
+    if (!loggingOn && m_focusBeforeLogon)
+        m_focusBeforeLogon->setFocus();
 }
 
 void TPasswordDlg::btncloseClick()

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -55,6 +56,7 @@ private:
     SettingsFiles m_settingsFiles;
     ShowMessage m_showMessage;
     bool m_loggingOn = false;
+    QPointer<QWidget> m_focusBeforeLogon;
 };
 
 } // namespace orv::console

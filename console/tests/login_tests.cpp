@@ -236,6 +236,7 @@ TEST_F(Login, CancelEndsALogonTheServerNeverAnswers)
         EXPECT_FALSE(inputDuringTheLogon);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(dialog.server->isEnabled());
+        EXPECT_EQ(dialog.focusWidget(), dialog.btnlogin);
         dialog.btnclose->click();
     });
     EXPECT_FALSE(window);

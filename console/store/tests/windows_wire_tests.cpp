@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,38 @@ TEST(WindowsOverTheWire, AWriteTheServerNeverAnswersEndsAtItsLimit)
     EXPECT_LT(timer.elapsed(), 5900);
     EXPECT_EQ(admins->state(), Dataset::State::Edit);
     EXPECT_EQ(admins->value(0, u"AdminName"), QStringLiteral("bob"));
+}
+
+// The server restarts (a rule of its own, sent from another connection) while the console sits
+// open: its next read and its next edit work on a new connection, which it says once each.
+TEST(WindowsOverTheWire, AfterTheServerRestartsAReadAndAnEditWorkOnANewConnection)
+{
+    const QString server = serverAddress();
+    if (server.isEmpty())
+        GTEST_SKIP() << "no TDS test server: ORV_TDS_PORT_FILE names no file";
+    Tdmmain module(QDir::tempPath());
+    logOn(module, server);
+    int reestablished = 0;
+    QObject::connect(&module.myconnection, &Connection::reestablished, [&] { ++reestablished; });
+    auto* waits = module.rstwaittime;
+    waits->open();
+    const auto restart = [&] {
+        Tdmmain other(QDir::tempPath());
+        logOn(other, server);
+        failureOf([&] { other.myconnection.executeBatch(QStringLiteral("SELECT 'restart'"), 5); });
+        QThread::msleep(2000);
+    };
+
+    restart();
+    EXPECT_EQ(failureOf([&] { waits->refresh(); }), QString());
+    EXPECT_EQ(reestablished, 1);
+    restart();
+    waits->edit(0);
+    waits->setValue(u"Waitdays", 5);
+    EXPECT_EQ(failureOf([&] { waits->post(); }), QString());
+    EXPECT_EQ(reestablished, 2);
+    waits->refresh();
+    EXPECT_EQ(waits->value(0, u"Waitdays").toInt(), 5);
 }
 
 } // namespace
