@@ -53,17 +53,10 @@ QString connectionStringFor(const TdsTestServer& server, const char* password = 
         QString::fromLatin1(password));
 }
 
-// Qt's ODBC driver sets QUOTED_IDENTIFIER itself when it opens, on a scrollable statement of its
-// own that FreeTDS serves through a cursor; the test server refuses that, Qt goes on, and
-// FreeTDS's login has set the option already. Anything else unanswered is ours.
+// Every statement that reaches the server is one the console wrote: anything unanswered is ours.
 std::vector<std::string> ourUnexpectedStatements(const TdsTestServer& server)
 {
-    std::vector<std::string> ours;
-    for (const auto& text : server.unexpectedStatements()) {
-        if (text.find("QUOTED_IDENTIFIER") == std::string::npos)
-            ours.push_back(text);
-    }
-    return ours;
+    return server.unexpectedStatements();
 }
 
 class OverTheWire : public ::testing::Test {
@@ -96,6 +89,24 @@ TEST_F(OverTheWire, LogsOnAsSqlServerAndReadsEveryListWithItsOwnStatementAndNoCu
         EXPECT_NE(server().describeRequests().find(text.toStdString()), std::string::npos) << text.toStdString();
     }
     EXPECT_EQ(ourUnexpectedStatements(server()), std::vector<std::string>()) << server().describeRequests();
+}
+
+// The logon sends the login and the one query the console asks, nothing of a driver's own.
+TEST_F(OverTheWire, TheLogonSendsOnlyTheConsolesOwnQuery)
+{
+    Connection other(inventory.folder());
+    other.setConnectionString(connectionStringFor(server()));
+    const std::size_t before = server().requestLog().size();
+    other.open();
+    std::vector<std::string> requests;
+    const auto log = server().requestLog();
+    for (std::size_t i = before; i < log.size(); ++i)
+        requests.push_back(orv::testing::requestLogField(log[i], "kind") + ": "
+                           + orv::testing::requestLogField(log[i], "text"));
+    ASSERT_EQ(requests.size(), 2u) << server().describeRequests();
+    EXPECT_EQ(requests[0].substr(0, 6), "login:");
+    EXPECT_EQ(requests[1], "batch: SELECT CAST(COLLATIONPROPERTY(CAST(DATABASEPROPERTYEX(DB_NAME(), 'Collation') AS "
+                           "nvarchar(128)), 'CodePage') AS int)");
 }
 
 TEST_F(OverTheWire, AWrongPasswordIsRefusedInTheServersWords)
