@@ -110,6 +110,11 @@ auto Connection::withReconnection(Action action)
 
 TableRows Connection::readTable(const QString& query)
 {
+    return readTable(Statement{query, {}, {}});
+}
+
+TableRows Connection::readTable(const Statement& query)
+{
     return withReconnection([&](Engine& engine) { return engine.readTable(query, m_readTimeout); });
 }
 

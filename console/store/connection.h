@@ -62,6 +62,8 @@ public:
     // Each of these throws Failure; the reads wait at most the read time-out.
     // Reads a table or query whole, a value per cell, with how each column keeps its text.
     TableRows readTable(const QString& query);
+    // The same with values bound to the query's placeholders.
+    TableRows readTable(const Statement& query);
     // Reads a query whole into flat rows, the names of its columns into columnNames.
     FlatRows readAll(const QString& query, QStringList& columnNames);
     // The first value of the query's first row; null when it gives none.

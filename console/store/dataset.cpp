@@ -200,7 +200,17 @@ void Dataset::post()
         return cancel();
     const RowWriter rowWriter = writer();
     rowWriter.check(*m_edit, m_snapshot.rows(), m_editingRow);
-    const bool located = m_edit->isNew() ? rowWriter.insert(*m_edit) : (rowWriter.update(*m_edit), true);
+    bool located = true;
+    try {
+        located = m_edit->isNew() ? rowWriter.insert(*m_edit) : (rowWriter.update(*m_edit), true);
+    } catch (const Failure& failure) {
+        // The row stays as typed, with what the database holds beside the failure; a server that
+        // stopped answering is not asked again within the same action.
+        if (failure.outcome() != Failure::Outcome::Unknown || !failure.connectionLost() || m_edit->isNew())
+            throw;
+        throw Failure(failure.message() + u' ' + rowWriter.heldNow(*m_edit), failure.outcome(),
+                      failure.connectionLost());
+    }
     const int row = m_editingRow;
     m_snapshot.rows()[row] = m_edit->values();
     m_edit.reset();

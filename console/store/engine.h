@@ -34,8 +34,9 @@ public:
     // character or did not say.
     virtual unsigned codePage() const = 0;
 
-    // Reads the whole result of a query, each value as the engine's type for its column.
-    virtual TableRows readTable(const QString& query, int timeoutSeconds) = 0;
+    // Reads the whole result of a query, its values bound as a write's, each value as the
+    // engine's type for its column.
+    virtual TableRows readTable(const Statement& query, int timeoutSeconds) = 0;
     // Reads the whole result of a query into flat rows, the names of its columns into columnNames.
     virtual FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) = 0;
     // The first value of a query's first row; null when it gives none.

@@ -58,10 +58,10 @@ void OdbcDatabase::fail() const
     throw Failure(failureText());
 }
 
-TableRows OdbcDatabase::readTable(const QString& query, int timeoutSeconds)
+TableRows OdbcDatabase::readTable(const Statement& query, int timeoutSeconds)
 {
     OdbcStatement statement(m_link.handle());
-    statement.execute({query, {}, {}}, timeoutSeconds);
+    statement.execute(query, timeoutSeconds);
     TableRows table = readTableRows(statement);
     statement.discardResults();
     return table;

@@ -18,7 +18,7 @@ public:
     Dialect dialect() const { return m_dialect; }
     unsigned codePage() const { return m_codePage; }
 
-    TableRows readTable(const QString& query, int timeoutSeconds);
+    TableRows readTable(const Statement& query, int timeoutSeconds);
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds);
     QVariant readValue(const QString& query, int timeoutSeconds);
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity);

@@ -139,7 +139,7 @@ auto OdbcEngine::call(int limitSeconds, Failure::Outcome ifLost, Work work)
         return std::move(*outcome->value);
 }
 
-TableRows OdbcEngine::readTable(const QString& query, int timeoutSeconds)
+TableRows OdbcEngine::readTable(const Statement& query, int timeoutSeconds)
 {
     return call(timeoutSeconds, Failure::Outcome::NotDone,
                 [query, timeoutSeconds](OdbcDatabase& database) { return database.readTable(query, timeoutSeconds); });

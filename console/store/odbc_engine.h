@@ -30,7 +30,7 @@ public:
     bool isLost() const override { return !m_database; }
     Dialect dialect() const override { return m_dialect; }
     unsigned codePage() const override { return m_codePage; }
-    TableRows readTable(const QString& query, int timeoutSeconds) override;
+    TableRows readTable(const Statement& query, int timeoutSeconds) override;
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) override;
     QVariant readValue(const QString& query, int timeoutSeconds) override;
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity) override;

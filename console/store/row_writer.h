@@ -26,6 +26,9 @@ public:
     // Writes the fields changed, to the row found by its values as read.
     void update(const EditBuffer& row) const;
     void remove(const Row& row) const;
+    // After a change of the row whose outcome is not known: what the database now holds, read
+    // again and said in a sentence.
+    QString heldNow(const EditBuffer& row) const;
 
 private:
     void checkRequiredAndLengths(const Row& row) const;

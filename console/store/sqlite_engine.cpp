@@ -215,11 +215,15 @@ SqliteEngine::~SqliteEngine()
     sqlite3_close(m_database);
 }
 
-TableRows SqliteEngine::readTable(const QString& query, int timeoutSeconds)
+TableRows SqliteEngine::readTable(const Statement& query, int timeoutSeconds)
 {
     const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
-    const Prepared statement = prepare(m_database, query);
+    const Prepared statement = prepare(m_database, query.text);
+    for (qsizetype i = 0; i < query.values.size(); ++i) {
+        if (bind(statement.get(), int(i + 1), query.values[i]) != SQLITE_OK)
+            throw Failure(lastError(m_database));
+    }
     const int count = sqlite3_column_count(statement.get());
     TableRows table;
     int status = SQLITE_ROW;

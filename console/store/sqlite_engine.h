@@ -20,7 +20,7 @@ public:
 
     Dialect dialect() const override { return Dialect::Sqlite; }
     unsigned codePage() const override { return 0; }
-    TableRows readTable(const QString& query, int timeoutSeconds) override;
+    TableRows readTable(const Statement& query, int timeoutSeconds) override;
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) override;
     QVariant readValue(const QString& query, int timeoutSeconds) override;
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity) override;

@@ -542,7 +542,11 @@ TEST_F(OverTheWire, ACutAfterTheStatementReachedTheServerLeavesItsOutcomeUnknown
     waits->open();
     waits->edit(0);
     waits->setValue(u"Waitdays", 3);
-    EXPECT_EQ(outcomeOf([&] { waits->post(); }), Failure::Outcome::Unknown);
+    const QString message = failureOf([&] { waits->post(); });
+    EXPECT_TRUE(message.contains(u"whether it was carried out is not known")) << message.toStdString();
+    // The server dropped the commit, so the transaction went with the connection.
+    EXPECT_TRUE(message.endsWith(u"The database now holds the row as it was read, without the change."))
+        << message.toStdString();
     EXPECT_EQ(waits->state(), Dataset::State::Edit);
     EXPECT_EQ(waits->value(0, u"Waitdays"), 3);
     waits->cancel();
