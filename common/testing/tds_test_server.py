@@ -41,7 +41,8 @@ Each request is answered by the first of:
                                   errors first, then informational messages (class 0 to 10);
      "results": [{...}, {...}]    several result sets, each as above;
      "return_status": n, "delay": seconds (an attention cancels the wait), "silent": true
-     (never answered; only an attention ends it), "drop": true (the connection is closed),
+     (never answered; only an attention ends it), "deaf": true (never answered, the attention
+     neither: only the client's going ends it), "drop": true (the connection is closed),
      "restart": seconds (the server goes away as a stopping SQL Server does: every connection
      closed, the port refusing new ones; it listens on the same port again after that long),
      "login_mode": 1 or 2 (the server comes back from its next restart in Windows authentication
@@ -78,8 +79,10 @@ output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": t
 {"kind": "login"|"batch"|"rpc"|"transaction"|"attention", "text": ..., "rpc": "sp_executesql",
  "params": [{"name": "@P1", "type": "nvarchar(4000)", "value": ...}], "unexpected": bool,
  "error": number or null, "rows": n or null, "count": n or null}; a rule that delays, stays
-silent, drops the connection or restarts the server adds
-"answer": "cancelled"|"silent"|"dropped"|"restarted".
+silent or deaf, drops the connection or restarts the server adds
+"answer": "cancelled"|"silent"|"deaf"|"dropped"|"restarted". Rules that hold an answer (silent,
+deaf) or drop the connection also apply to Transaction Manager requests, by their logged texts ("begin", "commit, begin",
+"rollback"...).
 """
 
 import sys

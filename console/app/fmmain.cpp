@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -30,6 +31,17 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
 {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(QStringLiteral("Orvalis configuration utility"));
+    // Said after the statement that made the connection again, once for the connections made
+    // again until the message is read.
+    connect(&dmmain.myconnection, &Connection::reestablished, this, [this] {
+        if (m_reestablishedToBeSaid)
+            return;
+        m_reestablishedToBeSaid = true;
+        QTimer::singleShot(0, this, [this] {
+            m_showMessage(this, QStringLiteral("The connection to the server was lost and has been made again."));
+            m_reestablishedToBeSaid = false;
+        });
+    });
     setMinimumSize(500, 400);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);

@@ -48,6 +48,7 @@ private:
     ShowMessage m_showMessage;
     QList<Sheet*> m_pages;
     bool m_closeWhenRunEnds = false; // closing was asked for during a run
+    bool m_reestablishedToBeSaid = false;
 };
 
 } // namespace orv::console

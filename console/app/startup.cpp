@@ -2,6 +2,7 @@
 
 #include "app/fmmain.h"
 #include "app/untpassword.h"
+#include "base/busy_cursor.h"
 
 #include <QScreen>
 
@@ -10,6 +11,7 @@ namespace orv::console {
 std::unique_ptr<Tfrmmain> logOn(Tdmmain& dmmain, const SettingsFiles& settingsFiles, const ShowMessage& showMessage,
                                 const ShowMessage& showError)
 {
+    showBusyCursorWhileWaiting();
     {
         TPasswordDlg PasswordDlg(dmmain, settingsFiles, showMessage);
         if (PasswordDlg.exec() != QDialog::Accepted)

@@ -83,11 +83,30 @@ void TPasswordDlg::btnloginClick()
     m_dmmain.myconnection.setConnectionString(
         BuildConnectionString(settings, password->text(), LoadConnectionOptions(m_settingsFiles)));
     m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
-    if (attempt(this, m_showMessage, [&] {
-            m_dmmain.myconnection.open();
-            SaveConnectionSettings(m_settingsFiles, settings);
-        }))
+    setLoggingOn(true);
+    const bool loggedOn = attempt(this, m_showMessage, [&] {
+        struct Done {
+            TPasswordDlg& dialog;
+            ~Done() { dialog.setLoggingOn(false); }
+        } const done{*this};
+        m_dmmain.myconnection.open();
+        SaveConnectionSettings(m_settingsFiles, settings);
+    });
+    if (loggedOn)
         accept();
+}
+
+void TPasswordDlg::setLoggingOn(bool loggingOn)
+{
+    // The focus goes back where it was, so that Enter tries again rather than reaching Cancel.
+    if (loggingOn)
+        m_focusBeforeLogon = focusWidget();
+    m_loggingOn = loggingOn;
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{server, database, useintegrated, username, password, btnlogin})
+        input->setEnabled(!loggingOn);
+    if (!loggingOn && m_focusBeforeLogon)
+        m_focusBeforeLogon->setFocus();
 }
 
 void TPasswordDlg::btncloseClick()
@@ -97,6 +116,8 @@ void TPasswordDlg::btncloseClick()
 
 void TPasswordDlg::reject()
 {
+    if (m_loggingOn)
+        return m_dmmain.myconnection.cancelOpening();
     m_dmmain.myconnection.close();
     QDialog::reject();
 }

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -39,7 +40,8 @@ public:
     QPushButton* btnclose;
 
     // Cancel, Escape and closing the window: a connection left open by an attempt whose settings
-    // could not be saved is closed too.
+    // could not be saved is closed too. During a logon they end the attempt instead, and the
+    // dialog stays.
     void reject() override;
 
 private:
@@ -47,10 +49,14 @@ private:
     void useintegratedPropertiesChange();
     void btnloginClick();
     void btncloseClick();
+    // While a logon is waited for, only Cancel takes input.
+    void setLoggingOn(bool loggingOn);
 
     Tdmmain& m_dmmain;
     SettingsFiles m_settingsFiles;
     ShowMessage m_showMessage;
+    bool m_loggingOn = false;
+    QPointer<QWidget> m_focusBeforeLogon;
 };
 
 } // namespace orv::console

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/worker_thread.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -23,5 +25,16 @@ public:
 private:
     bool m_shown = true;
 };
+
+// Shows the busy pointer whenever the window waits for the database beyond a moment.
+inline void showBusyCursorWhileWaiting()
+{
+    WorkerThread::setWaitShown([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+}
 
 } // namespace orv::console

@@ -3,9 +3,6 @@
 #include "store/connection.h"
 #include "store/failure.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace orv::console {
 
 Command::Command(Connection& connection, QObject* parent)
@@ -14,28 +11,15 @@ Command::Command(Connection& connection, QObject* parent)
 
 int Command::execute(const QVariantList& parameters)
 {
-    return run(parameters).numRowsAffected();
+    // The console's own commands compare with single-byte columns (a computer's name): their texts
+    // go as the database's code page, so that the column's index still finds the row.
+    const QList<TextStorage> storage(parameters.size(), TextStorage::CodePage);
+    return int(m_connection.write({m_text, parameters, storage}, m_timeout));
 }
 
 QVariant Command::selectValue()
 {
-    QSqlQuery query = run({});
-    return query.next() ? query.value(0) : QVariant();
-}
-
-QSqlQuery Command::run(const QVariantList& parameters)
-{
-    if (!m_connection.isOpen())
-        throw Failure(QStringLiteral("The database connection is not open."));
-    QSqlQuery query(m_connection.database());
-    // A scrollable query would be served through a server cursor, which loses the row count.
-    query.setForwardOnly(true);
-    if (!query.prepare(m_text))
-        throw Failure(errorText(query.lastError()));
-    for (const auto& parameter : parameters)
-        query.addBindValue(parameter);
-    m_connection.execute(query, m_timeout);
-    return query;
+    return m_connection.readValue(m_text, m_timeout);
 }
 
 void Command::executeBatch()

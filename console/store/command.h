@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVariantList>
 
-class QSqlQuery;
-
 namespace orv::console {
 
 class Connection;
@@ -36,8 +34,6 @@ public:
     void executeBatch();
 
 private:
-    QSqlQuery run(const QVariantList& parameters);
-
     Connection& m_connection;
     QString m_text;
     int m_timeout;

@@ -1,15 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 
-#include "store/flat_rows.h"
-#include "store/statements.h"
+#include "store/engine.h"
 
-class QSqlError;
-class QSqlField;
-class QSqlQuery;
+#include <atomic>
+#include <memory>
 
 namespace orv::console {
 
@@ -22,7 +19,12 @@ inline constexpr int kReadSeconds = 30;
 // The console's one database connection. It takes the SQL Server OLE DB provider's connection
 // string and opens it through an ODBC driver for SQL Server, or, when the data source is
 // "(embedded)", opens the SQLite file the catalog names. A string that names an ODBC driver or
-// data source itself (Driver=, DSN=) is handed to ODBC as it is.
+// data source itself (Driver=, DSN=) is handed to ODBC as it is. What it runs goes to the engine
+// chosen as it opened. A connection the server lost (a restart, a failover, a network cut) is
+// opened again by the next action, with the same settings: a read, and a change found lost before
+// it was sent, are then run again; a change that may have reached the server fails with an
+// outcome not known. The connection string, with the password, is kept here alone, for the
+// session, and wiped when the connection is destroyed.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -42,56 +44,74 @@ public:
     int readTimeout() const { return m_readTimeout; }
 
     // Throws Failure with the driver's text, or with the console's when the string cannot be used.
+    // A logon to a server waits at most its login time-out; meanwhile the window handles its
+    // events, the user's input among them, so that cancelOpening() can end the attempt.
     void open();
+    // Ends the logon that open() waits for at once; it then fails saying so.
+    void cancelOpening() { m_cancelOpening = true; }
     void close();
-    bool isOpen() const;
+    bool isOpen() const { return bool(m_engine); }
 
-    QSqlDatabase database() const;
-    Dialect dialect() const { return m_dialect; }
+    // The engine the connection opened; nullptr while closed.
+    Engine* engine() const { return m_engine.get(); }
+    Dialect dialect() const { return m_engine ? m_engine->dialect() : Dialect::SqlServer; }
     // The code page in which the database keeps single-byte texts; 0 where it keeps every
     // character (SQLite) or did not say.
-    unsigned codePage() const { return m_codePage; }
-    // How the column a query read keeps text, as the driver reports its type.
-    TextStorage textStorage(const QSqlField& field) const;
+    unsigned codePage() const { return m_engine ? m_engine->codePage() : 0; }
 
-    // Runs a prepared query, stopping it once timeoutSeconds pass (0: no limit). Throws Failure.
-    void execute(QSqlQuery& query, int timeoutSeconds) const;
+    // Each of these throws Failure; the reads wait at most the read time-out.
+    // Reads a table or query whole, a value per cell, with how each column keeps its text.
+    TableRows readTable(const QString& query);
+    // The same with values bound to the query's placeholders.
+    TableRows readTable(const Statement& query);
+    // Reads a query whole into flat rows, the names of its columns into columnNames.
+    FlatRows readAll(const QString& query, QStringList& columnNames);
+    // The first value of the query's first row; null when it gives none.
+    QVariant readValue(const QString& query, int timeoutSeconds);
     // Runs a statement that changes rows, its values bound by type and its texts as their columns
-    // keep them, under the same time limit. Returns the rows it changed; -1 where the database
-    // did not say. With identity, also reads the identity the statement's insert assigned: from
-    // the statement's own result that has columns, else with the dialect's read-back query.
-    // Throws Failure.
-    qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity = nullptr) const;
+    // keep them, within timeoutSeconds (0: no limit). Returns the rows it changed; -1 where the
+    // database did not say. With identity, also reads the identity the statement's insert assigned.
+    qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity = nullptr);
     // Runs a batch of statements exactly as written (no placeholders), discarding what it
-    // returns, under the same time limit. Throws Failure.
-    void executeBatch(const QString& batch, int timeoutSeconds) const;
-    // Whether a transaction begun by a statement's own text is still open. Throws Failure.
-    bool inTransaction() const;
-    // Commits such a transaction, every level of it, or rolls it back. Throws Failure.
-    void endTransaction(bool commit) const;
-    // Runs a query and reads its whole result, the names of its columns into columnNames: on the
-    // embedded engine straight from SQLite, with the values the driver would give; elsewhere
-    // through the driver. Throws Failure.
-    FlatRows readAll(const QString& query, QStringList& columnNames) const;
+    // returns, under the same time limit.
+    void executeBatch(const QString& batch, int timeoutSeconds);
+    // The transaction of one row's write, each step within the command time-out. A change made
+    // in it that the lost connection took along was never committed, and may be made again on
+    // the next connection; a commit lost on its way fails with an outcome not known.
+    void begin();
+    void commit();
+    void rollback();
+    // Whether a transaction begun by a statement's own text is still open.
+    bool inTransaction();
+    // Commits such a transaction, every level of it, or rolls it back.
+    void endTransaction(bool commit);
+
+Q_SIGNALS:
+    // The connection was lost and has been opened again, during the action under way.
+    void reestablished();
 
 private:
-    void openEmbedded(const QString& path);
-    void openOdbc(const QString& odbcConnectionString, int loginTimeoutSeconds);
-    void openWith(const QString& driver, const QString& databaseName, const QString& options);
-    unsigned readCodePage() const;
+    // cancel ends a logon at once; without it, the window takes no input while it waits.
+    std::unique_ptr<Engine> openEngine(const std::atomic_bool* cancel);
+    std::unique_ptr<Engine> openEmbedded(const QString& path);
+    // The open engine; a lost one is first replaced by a new connection. Throws Failure.
+    Engine& usableEngine();
+    // Runs action(engine), once more on a new connection when the first found the connection lost
+    // before anything that could change the database was done.
+    template <typename Action>
+    auto withReconnection(Action action);
 
     QString m_baseFolder;
-    QString m_name;
     QString m_connectionString;
     int m_commandTimeout = kDefaultCommandSeconds;
     int m_readTimeout = kReadSeconds;
-    Dialect m_dialect = Dialect::SqlServer;
-    unsigned m_codePage = 0;
+    std::unique_ptr<Engine> m_engine;
+    std::atomic_bool m_cancelOpening = false;
+    bool m_inRowTransaction = false;
 };
 
-// The database's own words for an error, or the driver's when the database gave none, on one line.
-QString errorText(const QSqlError& error);
-// The lines of a message joined on one.
+// The lines of a message joined on one: a failure often comes as several records (SQL Server's
+// error, then "The statement has been terminated."), which a log or an output line holds all.
 QString oneLine(QString text);
 
 } // namespace orv::console

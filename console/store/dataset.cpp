@@ -3,11 +3,6 @@
 #include "store/connection.h"
 #include "store/failure.h"
 
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 namespace orv::console {
 namespace {
 
@@ -66,37 +61,13 @@ void Dataset::read()
         throw Failure(QStringLiteral("The database connection is not open."));
     if (isReadOnly())
         return readFlat();
-    const QString text = statements().select(m_source);
-    QSqlQuery query(m_connection->database());
-    query.setForwardOnly(true);
-    if (!query.prepare(text))
-        throw Failure(errorText(query.lastError()));
-    m_connection->execute(query, m_connection->readTimeout());
-    const QSqlRecord record = query.record();
-    QList<Field> fields;
-    for (int i = 0; i < record.count(); ++i) {
-        Field field{record.fieldName(i),
-                    true,
-                    false,
-                    m_connection->textStorage(record.field(i)),
-                    record.field(i).metaType().id(),
-                    m_source.column(record.fieldName(i))};
-        field.identity = (field.definition && field.definition->readOnly) || record.field(i).isAutoValue();
+    TableRows table = m_connection->readTable(statements().select(m_source));
+    for (Field& field : table.fields) {
+        field.definition = m_source.column(field.name);
+        field.identity = field.definition && field.definition->readOnly;
         field.written = !field.identity;
-        fields.append(field);
     }
-    QList<Row> rows;
-    const int count = int(fields.size());
-    while (query.next()) {
-        Row row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row.append(query.value(i));
-        rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        throw Failure(errorText(query.lastError()));
-    takeSnapshot({std::move(fields), std::move(rows)});
+    takeSnapshot({std::move(table.fields), std::move(table.rows)});
 }
 
 void Dataset::readFlat()
@@ -229,7 +200,17 @@ void Dataset::post()
         return cancel();
     const RowWriter rowWriter = writer();
     rowWriter.check(*m_edit, m_snapshot.rows(), m_editingRow);
-    const bool located = m_edit->isNew() ? rowWriter.insert(*m_edit) : (rowWriter.update(*m_edit), true);
+    bool located = true;
+    try {
+        located = m_edit->isNew() ? rowWriter.insert(*m_edit) : (rowWriter.update(*m_edit), true);
+    } catch (const Failure& failure) {
+        // The row stays as typed, with what the database holds beside the failure; a server that
+        // stopped answering is not asked again within the same action.
+        if (failure.outcome() != Failure::Outcome::Unknown || !failure.connectionLost() || m_edit->isNew())
+            throw;
+        throw Failure(failure.message() + u' ' + rowWriter.heldNow(*m_edit), failure.outcome(),
+                      failure.connectionLost());
+    }
     const int row = m_editingRow;
     m_snapshot.rows()[row] = m_edit->values();
     m_edit.reset();

@@ -10,14 +10,26 @@ namespace orv::console {
 // or the system's own text, or the console's fixed wording for refused input.
 class Failure : public std::exception {
 public:
-    explicit Failure(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    // What became of the action: not done, or not known, since the connection was lost after
+    // its statement was sent.
+    enum class Outcome { NotDone, Unknown };
+
+    explicit Failure(QString message, Outcome outcome = Outcome::NotDone, bool connectionLost = false)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_outcome(outcome),
+          m_connectionLost(connectionLost)
+    {}
 
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
+    Outcome outcome() const noexcept { return m_outcome; }
+    // Whether the connection to the server was found lost: the next action opens it again.
+    bool connectionLost() const noexcept { return m_connectionLost; }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    Outcome m_outcome;
+    bool m_connectionLost;
 };
 
 } // namespace orv::console

@@ -15,9 +15,13 @@ QVariant nullText()
     return QVariant(QMetaType::fromType<QString>());
 }
 
-QVariant nullInteger()
+QVariant integerOf(qint64 value, QMetaType::Type type)
 {
-    return QVariant(QMetaType::fromType<qlonglong>());
+    switch (type) {
+    case QMetaType::Int: return int(value);
+    case QMetaType::UInt: return uint(value);
+    default: return qlonglong(value);
+    }
 }
 
 // Ranks from 1 up for the distinct keys in their order, equal keys alike.
@@ -145,7 +149,8 @@ struct FlatRows::Builder::Column {
             Values converted;
             converted.reserve(numbers->values.size());
             for (std::size_t i = 0; i < numbers->values.size(); ++i)
-                converted.push_back(numbers->nulls[i] ? nullInteger() : QVariant(qlonglong(numbers->values[i])));
+                converted.push_back(numbers->nulls[i] ? QVariant(QMetaType(numbers->type))
+                                                      : integerOf(numbers->values[i], numbers->type));
             cells = std::move(converted);
         }
         return std::get<Values>(cells);
@@ -163,14 +168,18 @@ struct FlatRows::Builder::Column {
             std::get<Values>(cells).push_back(QVariant());
     }
 
-    void addInteger(qint64 value)
+    void addInteger(qint64 value, QMetaType::Type type)
     {
-        if (std::holds_alternative<std::size_t>(cells) || std::holds_alternative<Integers>(cells)) {
-            Integers& column = integers();
-            column.values.push_back(value);
-            column.nulls.push_back(false);
+        if (std::holds_alternative<std::size_t>(cells)) {
+            integers().type = type;
+        } else if (auto* numbers = std::get_if<Integers>(&cells); numbers && numbers->type != type) {
+            values();
+        }
+        if (auto* numbers = std::get_if<Integers>(&cells)) {
+            numbers->values.push_back(value);
+            numbers->nulls.push_back(false);
         } else {
-            values().push_back(qlonglong(value));
+            values().push_back(integerOf(value, type));
         }
     }
 
@@ -252,12 +261,33 @@ void FlatRows::Builder::appendNull()
 
 void FlatRows::Builder::appendInteger(qint64 value)
 {
-    next().addInteger(value);
+    next().addInteger(value, QMetaType::LongLong);
+}
+
+void FlatRows::Builder::appendInteger(qint64 value, QMetaType::Type type)
+{
+    next().addInteger(value, type);
 }
 
 void FlatRows::Builder::appendUtf8(const char* text, int bytes)
 {
     next().addUtf8(std::string_view(text, std::size_t(bytes)));
+}
+
+// Texts are told apart by their UTF-8 bytes; most are ASCII, which converts byte for byte.
+void FlatRows::Builder::appendUtf16(const char16_t* text, qsizetype units)
+{
+    m_utf8.clear();
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80) {
+            m_utf8.push_back(char(unit));
+            continue;
+        }
+        m_utf8.append(QStringView(text + i, units - i).toUtf8().toStdString());
+        break;
+    }
+    next().addUtf8(m_utf8);
 }
 
 void FlatRows::Builder::append(const QVariant& value)
@@ -268,7 +298,7 @@ void FlatRows::Builder::append(const QVariant& value)
     else if (value.typeId() == QMetaType::QString)
         column.addUtf8(value.toString().toUtf8().toStdString());
     else if (value.typeId() == QMetaType::LongLong)
-        column.addInteger(value.toLongLong());
+        column.addInteger(value.toLongLong(), QMetaType::LongLong);
     else
         column.values().push_back(value);
 }
@@ -308,8 +338,8 @@ QVariant FlatRows::value(int row, int column) const
         return code == kNull ? nullText() : QVariant(texts->distinct.toString(code));
     }
     if (const auto* numbers = std::get_if<Integers>(&cells))
-        return numbers->nulls[std::size_t(row)] ? nullInteger()
-                                                : QVariant(qlonglong(numbers->values[std::size_t(row)]));
+        return numbers->nulls[std::size_t(row)] ? QVariant(QMetaType(numbers->type))
+                                                : integerOf(numbers->values[std::size_t(row)], numbers->type);
     return std::get<Values>(cells)[std::size_t(row)];
 }
 

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -39,8 +40,12 @@ public:
 
         void appendNull();
         void appendInteger(qint64 value);
+        // A whole number that reads back as the given type (QMetaType::Int, UInt, LongLong...).
+        void appendInteger(qint64 value, QMetaType::Type type);
         // UTF-8, as SQLite hands it over.
         void appendUtf8(const char* text, int bytes);
+        // UTF-16, as ODBC hands it over.
+        void appendUtf16(const char16_t* text, qsizetype units);
         void append(const QVariant& value);
         FlatRows finish();
 
@@ -50,6 +55,7 @@ public:
 
         std::vector<Column> m_columns;
         std::size_t m_next = 0;
+        std::string m_utf8; // a UTF-16 text being appended, converted
     };
 
     int rowCount() const { return m_rowCount; }
@@ -66,6 +72,7 @@ private:
     struct Integers {
         std::vector<qint64> values;
         std::vector<bool> nulls;
+        QMetaType::Type type = QMetaType::LongLong; // what a value reads back as
     };
     using Values = std::vector<QVariant>;
     using Column = std::variant<Texts, Integers, Values>;

@@ -33,9 +33,12 @@ public:
     // one, else text; null when there is no row.
     QVariant firstValue();
 
-private:
+    // For reading the current result (OdbcRows).
+    void* handle() const { return m_handle; }
+    // Throws Failure with what the driver reports on the statement.
     [[noreturn]] void fail() const;
 
+private:
     void* m_handle = nullptr;
 };
 

@@ -6,7 +6,6 @@
 #include "text/code_page.h"
 
 #include <QLocale>
-#include <QSqlError>
 
 #include <limits>
 
@@ -79,7 +78,7 @@ const QString kSeveralRows = QStringLiteral(
 
 } // namespace
 
-RowWriter::RowWriter(const Connection& connection, const SourceDefinition& table, const QList<Field>& fields)
+RowWriter::RowWriter(Connection& connection, const SourceDefinition& table, const QList<Field>& fields)
     : m_connection(connection), m_table(table), m_fields(fields)
 {}
 
@@ -263,6 +262,38 @@ void RowWriter::remove(const Row& row) const
         locatingFields());
 }
 
+QString RowWriter::heldNow(const EditBuffer& row) const
+{
+    const QList<int> located = locatingFields();
+    const auto alike = [](const QVariant& left, const QVariant& right) {
+        return left.isNull() == right.isNull() && left.toString() == right.toString();
+    };
+    const auto holds = [&](const Row& stored, const Row& expected) {
+        for (int i = 0; i < int(m_fields.size()); ++i) {
+            if (row.isChanged(i) && !alike(stored[i], expected[i]))
+                return false;
+        }
+        return true;
+    };
+    try {
+        // Found by its key as read; a row told apart by every value, by the values of either.
+        const bool byEveryValue = located.size() == m_fields.size();
+        QList<Row> found =
+            m_connection.readTable(statements().selectWhere(m_table, values(row.values(), located))).rows;
+        if (!byEveryValue || found.isEmpty())
+            found = m_connection.readTable(statements().selectWhere(m_table, values(row.original(), located))).rows;
+        if (found.size() != 1)
+            return QStringLiteral("The database no longer holds the row as it was read.");
+        if (holds(found.first(), row.values()))
+            return QStringLiteral("The database now holds the change.");
+        if (holds(found.first(), row.original()))
+            return QStringLiteral("The database now holds the row as it was read, without the change.");
+        return QStringLiteral("The database now holds other values for the row: refresh the list to see them.");
+    } catch (const Failure& failure) {
+        return QStringLiteral("What the database now holds could not be read (%1).").arg(failure.message());
+    }
+}
+
 QList<ColumnValue> RowWriter::values(const Row& row, const QList<int>& fields) const
 {
     QList<ColumnValue> values;
@@ -292,22 +323,34 @@ void RowWriter::writeExactlyOneRow(const std::function<Statement(const QList<int
 
 qint64 RowWriter::writeIfOneRow(const Statement& statement) const
 {
-    QSqlDatabase database = m_connection.database();
-    if (!database.transaction())
-        throw Failure(errorText(database.lastError()));
+    try {
+        return writeIfOneRowOnce(statement);
+    } catch (const Failure& failure) {
+        if (!failure.connectionLost() || failure.outcome() != Failure::Outcome::NotDone)
+            throw;
+    }
+    return writeIfOneRowOnce(statement);
+}
+
+qint64 RowWriter::writeIfOneRowOnce(const Statement& statement) const
+{
+    m_connection.begin();
     qint64 affected = 0;
     try {
         affected = m_connection.write(statement, m_connection.commandTimeout());
         if (affected == 1) {
-            if (!database.commit())
-                throw Failure(errorText(database.lastError()));
+            m_connection.commit();
             return affected;
         }
     } catch (const Failure&) {
-        database.rollback();
+        try {
+            m_connection.rollback();
+        } catch (const Failure&) {
+            // The write's own failure is what the administrator needs to see.
+        }
         throw;
     }
-    database.rollback();
+    m_connection.rollback();
     return affected;
 }
 

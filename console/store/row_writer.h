@@ -14,7 +14,7 @@ class Connection;
 // kept only when it reached exactly the row meant. Failures throw Failure.
 class RowWriter {
 public:
-    RowWriter(const Connection& connection, const SourceDefinition& table, const QList<Field>& fields);
+    RowWriter(Connection& connection, const SourceDefinition& table, const QList<Field>& fields);
 
     // Refuses, naming the field, what the table must not be given: no value where one is
     // required, a text beyond its column's size or code page, a number its column does not hold,
@@ -26,6 +26,9 @@ public:
     // Writes the fields changed, to the row found by its values as read.
     void update(const EditBuffer& row) const;
     void remove(const Row& row) const;
+    // After a change of the row whose outcome is not known: what the database now holds, read
+    // again and said in a sentence.
+    QString heldNow(const EditBuffer& row) const;
 
 private:
     void checkRequiredAndLengths(const Row& row) const;
@@ -40,11 +43,13 @@ private:
     void writeExactlyOneRow(const std::function<Statement(const QList<int>& located)>& statementFor,
                             const QList<int>& located) const;
     // Runs the statement in a transaction kept only when it changed exactly one row; the rows
-    // it changed.
+    // it changed. A connection lost before the commit took the change along: it is made again on
+    // the next one.
     qint64 writeIfOneRow(const Statement& statement) const;
+    qint64 writeIfOneRowOnce(const Statement& statement) const;
     const StatementBuilder& statements() const;
 
-    const Connection& m_connection;
+    Connection& m_connection;
     const SourceDefinition& m_table;
     const QList<Field>& m_fields;
 };

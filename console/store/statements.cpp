@@ -130,6 +130,13 @@ Statement StatementBuilder::update(const QString& table, const QList<ColumnValue
     return statement;
 }
 
+Statement StatementBuilder::selectWhere(const SourceDefinition& table, const QList<ColumnValue>& terms) const
+{
+    Statement statement;
+    statement.text = select(table) + QStringLiteral(" WHERE ") + condition(terms, statement);
+    return statement;
+}
+
 Statement StatementBuilder::remove(const QString& table, const QList<ColumnValue>& terms) const
 {
     Statement statement;

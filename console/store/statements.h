@@ -53,6 +53,8 @@ public:
     Statement update(const QString& table, const QList<ColumnValue>& assignments,
                      const QList<ColumnValue>& condition) const;
     Statement remove(const QString& table, const QList<ColumnValue>& condition) const;
+    // The whole read of a table, narrowed to the rows the condition finds.
+    Statement selectWhere(const SourceDefinition& table, const QList<ColumnValue>& condition) const;
 
 protected:
     static Statement plainInsert(const QString& table, const QList<ColumnValue>& values);

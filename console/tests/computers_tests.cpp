@@ -22,7 +22,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -171,8 +170,8 @@ private:
 void lookDuringEachDeletion(Tdmmain& module, std::function<void()>& look)
 {
     testing::lookFromStatements(module.myconnection, look);
-    QSqlQuery trigger(module.myconnection.database());
-    ASSERT_TRUE(trigger.exec("CREATE TEMP TRIGGER looking BEFORE DELETE ON tblComputers BEGIN SELECT look(); END"));
+    ASSERT_NO_THROW(module.myconnection.executeBatch(
+        QStringLiteral("CREATE TEMP TRIGGER looking BEFORE DELETE ON tblComputers BEGIN SELECT look(); END"), 0));
 }
 
 TEST_F(Computers, TheLogNamesTheComputerWhoseStatementRuns)

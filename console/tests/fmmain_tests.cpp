@@ -82,6 +82,22 @@ TEST_F(MainWindow, OpensWaitTimesAtCreationAndComputersWhenShown)
                                  "Database scripts", "Domains"}));
 }
 
+// Connections made again during one action, or while the message waits to be read, are said once,
+// after the statement that made them.
+TEST_F(MainWindow, AConnectionMadeAgainIsSaidOnceAfterTheAction)
+{
+    show();
+    messages.clear();
+    Q_EMIT module.myconnection.reestablished();
+    Q_EMIT module.myconnection.reestablished();
+    EXPECT_EQ(messages, QStringList());
+    QApplication::processEvents();
+    EXPECT_EQ(messages, QStringList{"The connection to the server was lost and has been made again."});
+    Q_EMIT module.myconnection.reestablished();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.size(), 2);
+}
+
 TEST_F(MainWindow, EveryTabCarriesAPictureOfItsOwn)
 {
     show();

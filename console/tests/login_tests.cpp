@@ -15,9 +15,14 @@
 #include "testing/tds_test_server.h"
 #endif
 
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_test_server.h"
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -208,6 +213,43 @@ TEST_F(Login, CancelAfterAFailureWritesNothingAndShowsNoWindow)
     EXPECT_FALSE(QFile::exists(files.user));
     EXPECT_FALSE(module.myconnection.isOpen());
 }
+
+#ifdef ORV_TDS_WIRE
+// A server that accepts the connection and never answers: during the logon the dialog takes only
+// Cancel, which ends the attempt at once and says so; the dialog stays for another attempt.
+TEST_F(Login, CancelEndsALogonTheServerNeverAnswers)
+{
+    orv::testing::TdsServerOptions options;
+    options.silent = true;
+    const orv::testing::TdsTestServer server(options);
+    qint64 waited = -1;
+    const auto window = logOnAs([&](TPasswordDlg& dialog) {
+        QTest::keyClicks(dialog.server, QString::fromStdString(server.address()));
+        QTest::keyClicks(dialog.database, QStringLiteral("orvalis"));
+        QTest::keyClicks(dialog.username, QStringLiteral("sa"));
+        QTest::keyClicks(dialog.password, QStringLiteral("pw"));
+        bool inputDuringTheLogon = true;
+        QTimer::singleShot(300, &dialog, [&] {
+            inputDuringTheLogon = dialog.server->isEnabled() || dialog.btnlogin->isEnabled();
+            QTest::mouseClick(dialog.btnclose, Qt::LeftButton);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(dialog.btnlogin, Qt::LeftButton);
+        waited = timer.elapsed();
+        EXPECT_FALSE(inputDuringTheLogon);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.server->isEnabled());
+        EXPECT_EQ(dialog.focusWidget(), dialog.btnlogin);
+        dialog.btnclose->click();
+    });
+    EXPECT_FALSE(window);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The logon was cancelled.")});
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 3000);
+    EXPECT_FALSE(QFile::exists(files.program));
+}
+#endif
 
 TEST_F(Login, IntegratedSettingsLogOnWithEnterAndKeepTheUsername)
 {

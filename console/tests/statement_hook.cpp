@@ -2,9 +2,9 @@
 
 #include "pages/long_run.h"
 #include "store/connection.h"
+#include "store/sqlite_engine.h"
 
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -15,7 +15,7 @@ namespace orv::console::testing {
 
 void lookFromStatements(const Connection& connection, std::function<void()>& look)
 {
-    auto* const handle = *static_cast<sqlite3* const*>(connection.database().driver()->handle().constData());
+    auto* const handle = dynamic_cast<SqliteEngine&>(*connection.engine()).handle();
     sqlite3_create_function(
         handle, "look", 0, SQLITE_UTF8, &look,
         [](sqlite3_context* context, int, sqlite3_value**) {

@@ -83,7 +83,7 @@ class Rules:
         if not isinstance(rule, dict) or ("text" in rule) == ("match" in rule):
             raise ValueError(f"a rule needs either text or match: {json.dumps(rule)}")
         known = {"text", "match", "params", "times", "columns", "rows", "count", "errors", "infos", "delay", "silent",
-                 "drop", "restart", "return_status", "results", "login_mode"}
+                 "deaf", "drop", "restart", "return_status", "results", "login_mode"}
         unknown = set(rule) - known
         if unknown:
             raise ValueError(f"unknown rule fields {sorted(unknown)}: {json.dumps(rule)}")
@@ -418,18 +418,29 @@ class Connection:
         request = reader.u16()
         names = {5: "begin", 7: "commit", 8: "rollback"}
         entry = {"kind": "transaction", "text": names.get(request, f"request {request}"), "error": None}
+        renew = False
+        if request == 5:
+            reader.u8()
+            reader.b_varchar()
+        elif request in (7, 8):
+            reader.b_varchar()
+            renew = bool((reader.u8() if not reader.at_end() else 0) & 0x01)  # and begin a new one
+            if renew:
+                entry["text"] += ", begin"
+        # A rule that names the request's text may hold its answer, as for a statement.
+        rule = self.server.rules.match(entry["text"], [])
+        if rule and rule["rule"].get("drop"):
+            self.server.log.write({**entry, "answer": "dropped"})
+            return False
+        if rule and self.held(entry, rule["rule"]):
+            return not rule["rule"].get("deaf")
         events, messages = [], []
         try:
             if request == 5:
-                reader.u8()
-                reader.b_varchar()
                 events = self.session.begin()
             elif request in (7, 8):
-                reader.b_varchar()
-                flags = reader.u8() if not reader.at_end() else 0
                 events = self.session.commit() if request == 7 else self.session.rollback()
-                if flags & 0x01:  # and begin a new one
-                    entry["text"] += ", begin"
+                if renew:
                     events += self.session.begin()
             else:
                 raise engine.SqlError(50000, 16, 1, f"Transaction manager request {request} is not supported by "
@@ -440,6 +451,19 @@ class Connection:
         self.server.log.write(entry)
         self.send(self.tokens([engine.Result(messages=messages, events=events)], rpc=False))
         return True
+
+    def held(self, entry, answer):
+        """Keeps the request unanswered as the rule says: True when it did. Silent: until an
+        attention. Deaf: the attention too, until the client goes."""
+        if answer.get("deaf"):
+            self.server.log.write({**entry, "answer": "deaf"})
+            self.closed.wait()
+            return True
+        if answer.get("silent"):
+            self.server.log.write({**entry, "answer": "silent"})
+            self.wait()
+            return True
+        return False
 
     def rpc(self, reader):
         length = reader.u16()
@@ -536,10 +560,8 @@ class Connection:
                 self.server.log.write({**entry, "answer": "restarted"})
                 self.server.restart(answer["restart"], self)
                 return False
-            if answer.get("silent"):
-                self.server.log.write({**entry, "answer": "silent"})
-                self.wait()
-                return True
+            if self.held(entry, answer):
+                return not answer.get("deaf")
             if answer.get("delay") and not self.wait(answer["delay"]):
                 self.server.log.write({**entry, "answer": "cancelled"})
                 return True
@@ -561,7 +583,16 @@ class Connection:
         entry.update(error=errors[0] if errors else None, rows=sum(len(r.rows) for r in sets) if sets else None,
                      count=sum(counts) if counts else None)
         self.server.log.write(entry)
-        self.send(self.tokens(results, rpc, output, return_status))
+        if rule and not output:
+            # A rule's answer is the same every time: encoded once, so that a long one is sent at
+            # the client's pace, not this server's.
+            encoded = rule.setdefault("encoded", {})
+            key = (rpc, self.minor, return_status)
+            if key not in encoded:
+                encoded[key] = self.tokens(results, rpc, output, return_status)
+            self.send(encoded[key])
+        else:
+            self.send(self.tokens(results, rpc, output, return_status))
         return True
 
     def tokens(self, results, rpc, output=(), return_status=None):

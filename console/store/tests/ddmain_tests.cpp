@@ -8,10 +8,13 @@
 #include "store/failure.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace orv::console {
 namespace {
@@ -298,15 +301,45 @@ TEST(ClosedConnection, RefusesStatementsAndBatchesWithTheSameWords)
     EXPECT_EQ(failureOf([&] { module.sqlscript.executeBatch(); }), notOpen);
 }
 
+// Another program holding the embedded inventory locked: a deletion waits for the lock as long
+// as its own time limit (not SQLite's usual few seconds), the window handling its events meanwhile,
+// and then gives up in SQLite's words.
+TEST(EmbeddedLock, ADeletionWaitsForTheLockWithinItsTimeLimit)
+{
+    const Inventory inventory("INSERT INTO tblComputers (Computername) VALUES ('PC1'), ('PC2');");
+    Tdmmain module(inventory.folder());
+    module.myconnection.setConnectionString(
+        BuildConnectionString({QStringLiteral("(embedded)"), inventory.path(), {}, true}, {}));
+    module.myconnection.open();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(inventory.path().toUtf8().constData(), &other), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(other, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+
+    module.delcommand.setCommandTimeout(1);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(failureOf([&] { module.delcommand.execute({QStringLiteral("PC1")}); }), u"database is locked");
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 3000);
+
+    // Released after longer than SQLite's usual wait, within the limit.
+    module.delcommand.setCommandTimeout(60);
+    QTimer::singleShot(6000, Qt::PreciseTimer, [other] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); });
+    timer.restart();
+    EXPECT_EQ(module.delcommand.execute({QStringLiteral("PC1")}), 1);
+    EXPECT_GE(timer.elapsed(), 5500);
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
+}
+
 // Drivers hand over an error as several records, one a line: a log line or output line holds all.
 TEST(ErrorText, JoinsTheRecordsOfAnErrorOnOneLine)
 {
-    const QSqlError error(
-        QStringLiteral("driver"),
-        QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n"),
-        QSqlError::StatementError);
-    EXPECT_EQ(errorText(error), u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
-    EXPECT_EQ(errorText(QSqlError(QStringLiteral("only the driver's\nwords"), {})), u"only the driver's words");
+    EXPECT_EQ(
+        oneLine(QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n")),
+        u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
+    EXPECT_EQ(oneLine(QStringLiteral("only the driver's\nwords")), u"only the driver's words");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store/flat_rows.h"
 #include "store/sort_key.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -33,6 +34,25 @@ protected:
         connection.open();
     }
 
+    // Qt's own driver for the same database, which gives the values the console has always shown.
+    QSqlDatabase driverDatabase()
+    {
+        QSqlDatabase database;
+        if (GetParam() == Engine::Embedded) {
+            database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDriverConnection);
+            database.setDatabaseName(inventory.path());
+        } else {
+            database = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), kDriverConnection);
+            database.setDatabaseName(inventory.connectionString(GetParam()));
+        }
+        database.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        EXPECT_TRUE(database.open());
+        return database;
+    }
+
+    ~ReadAll() override { QSqlDatabase::removeDatabase(kDriverConnection); }
+
+    static inline const QString kDriverConnection = QStringLiteral("reference");
     testing::Inventory inventory{kValues};
     Connection connection{inventory.folder()};
 };
@@ -44,7 +64,7 @@ TEST_P(ReadAll, GivesTheValuesTheDriverGives)
     QStringList names;
     const FlatRows rows = connection.readAll(query, names);
 
-    QSqlQuery driver(connection.database());
+    QSqlQuery driver(driverDatabase());
     ASSERT_TRUE(driver.exec(query));
     QStringList driverNames;
     for (int i = 0; i < driver.record().count(); ++i)

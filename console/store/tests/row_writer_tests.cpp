@@ -9,9 +9,6 @@
 #include "store/edit_buffer.h"
 #include "store/row_writer.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include <gtest/gtest.h>
 
 namespace orv::console {
@@ -38,21 +35,12 @@ protected:
                              QMetaType::UnknownType, &column});
     }
 
-    RowWriter writer() const { return RowWriter(m_connection, m_table, m_fields); }
+    RowWriter writer() { return RowWriter(m_connection, m_table, m_fields); }
 
     // The actions as the dataset reads them, in the order of their sort order.
-    QList<Row> actions() const
+    QList<Row> actions()
     {
-        QList<Row> rows;
-        QSqlQuery read(m_connection.database());
-        EXPECT_TRUE(read.exec(QStringLiteral("select * from tsysactions order by sortorder")));
-        while (read.next()) {
-            Row row;
-            for (int i = 0; i < read.record().count(); ++i)
-                row.append(read.value(i));
-            rows.append(row);
-        }
-        return rows;
+        return m_connection.readTable(QStringLiteral("select * from tsysactions order by sortorder")).rows;
     }
 
     Inventory m_inventory{"INSERT INTO tsysactions (Description, Action, sortorder) VALUES"
@@ -126,8 +114,8 @@ TEST_F(RowWriterTest, AnUpdateWritesTheChangedFieldsToTheRowAsReadOnly)
     EXPECT_EQ(actions(), expected);
 
     // Read before another program changed the row: not found, nothing overwritten.
-    QSqlQuery(m_connection.database())
-        .exec(QStringLiteral("update tsysactions set Description = 'Theirs' where sortorder = 2000"));
+    m_connection.executeBatch(QStringLiteral("update tsysactions set Description = 'Theirs' where sortorder = 2000"),
+                              0);
     EditBuffer stale(before[1]);
     stale.setValue(0, QStringLiteral("Mine"));
     EXPECT_TRUE(failureOf([&] { writer().update(stale); }).startsWith(QStringLiteral("The row could not be found")));
@@ -137,8 +125,8 @@ TEST_F(RowWriterTest, AnUpdateWritesTheChangedFieldsToTheRowAsReadOnly)
 TEST_F(RowWriterTest, RowsAlikeInEveryValueAreNeitherChangedNorDeleted)
 {
     use(u"tsysactions");
-    QSqlQuery(m_connection.database())
-        .exec(QStringLiteral("insert into tsysactions select * from tsysactions where sortorder = 2000"));
+    m_connection.executeBatch(
+        QStringLiteral("insert into tsysactions select * from tsysactions where sortorder = 2000"), 0);
     const QList<Row> before = actions();
     EditBuffer row(before[1]);
     row.setValue(0, QStringLiteral("Changed"));

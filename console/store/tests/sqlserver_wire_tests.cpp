@@ -7,16 +7,22 @@
 #include "inventory.h"
 #include "qt_printing.h"
 
+#include "odbc/odbc_link.h"
+#include "odbc/odbc_support.h"
 #include "store/connection_string.h"
 #include "store/catalogue.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
+#include "store/odbc_engine.h"
+#include "store/worker_thread.h"
 #include "testing/tds_request_log.h"
 #include "testing/tds_test_server.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,17 +53,10 @@ QString connectionStringFor(const TdsTestServer& server, const char* password = 
         QString::fromLatin1(password));
 }
 
-// Qt's ODBC driver sets QUOTED_IDENTIFIER itself when it opens, on a scrollable statement of its
-// own that FreeTDS serves through a cursor; the test server refuses that, Qt goes on, and
-// FreeTDS's login has set the option already. Anything else unanswered is ours.
+// Every statement that reaches the server is one the console wrote: anything unanswered is ours.
 std::vector<std::string> ourUnexpectedStatements(const TdsTestServer& server)
 {
-    std::vector<std::string> ours;
-    for (const auto& text : server.unexpectedStatements()) {
-        if (text.find("QUOTED_IDENTIFIER") == std::string::npos)
-            ours.push_back(text);
-    }
-    return ours;
+    return server.unexpectedStatements();
 }
 
 class OverTheWire : public ::testing::Test {
@@ -90,6 +89,24 @@ TEST_F(OverTheWire, LogsOnAsSqlServerAndReadsEveryListWithItsOwnStatementAndNoCu
         EXPECT_NE(server().describeRequests().find(text.toStdString()), std::string::npos) << text.toStdString();
     }
     EXPECT_EQ(ourUnexpectedStatements(server()), std::vector<std::string>()) << server().describeRequests();
+}
+
+// The logon sends the login and the one query the console asks, nothing of a driver's own.
+TEST_F(OverTheWire, TheLogonSendsOnlyTheConsolesOwnQuery)
+{
+    Connection other(inventory.folder());
+    other.setConnectionString(connectionStringFor(server()));
+    const std::size_t before = server().requestLog().size();
+    other.open();
+    std::vector<std::string> requests;
+    const auto log = server().requestLog();
+    for (std::size_t i = before; i < log.size(); ++i)
+        requests.push_back(orv::testing::requestLogField(log[i], "kind") + ": "
+                           + orv::testing::requestLogField(log[i], "text"));
+    ASSERT_EQ(requests.size(), 2u) << server().describeRequests();
+    EXPECT_EQ(requests[0].substr(0, 6), "login:");
+    EXPECT_EQ(requests[1], "batch: SELECT CAST(COLLATIONPROPERTY(CAST(DATABASEPROPERTYEX(DB_NAME(), 'Collation') AS "
+                           "nvarchar(128)), 'CodePage') AS int)");
 }
 
 TEST_F(OverTheWire, AWrongPasswordIsRefusedInTheServersWords)
@@ -352,6 +369,189 @@ INSTANTIATE_TEST_SUITE_P(Table, SilentServer,
                                                           module.sqlscript.executeBatch();
                                                       }}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A server that answers neither the statement nor the cancel the driver sends at the limit (which
+// FreeTDS would wait the limit again for), or a transaction request, which FreeTDS would wait for
+// without end: the connection is given up a moment after the limit, and the next action opens
+// another.
+struct UnansweredCase {
+    const char* name;
+    const char* rule;
+    std::function<void(Tdmmain& module, Inventory& inventory)> act;
+};
+
+class UnansweredServer : public OverTheWire, public ::testing::WithParamInterface<UnansweredCase> {};
+
+void changeAWaitTime(Tdmmain& module, Inventory&)
+{
+    module.rstwaittime->edit(0);
+    module.rstwaittime->setValue(u"Waitdays", 3);
+    module.rstwaittime->post();
+}
+
+TEST_P(UnansweredServer, GivesUpOnTheConnectionAtTheLimitNotAtTwiceIt)
+{
+    constexpr int kLimit = 4;
+    module.myconnection.setCommandTimeout(kLimit);
+    module.myconnection.setReadTimeout(kLimit);
+    module.rstwaittime->open();
+    server().expect(std::string("[") + GetParam().rule + "]");
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = failureOf([&] { GetParam().act(module, inventory); });
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_TRUE(message.contains(u"the connection is given up")) << message.toStdString();
+    EXPECT_GE(elapsed, kLimit * 1000);
+    EXPECT_LT(elapsed, (kLimit + OdbcEngine::kCancelAnswerSeconds + 1) * 1000);
+    // The given-up connection, still open, may hold its transaction's locks: a query of no table.
+    int reestablished = 0;
+    QObject::connect(&module.myconnection, &Connection::reestablished, [&] { ++reestablished; });
+    EXPECT_EQ(module.myconnection.readValue(QStringLiteral("SELECT 1"), kLimit).toInt(), 1);
+    EXPECT_EQ(reestablished, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnansweredServer,
+    ::testing::Values(
+        UnansweredCase{"Read", R"({"match": "FROM \\[tblsafeguids\\]", "deaf": true})",
+                       [](Tdmmain& module, Inventory&) { module.rstapprovedguids->open(); }},
+        UnansweredCase{"Write", R"({"match": "^UPDATE \\[TsysWaittime\\]", "deaf": true})", changeAWaitTime},
+        UnansweredCase{"ComputerDeletion", R"({"match": "delete from tblComputers", "deaf": true})",
+                       [](Tdmmain& module, Inventory&) {
+                           module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+                           module.delcommand.setCommandTimeout(4);
+                           module.delcommand.execute({QStringLiteral("PC1")});
+                       }},
+        UnansweredCase{"ScriptBatch", R"({"match": "Listenport = 1", "deaf": true})",
+                       [](Tdmmain& module, Inventory&) {
+                           module.sqlscript.setCommandText(QStringLiteral("UPDATE TsysConfig SET Listenport = 1"));
+                           module.sqlscript.setCommandTimeout(4);
+                           module.sqlscript.executeBatch();
+                       }},
+        UnansweredCase{"Begin", R"({"text": "begin", "silent": true})", changeAWaitTime},
+        UnansweredCase{"Commit", R"({"text": "commit, begin", "silent": true})", changeAWaitTime},
+        // The row is gone, so the change is rolled back.
+        UnansweredCase{"Rollback", R"({"match": "^rollback", "silent": true})",
+                       [](Tdmmain& module, Inventory& inventory) {
+                           inventory.execute("DELETE FROM TsysWaittime");
+                           changeAWaitTime(module, inventory);
+                       }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The window keeps handling its events while it waits (its repaints among them), with the busy
+// pointer shown, and a quick answer shows no busy pointer at all.
+TEST_F(OverTheWire, TheWindowHandlesItsEventsAndShowsTheBusyPointerWhileItWaits)
+{
+    QStringList shown;
+    WorkerThread::setWaitShown([&](bool waiting) { shown << QString::fromUtf16(waiting ? u"busy" : u"done"); });
+    module.rstwaittime->open();
+    EXPECT_EQ(shown, QStringList());
+
+    module.myconnection.setReadTimeout(2);
+    server().expect(R"([{"match": "FROM \\[tblsafeguids\\]", "silent": true, "times": 1}])");
+    bool handled = false;
+    QTimer::singleShot(500, [&] { handled = true; });
+    EXPECT_FALSE(failureOf([&] { module.rstapprovedguids->open(); }).isEmpty());
+    WorkerThread::setWaitShown({});
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(shown, (QStringList{"busy", "done"}));
+}
+
+// SQL Server restarting (for patches, a failover) while the console sits open: every connection
+// ends, the server is back a second later, and the console only finds out at its next request.
+class ServerRestart : public OverTheWire {
+protected:
+    void SetUp() override
+    {
+        OverTheWire::SetUp();
+        QObject::connect(&module.myconnection, &Connection::reestablished, [this] { ++reestablished; });
+        server().expect(R"([{"text": "SELECT 'restart'", "restart": 1}])");
+    }
+
+    // Restarts the server from a connection of another program, and waits until it is back.
+    void restart()
+    {
+        orv::odbc::Link other;
+        ASSERT_FALSE(other.connect(QString::fromStdString(server().odbcConnectionString()).toStdU16String(), 5));
+        orv::odbc::executeBatch(other.handle(), u"SELECT 'restart'", 5);
+        QThread::msleep(1500);
+    }
+
+    int reestablished = 0;
+};
+
+TEST_F(ServerRestart, AReadAnEditAScriptAndADeletionWorkAfterwardsOnANewConnection)
+{
+    module.rstwaittime->open();
+    const std::vector<std::pair<const char*, std::function<void()>>> actions{
+        {"refresh", [&] { module.rstwaittime->refresh(); }},
+        {"edit",
+         [&] {
+             module.rstwaittime->edit(0);
+             module.rstwaittime->setValue(u"Waitdays", 3);
+             module.rstwaittime->post();
+         }},
+        {"script",
+         [&] {
+             module.sqlscript.setCommandText(QStringLiteral("UPDATE TsysConfig SET Listenport = 9600"));
+             module.sqlscript.executeBatch();
+         }},
+        {"deletion",
+         [&] {
+             module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+             EXPECT_EQ(module.delcommand.execute({QStringLiteral("PC1")}), 1);
+         }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        restart();
+        reestablished = 0;
+        EXPECT_EQ(failureOf(action), QString()) << server().describeRequests();
+        EXPECT_EQ(reestablished, 1);
+    }
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Waitdays FROM TsysWaittime WHERE CFGname = 'BIOS'")),
+              QStringList{"3"});
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Listenport FROM TsysConfig")), QStringList{"9600"});
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
+}
+
+// The connection cut once the request reached the server: a deletion, a script's batch and a
+// row's commit are reported as of unknown outcome, never as not done; the typed row stays, and
+// the next action works on a new connection.
+TEST_F(OverTheWire, ACutAfterTheStatementReachedTheServerLeavesItsOutcomeUnknown)
+{
+    server().expect(R"([{"match": "^delete from tblComputers", "drop": true, "times": 1},)"
+                    R"( {"text": "UPDATE TsysConfig SET Listenport = 9600", "drop": true, "times": 1},)"
+                    R"( {"text": "commit, begin", "drop": true, "times": 1}])");
+    const auto outcomeOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Failure& failure) {
+            EXPECT_TRUE(failure.message().contains(u"whether it was carried out is not known"))
+                << failure.message().toStdString();
+            return failure.outcome();
+        }
+        ADD_FAILURE() << "no failure";
+        return Failure::Outcome::NotDone;
+    };
+    module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+    EXPECT_EQ(outcomeOf([&] { module.delcommand.execute({QStringLiteral("PC1")}); }), Failure::Outcome::Unknown);
+    module.sqlscript.setCommandText(QStringLiteral("UPDATE TsysConfig SET Listenport = 9600"));
+    EXPECT_EQ(outcomeOf([&] { module.sqlscript.executeBatch(); }), Failure::Outcome::Unknown);
+    auto* waits = module.rstwaittime;
+    waits->open();
+    waits->edit(0);
+    waits->setValue(u"Waitdays", 3);
+    const QString message = failureOf([&] { waits->post(); });
+    EXPECT_TRUE(message.contains(u"whether it was carried out is not known")) << message.toStdString();
+    // The server dropped the commit, so the transaction went with the connection.
+    EXPECT_TRUE(message.endsWith(u"The database now holds the row as it was read, without the change."))
+        << message.toStdString();
+    EXPECT_EQ(waits->state(), Dataset::State::Edit);
+    EXPECT_EQ(waits->value(0, u"Waitdays"), 3);
+    waits->cancel();
+    EXPECT_NO_THROW(waits->refresh());
+}
 
 TEST_F(OverTheWire, ATransactionAScriptLeavesOpenIsSeenAndEnded)
 {

@@ -10,7 +10,9 @@
 #include "store/failure.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,17 +23,29 @@ namespace {
 
 using testing::failureOf;
 
-TEST(WindowsOverTheWire, LogsOnEditsInsertsWithItsIdentityAndShowsARefusal)
+// The test server the test command started; empty when there is none.
+QString serverAddress()
 {
     QFile portFile(qEnvironmentVariable("ORV_TDS_PORT_FILE"));
     if (!portFile.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no TDS test server: ORV_TDS_PORT_FILE names no file";
-    const QString server = QStringLiteral("127.0.0.1,") + QString::fromLatin1(portFile.readAll().trimmed());
+        return {};
+    return QStringLiteral("127.0.0.1,") + QString::fromLatin1(portFile.readAll().trimmed());
+}
 
-    Tdmmain module(QDir::tempPath());
+void logOn(Tdmmain& module, const QString& server)
+{
     module.myconnection.setConnectionString(BuildConnectionString(
         {server, QStringLiteral("orvalis"), QStringLiteral("sa"), false}, QStringLiteral("Orvalis-Test-1")));
     ASSERT_NO_THROW(module.myconnection.open());
+}
+
+TEST(WindowsOverTheWire, LogsOnEditsInsertsWithItsIdentityAndShowsARefusal)
+{
+    const QString server = serverAddress();
+    if (server.isEmpty())
+        GTEST_SKIP() << "no TDS test server: ORV_TDS_PORT_FILE names no file";
+    Tdmmain module(QDir::tempPath());
+    logOn(module, server);
     EXPECT_EQ(module.myconnection.dialect(), Dialect::SqlServer);
     EXPECT_EQ(module.myconnection.codePage(), 1252u);
 
@@ -69,6 +83,63 @@ TEST(WindowsOverTheWire, LogsOnEditsInsertsWithItsIdentityAndShowsARefusal)
     EXPECT_TRUE(message.contains(u"Violation of PRIMARY KEY constraint")) << message.toStdString();
     EXPECT_TRUE(message.contains(u"The statement has been terminated.")) << message.toStdString();
     EXPECT_EQ(guids->state(), Dataset::State::Insert);
+}
+
+// The server's rules leave every change of tsysadmins unanswered, the cancel that follows it too:
+// the write gives up on the connection a moment after its limit, not at twice it.
+TEST(WindowsOverTheWire, AWriteTheServerNeverAnswersEndsAtItsLimit)
+{
+    const QString server = serverAddress();
+    if (server.isEmpty())
+        GTEST_SKIP() << "no TDS test server: ORV_TDS_PORT_FILE names no file";
+    Tdmmain module(QDir::tempPath());
+    logOn(module, server);
+    module.myconnection.setCommandTimeout(3);
+    auto* admins = module.rstadmins;
+    admins->open();
+    ASSERT_EQ(admins->rowCount(), 1);
+    admins->edit(0);
+    admins->setValue(u"AdminName", QStringLiteral("bob"));
+    QElapsedTimer timer;
+    timer.start();
+    const QString message = failureOf([&] { admins->post(); });
+    EXPECT_TRUE(message.contains(u"the connection is given up")) << message.toStdString();
+    EXPECT_GE(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 5900);
+    EXPECT_EQ(admins->state(), Dataset::State::Edit);
+    EXPECT_EQ(admins->value(0, u"AdminName"), QStringLiteral("bob"));
+}
+
+// The server restarts (a rule of its own, sent from another connection) while the console sits
+// open: its next read and its next edit work on a new connection, which it says once each.
+TEST(WindowsOverTheWire, AfterTheServerRestartsAReadAndAnEditWorkOnANewConnection)
+{
+    const QString server = serverAddress();
+    if (server.isEmpty())
+        GTEST_SKIP() << "no TDS test server: ORV_TDS_PORT_FILE names no file";
+    Tdmmain module(QDir::tempPath());
+    logOn(module, server);
+    int reestablished = 0;
+    QObject::connect(&module.myconnection, &Connection::reestablished, [&] { ++reestablished; });
+    auto* waits = module.rstwaittime;
+    waits->open();
+    const auto restart = [&] {
+        Tdmmain other(QDir::tempPath());
+        logOn(other, server);
+        failureOf([&] { other.myconnection.executeBatch(QStringLiteral("SELECT 'restart'"), 5); });
+        QThread::msleep(2000);
+    };
+
+    restart();
+    EXPECT_EQ(failureOf([&] { waits->refresh(); }), QString());
+    EXPECT_EQ(reestablished, 1);
+    restart();
+    waits->edit(0);
+    waits->setValue(u"Waitdays", 5);
+    EXPECT_EQ(failureOf([&] { waits->post(); }), QString());
+    EXPECT_EQ(reestablished, 2);
+    waits->refresh();
+    EXPECT_EQ(waits->value(0, u"Waitdays").toInt(), 5);
 }
 
 } // namespace

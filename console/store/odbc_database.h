@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/engine.h"
+
+#include "odbc/odbc_link.h"
+
+namespace orv::console {
+
+// A database reached through an ODBC driver on a connection of the console's own: every
+// statement is one the console wrote, runs as a default result set within its time limit, and
+// the transaction of a row's write is the connection's own. Its calls block; OdbcEngine runs
+// them where the window need not wait.
+class OdbcDatabase {
+public:
+    // Connects; throws Failure with the driver's words.
+    OdbcDatabase(const QString& odbcConnectionString, int loginTimeoutSeconds);
+
+    Dialect dialect() const { return m_dialect; }
+    unsigned codePage() const { return m_codePage; }
+
+    TableRows readTable(const Statement& query, int timeoutSeconds);
+    FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds);
+    QVariant readValue(const QString& query, int timeoutSeconds);
+    qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity);
+    void executeBatch(const QString& batch, int timeoutSeconds);
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction(int timeoutSeconds);
+    // Proves with a round trip that the connection still reaches the server; a lost one fails as
+    // lost, with nothing sent that could change the database.
+    void checkReachable(int timeoutSeconds);
+    // Whether the driver found the connection lost (a server gone, a network cut).
+    bool isDead() const;
+
+private:
+    void setAutocommit(bool on);
+    // What the driver reports on the connection, on one line.
+    QString failureText() const;
+    [[noreturn]] void fail() const;
+
+    orv::odbc::Link m_link;
+    Dialect m_dialect = Dialect::SqlServer;
+    unsigned m_codePage = 0;
+};
+
+} // namespace orv::console

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/engine.h"
+
+namespace orv::console {
+
+class OdbcStatement;
+
+// Reads the current result of a statement that ran: every row, each value as Qt's ODBC
+// conventions give it (whole numbers as int, uint or qlonglong, decimals as exact text, dates as
+// QDate, QTime and QDateTime, a NULL text or decimal as an invalid value), and each column's text
+// storage by its SQL type. Throws Failure.
+TableRows readTableRows(OdbcStatement& statement);
+
+// Reads the current result into flat rows, fetched in blocks into bound columns: whole numbers
+// as above, texts, decimals and dates as text (dates as yyyy-MM-dd hh:mm:ss, with milliseconds
+// where they are not 0), binary values as bytes. Throws Failure.
+FlatRows readFlatRows(OdbcStatement& statement, QStringList& columnNames);
+
+} // namespace orv::console
