@@ -42,6 +42,10 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
             m_reestablishedToBeSaid = false;
         });
     });
+    // Said after the action that found it, which goes on unrecorded.
+    connect(&dmmain.myconnection, &Connection::changesNotRecorded, this, [this](const QString& message) {
+        QTimer::singleShot(0, this, [this, message] { m_showMessage(this, message); });
+    });
     setMinimumSize(500, 400);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);

@@ -74,6 +74,7 @@ void ScriptRunner::JvXPButton3Click()
     if (path.isEmpty())
         return;
     m_scriptFolder = QFileInfo(path).absolutePath();
+    m_scriptFile = QFileInfo(path).fileName();
     QFile file(path);
     txtscriptoutput->clear();
     if (!file.open(QIODevice::ReadOnly)) {
@@ -100,10 +101,15 @@ void ScriptRunner::JvXPButton2Click()
     QStringList outcome;
     QStringList ending;
     bool sent = false;
+    qsizetype batchesRan = 0;
+    qsizetype batchCount = 0;
+    m_batchesFailed = 0;
+    const QString script = txtscript->script();
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
-        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->script().split(u'\n'));
+        const QList<ScriptBatch> batches = cutIntoBatches(script.split(u'\n'));
+        batchCount = batches.size();
         for (qsizetype done = 0; done < batches.size(); ++done) {
             if (m_run->due()) {
                 txtscriptoutput->addLines(std::exchange(outcome, {}), true);
@@ -116,13 +122,30 @@ void ScriptRunner::JvXPButton2Click()
             }
             sent = sent || !batches[done].nul;
             outcome.append(runBatch(batches[done], goLineSeconds));
+            batchesRan = done + 1;
         }
         txtscriptoutput->addLines(outcome, true);
         txtscriptoutput->addLines(ending, false);
+        if (ending.isEmpty())
+            ending << (m_batchesFailed == 0 ? QStringLiteral("Completed")
+                                            : QStringLiteral("Completed, %1 batches failed").arg(m_batchesFailed));
     }
-    txtscriptoutput->addLines(endOpenTransaction(), false);
-    if (sent)
-        Q_EMIT ran();
+    const QStringList transaction = endOpenTransaction();
+    txtscriptoutput->addLines(transaction, false);
+    if (!sent)
+        return;
+    recordRun(change_text::scriptRun(m_scriptFile, script, batchesRan, batchCount,
+                                     (ending + transaction).join(QStringLiteral(". "))));
+    Q_EMIT ran();
+}
+
+void ScriptRunner::recordRun(const ChangeRecord& run)
+{
+    try {
+        m_sqlscript.connection().changeRecorder().record(run);
+    } catch (const Failure& failure) {
+        txtscriptoutput->addLines({QStringLiteral("The run could not be recorded: ") + failure.message()}, false);
+    }
 }
 
 QStringList ScriptRunner::endOpenTransaction()
@@ -159,6 +182,7 @@ QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds)
         m_sqlscript.executeBatch();
         return QStringLiteral("Command completed successfully");
     } catch (const Failure& failure) {
+        ++m_batchesFailed;
         return failure.message();
     }
 }

@@ -41,6 +41,12 @@ ColumnDefinition locked(ColumnDefinition definition)
     return definition;
 }
 
+ColumnDefinition secret(ColumnDefinition definition)
+{
+    definition.secret = true;
+    return definition;
+}
+
 ColumnDefinition between(qint64 minimum, qint64 maximum, ColumnDefinition definition)
 {
     definition.minimum = minimum;
@@ -136,7 +142,7 @@ QList<SourceDefinition> makeCatalogue()
         // Entries are made only through the credentials dialog, which stores the password encrypted.
         table("tsysDomainPasswords",
               {required(locked(column("Domain", Text, 300))), locked(column("Username", Text, 510)),
-               locked(column("Password", WideText, 500))},
+               secret(locked(column("Password", WideText, 500)))},
               "Domain"),
         table("tsysreports", {required(column("Reporttitle")), required(column("Reportquery"))}, "Reportquery"),
         reportList("Tsysreporthomepage"),

@@ -33,6 +33,7 @@ void Connection::open()
     close();
     m_cancelOpening = false;
     m_engine = openEngine(&m_cancelOpening);
+    m_changeRecorder.reset();
 }
 
 std::unique_ptr<Engine> Connection::openEngine(const std::atomic_bool* cancel)
