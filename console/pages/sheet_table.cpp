@@ -1,6 +1,7 @@
 #include "pages/sheet_table.h"
 
 #include "base/sheet.h"
+#include "pages/change_record.h"
 #include "pages/declare.h"
 #include "pages/licences.h"
 #include "pages/list_sheet.h"
@@ -179,7 +180,9 @@ std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain)
                list("pgallowedguids", "Allowed GUIDS", picture::allowedGuids, dmmain.dsapprovedguids,
                     editableList({column("guid", "Guid")})),
                list("pgvendorsupport", "Vendor support", picture::vendorSupport, dmmain.dsassetlinks,
-                    editableList({column("Vendor"), column("Assetlink")}))}),
+                    editableList({column("Vendor"), column("Assetlink")})),
+               list("pgchangerecord", "Change record", picture::changeRecord, dmmain.dschangerecord,
+                    changeRecordGrid())}),
         group(
             "tbscanoptions", "Scan options", picture::scanOptions,
             {list("pgwaittime", "Item wait time", picture::waitTime, dmmain.dsrstwaittime, itemWaitTime()),

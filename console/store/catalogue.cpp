@@ -155,6 +155,13 @@ QList<SourceDefinition> makeCatalogue()
                locked(column("softwareVersion", Text, 50)), between(0, kNoMaximum, column("Nrlicenses", Number, 18)),
                column("Priceperlicense", Money)},
               "LicenseidID"),
+        // The record of the console's changes: only ever added to, by the console's writes themselves.
+        fixedRows(table("TsysChangeRecord",
+                        {computed("RecordID", Number, 18), required(computed("ChangedUTC", DateTime, 0)),
+                         computed("Login", WideText, 300), computed("WindowsAccount", WideText, 300),
+                         required(computed("Tablename", Text, 100)), required(computed("Action", Text, 30)),
+                         computed("Rowkey", WideText, 0), computed("Changes", WideText, 0)},
+                        "RecordID")),
         table("tblOsLicenses",
               {identity("OSLicenseidID", 10), locked(column("OS", Text, 850)),
                between(0, kNoMaximum, column("Nrlicenses", Number, 18)), column("Priceperlicense", Money)},

@@ -89,6 +89,10 @@ public:
     Dataset* rstdonotscan = dataset("rstdonotscan", u"TsysDonotscan");
     DataSource* DSDonotscan = source("DSDonotscan", rstdonotscan);
 
+    // Read only: nothing in the console changes or deletes a record.
+    Dataset* rstchangerecord = dataset("rstchangerecord", kChangeRecordTable);
+    DataSource* dschangerecord = readOnlySource("dschangerecord", rstchangerecord);
+
     Command delcommand{myconnection};
     Command sqlscript{myconnection};
 
