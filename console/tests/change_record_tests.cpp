@@ -1,0 +1,137 @@
+// The change record as a person makes it: each change typed on a sheet leaves one record with the
+// row's values before and after, a refused one none; the record's own sheet changes nothing.
+
+#include "qt_printing.h"
+#include "sheets.h"
+#include "window_parts.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
+
+namespace orv::console {
+namespace {
+
+using testing::Engine;
+using testing::Sheets;
+
+const QString kRecords =
+    QStringLiteral("SELECT Action, Tablename, Rowkey, Changes FROM TsysChangeRecord ORDER BY RecordID");
+
+struct RecordCase {
+    const char* name;
+    const char* sheet;
+    const char* grid;
+    std::function<void(DataGrid* grid)> act;
+    QStringList records;
+    bool refused = false;
+};
+
+// clang-format off
+const RecordCase kCases[] = {
+    {"ACellTypedIsRecordedBeforeAndAfter", "pgadmins", "dsadmins",
+     [](DataGrid* grid) {
+         Sheets::click(grid, Sheets::rowOf(grid, "Domain", "ALPHA"), "Administrator account");
+         Sheets::typeKeys(QStringLiteral("carl"));
+         Sheets::press(Qt::Key_Enter);
+         Sheets::click(grid, Sheets::rowOf(grid, "Domain", "ZETA"), "Domain");
+     },
+     {u"Changed|tsysadmins|ID = \"2\"|AdminName: \"ann\" → \"carl\""_qs}},
+    {"ANumberTypedIsRecordedBeforeAndAfter", "pgwaittime", "dsrstwaittime",
+     [](DataGrid* grid) {
+         const int bios = Sheets::rowOf(grid, "Scanned item", "BIOS");
+         Sheets::type(Sheets::openEditor(grid, bios, "Scan every X days"), "14");
+         grid->view()->setCurrentIndex(Sheets::cell(grid, 1 - bios, "Scan every X days"));
+     },
+     {u"Changed|TsysWaittime|CFGname = \"BIOS\"|Waitdays: \"7\" → \"14\""_qs}},
+    {"ANewRowTypedIsRecordedWithItsValues", "pgdonotscan", "DSDonotscan",
+     [](DataGrid* grid) {
+         Sheets::click(grid, 0, "Computer name (netbios name)");
+         Sheets::typeKeys(QStringLiteral("PC-X"));
+         Sheets::press(Qt::Key_Enter);
+     },
+     {u"Added|TsysDonotscan|Computername = \"PC-X\"|Computername: → \"PC-X\""_qs}},
+    {"ADeletedRowIsRecordedWithItsValues", "pgdonotscan", "DSDonotscan",
+     [](DataGrid* grid) {
+         grid->view()->selectRow(Sheets::rowOf(grid, "Computer name (netbios name)", "LAB1"));
+         const testing::NextQuestion yes(Qt::Key_Y);
+         grid->view()->setFocus();
+         QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+     },
+     {u"Deleted|TsysDonotscan|Computername = \"LAB1\"|Computername: \"LAB1\""_qs}},
+    {"ARefusedRowLeavesNoRecord", "pgdonotscan", "DSDonotscan",
+     [](DataGrid* grid) {
+         Sheets::click(grid, 0, "Computer name (netbios name)");
+         Sheets::typeKeys(QStringLiteral("pc1"));
+         Sheets::press(Qt::Key_Enter);
+         Sheets::press(Qt::Key_Escape);
+         Sheets::press(Qt::Key_Escape);
+     },
+     {}, true},
+};
+// clang-format on
+
+class RecordedInput : public Sheets, public ::testing::WithParamInterface<std::tuple<RecordCase, Engine>> {
+protected:
+    RecordedInput() : Sheets(std::get<1>(GetParam())) {}
+};
+
+TEST_P(RecordedInput, LeavesOneRecordPerRowChanged)
+{
+    const RecordCase& scenario = std::get<0>(GetParam());
+    DataGrid* grid = show(scenario.sheet, scenario.grid);
+    ASSERT_TRUE(grid);
+    scenario.act(grid);
+    QApplication::processEvents();
+    EXPECT_EQ(inventory.rows(kRecords), scenario.records);
+    EXPECT_EQ(messages.isEmpty(), !scenario.refused) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, RecordedInput,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(testing::engines())),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) + "_"
+                                    + testing::engineName(std::get<1>(param.param));
+                         });
+
+class ChangeRecordSheet : public Sheets, public ::testing::WithParamInterface<Engine> {
+protected:
+    ChangeRecordSheet() : Sheets(GetParam()) {}
+};
+
+// Newest first; typing, F2, Delete and Ctrl+Delete on it change no record.
+TEST_P(ChangeRecordSheet, ShowsTheNewestFirstAndTakesNoChange)
+{
+    for (const int days : {3, 4}) {
+        module.rstwaittime->edit(0);
+        module.rstwaittime->setValue(u"Waitdays", days);
+        module.rstwaittime->post();
+    }
+    const QStringList stored = inventory.rows(kRecords);
+    ASSERT_EQ(stored.size(), 2);
+    DataGrid* grid = show("pgchangerecord", "dschangerecord");
+    ASSERT_TRUE(grid);
+    module.rstchangerecord->refresh();
+    ASSERT_EQ(grid->model().rowCount(), 2);
+    EXPECT_TRUE(cell(grid, 0, "Before and after").data().toString().endsWith(u"→ \"4\""));
+    EXPECT_TRUE(cell(grid, 1, "Before and after").data().toString().endsWith(u"→ \"3\""));
+
+    click(grid, 0, "Action");
+    typeKeys(QStringLiteral("x"));
+    press(Qt::Key_F2);
+    typeKeys(QStringLiteral("y"));
+    press(Qt::Key_Enter);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->button(NavigatorButton::Insert) || grid->button(NavigatorButton::Delete));
+    EXPECT_EQ(inventory.rows(kRecords), stored);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChangeRecordSheet, ::testing::ValuesIn(testing::engines()),
+                         [](const auto& param) { return std::string(testing::engineName(param.param)); });
+
+} // namespace
+} // namespace orv::console
