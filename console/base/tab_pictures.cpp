@@ -90,6 +90,18 @@ void changeRecord(QPainter& painter)
     painter.drawPolygon(pen);
 }
 
+// A page with its corner folded and an arrow in and out: the configuration as a file.
+void configurationFile(QPainter& painter)
+{
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(
+        QPolygonF({QPointF(3.5, 1.5), QPointF(9.5, 1.5), QPointF(12.5, 4.5), QPointF(12.5, 14.5), QPointF(3.5, 14.5)}));
+    painter.drawPolyline(QPolygonF({QPointF(9.5, 1.5), QPointF(9.5, 4.5), QPointF(12.5, 4.5)}));
+    painter.setBrush(kBlue);
+    painter.drawPolygon(QPolygonF({QPointF(5, 8), QPointF(8, 8), QPointF(8, 6), QPointF(11, 9.5), QPointF(8, 13),
+                                   QPointF(8, 11), QPointF(5, 11)}));
+}
+
 // Three connected computers: a network of domains.
 void domains(QPainter& painter)
 {

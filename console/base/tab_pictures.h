@@ -22,6 +22,7 @@ void configuration(QPainter& painter);
 void scanOptions(QPainter& painter);
 void scripts(QPainter& painter);
 void changeRecord(QPainter& painter);
+void configurationFile(QPainter& painter);
 void domains(QPainter& painter);
 
 void allReports(QPainter& painter);

@@ -158,9 +158,9 @@ TEST_F(ConfigurationFile, ABadFileNamesItsLineAndChangesNothing)
     };
     const QStringList before = everyTable(configured);
     for (const auto& [text, message] : cases) {
+        const QString file = QString::fromUtf8(text);
         const QString refusal = failureOf([&] {
-            applyConfiguration(source, compareConfiguration(readConfiguration(source, true),
-                                                            parseConfiguration(QString::fromUtf8(text))));
+            applyConfiguration(source, compareConfiguration(readConfiguration(source, true), parseConfiguration(file)));
         });
         EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(message))) << text << "\n" << refusal.toStdString();
     }
