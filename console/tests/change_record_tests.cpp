@@ -5,7 +5,13 @@
 #include "sheets.h"
 #include "window_parts.h"
 
+#include "pages/scriptrunner.h"
+
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -132,6 +138,32 @@ TEST_P(ChangeRecordSheet, ShowsTheNewestFirstAndTakesNoChange)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChangeRecordSheet, ::testing::ValuesIn(testing::engines()),
                          [](const auto& param) { return std::string(testing::engineName(param.param)); });
+
+// A script's run: the file it was loaded from, a digest of the text run, its batches and how the
+// run ended; a script typed has no file.
+TEST(ScriptRecord, NamesTheFileTheDigestTheBatchesAndTheEnding)
+{
+    testing::Inventory inventory;
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(inventory.connectionString());
+    module.myconnection.open();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cleanup.sql"));
+    const QByteArray script = "DELETE FROM TsysDonotscan\nGO\nINSERT INTO missing VALUES (1)\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
+                      [&path](QFileDialog&) { return path; }};
+    page.show();
+    QTest::mouseClick(page.JvXPButton3, Qt::LeftButton);
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Action, Tablename, Rowkey, Changes FROM TsysChangeRecord")),
+              QStringList{u"Script run||cleanup.sql|SHA-256 of its text (UTF-8): "_qs + digest
+                          + u"\nBatches run: 2 of 2\nEnded: Completed, 1 batches failed"_qs});
+}
 
 } // namespace
 } // namespace orv::console
