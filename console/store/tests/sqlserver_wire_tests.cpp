@@ -10,6 +10,7 @@
 #include "odbc/odbc_link.h"
 #include "odbc/odbc_support.h"
 #include "store/catalogue.h"
+#include "store/configuration_file.h"
 #include "store/connection_string.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
@@ -172,6 +173,34 @@ TEST_F(OverTheWire, AChangeLastsOnlyWithItsRecord)
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids ORDER BY 1")),
               (QStringList{QStringLiteral("{A}"), QStringLiteral("{B}")}));
     EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysChangeRecord"), u"0");
+}
+
+// A configuration file's rows, and their records, reach the server in one transaction.
+TEST_F(OverTheWire, AConfigurationImportIsOneTransactionWithItsRecords)
+{
+    const std::size_t start = server().requestLog().size();
+    const Configuration file = parseConfiguration(
+        QStringLiteral("orvalis-configuration 1\ntable TsysWaittime\ncolumns CFGname Waitdays\nrow \"BIOS\" \"9\"\n"
+                       "row \"SOFTWARE\" \"1\"\ntable tblsafeguids\ncolumns guid\nrow \"{B}\"\n"));
+    ASSERT_NO_THROW(applyConfiguration(module.myconnection,
+                                       compareConfiguration(readConfiguration(module.myconnection, false), file)))
+        << server().describeRequests();
+    std::vector<std::string> steps;
+    const auto log = server().requestLog();
+    for (std::size_t i = start; i < log.size(); ++i) {
+        const std::string text = orv::testing::requestLogField(log[i], "text");
+        if (orv::testing::requestLogField(log[i], "kind") == "transaction")
+            steps.push_back(text);
+        else if (text.rfind("INSERT INTO [TsysChangeRecord]", 0) == 0)
+            steps.push_back("record");
+        else if (text.rfind("UPDATE", 0) == 0 || text.rfind("INSERT", 0) == 0 || text.rfind("DELETE", 0) == 0)
+            steps.push_back(text.substr(0, text.find(' ')));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"begin", "UPDATE", "record", "DELETE", "record", "INSERT", "record",
+                                               "commit, begin", "rollback"}))
+        << server().describeRequests();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids")), QStringList{u"{B}"_qs});
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysChangeRecord"), u"3");
 }
 
 // An inventory without the table, on a login that may not create it: the changes are made
