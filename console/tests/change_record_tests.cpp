@@ -5,9 +5,11 @@
 #include "sheets.h"
 #include "window_parts.h"
 
+#include "pages/active_scanning.h"
 #include "pages/scriptrunner.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPushButton>
@@ -138,6 +140,19 @@ TEST_P(ChangeRecordSheet, ShowsTheNewestFirstAndTakesNoChange)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChangeRecordSheet, ::testing::ValuesIn(testing::engines()),
                          [](const auto& param) { return std::string(testing::engineName(param.param)); });
+
+// The active-scanning switch, clicked on and off: one record each.
+TEST_F(Sheets, TheActiveScanningSwitchIsRecordedOnEveryClick)
+{
+    show("pgactivescanning", "");
+    QCheckBox* box = window->activeScanning->cbactivescanning;
+    ASSERT_TRUE(box->isVisible());
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_EQ(inventory.rows(kRecords), (QStringList{u"Changed|TsysConfig|Config = \"ORV\"|activescanning: 0 → 1"_qs,
+                                                     u"Changed|TsysConfig|Config = \"ORV\"|activescanning: 1 → 0"_qs}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
 
 // A script's run: the file it was loaded from, a digest of the text run, its batches and how the
 // run ended; a script typed has no file.
