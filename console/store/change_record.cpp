@@ -7,10 +7,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace orv::console {
 namespace {
 
@@ -213,16 +209,13 @@ QString ChangeRecorder::login() const
     return integrated ? windowsAccount() : QString();
 }
 
+// As the logon session gives it to every program; the login beside it is what the server checked.
 QString ChangeRecorder::windowsAccount()
 {
 #ifdef Q_OS_WIN
-    wchar_t name[257];
-    DWORD size = DWORD(std::size(name));
-    if (!GetUserNameW(name, &size))
-        return {};
-    const QString user = QString::fromWCharArray(name, int(size) - 1);
+    const QString user = qEnvironmentVariable("USERNAME");
     const QString domain = qEnvironmentVariable("USERDOMAIN");
-    return domain.isEmpty() ? user : domain + u'\\' + user;
+    return domain.isEmpty() || user.isEmpty() ? user : domain + u'\\' + user;
 #else
     return qEnvironmentVariable("USER");
 #endif
