@@ -28,7 +28,8 @@ endfunction()
 #                            MINIMUM <minimum> [EXPORTS <file of "ordinal name" lines>])
 # A test that the built file is a PE file of that format and kind that loads on that minimum
 # Windows: its header asks for no newer Windows, and every function it imports is in the
-# minimum's list. For a DLL, EXPORTS names the exact export table expected.
+# minimum's list. For a DLL, EXPORTS names the exact export table expected. A second test checks
+# its version resource (orv_check_version_resource).
 function(orv_check_windows_artefact target)
     cmake_parse_arguments(PARSE_ARGV 1 check "" "FORMAT;KIND;MINIMUM;EXPORTS" "")
     if(NOT check_FORMAT OR NOT check_KIND OR NOT check_MINIMUM)
@@ -38,4 +39,5 @@ function(orv_check_windows_artefact target)
              COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-pe.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>
                      ${check_FORMAT} ${check_KIND} ${ORV_WINDOWS_MINIMUM_DIR}/${check_MINIMUM}.txt
                      ${check_EXPORTS})
+    orv_check_version_resource(${target} $<TARGET_FILE:${target}>)
 endfunction()

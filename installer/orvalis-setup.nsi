@@ -9,6 +9,7 @@
 ;   ORVCONSOLE_EXE  the x86_64 orvconsole.exe (Qt 6 is 64-bit only); undefined when there is none
 ;   SCHEMA_SCRIPT   the SQL Server script of the inventory database
 ;   CONSOLE_ICON    the console's icon, which setup shows too
+;   COMPANY         the publisher, COPYRIGHT its copyright notice, SUPPORT_URL its support page
 ; Functions called from pages and sections return in $0 and use $R0-$R9 as scratch.
 
 Target ${TARGET}
@@ -25,10 +26,11 @@ BrandingText "Orvalis ${VERSION}"
 
 VIProductVersion ${VERSION}
 VIAddVersionKey ProductName "Orvalis"
+VIAddVersionKey CompanyName "${COMPANY}"
 VIAddVersionKey ProductVersion ${VERSION}
 VIAddVersionKey FileVersion ${VERSION}
 VIAddVersionKey FileDescription "Orvalis setup"
-VIAddVersionKey LegalCopyright ""
+VIAddVersionKey LegalCopyright "${COPYRIGHT}"
 
 !include FileFunc.nsh
 !include LogicLib.nsh
