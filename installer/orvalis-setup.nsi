@@ -10,12 +10,23 @@
 ;   SCHEMA_SCRIPT   the SQL Server script of the inventory database
 ;   CONSOLE_ICON    the console's icon, which setup shows too
 ;   COMPANY         the publisher, COPYRIGHT its copyright notice, SUPPORT_URL its support page
+;   SIGN            the command that signs the file named after it; undefined: unsigned
+;   UNINSTALLER_COPY where to put a copy of the uninstaller as setup writes it, for the checks
 ; Functions called from pages and sections return in $0 and use $R0-$R9 as scratch.
 
 Target ${TARGET}
 SetCompressor /SOLID lzma
 Name "Orvalis"
 OutFile "${OUTFILE}"
+; The uninstaller is signed once NSIS has made it and before it is packed, so that the one setup
+; writes carries the signature; then the installer itself.
+!ifdef SIGN
+    !uninstfinalize '${SIGN} "%1"' = 0
+    !finalize '${SIGN} "%1"' = 0
+!endif
+!ifdef UNINSTALLER_COPY
+    !uninstfinalize 'cp "%1" "${UNINSTALLER_COPY}"' = 0
+!endif
 InstallDir "$PROGRAMFILES64\Orvalis"
 RequestExecutionLevel admin
 ; A half-replaced installation is worse than a stopped one.

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Checks that the files orvalis-setup.exe installs, and the setup library it loads, were signed
+# before NSIS packed them: each is taken out of the installer (7-Zip reads NSIS archives) and its
+# signature checked as the deliverables' own are (cmake/check-signature.sh, with the options
+# given to it: --timestamped, --roots FILE). NSIS's own plugins are not ours to sign.
+#
+#   check-packed-signatures.sh CHECK-SIGNATURE [--timestamped] [--roots FILE] INSTALLER FILE...
+set -eu
+check=$1
+shift
+timestamped= roots=
+while :; do
+    case $1 in
+    --timestamped) timestamped=--timestamped && shift ;;
+    --roots) roots=$2 && shift 2 ;;
+    *) break ;;
+    esac
+done
+installer=$1
+shift
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+7z x -y -o"$unpacked" "$installer" >/dev/null
+for file in "$@"; do
+    "$check" $timestamped "$unpacked/$file" $roots
+done
