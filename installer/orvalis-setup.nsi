@@ -154,6 +154,14 @@ Section "-Programs"
     WriteRegStr HKLM "${UninstallKey}" QuietUninstallString '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UninstallKey}" NoModify 1
     WriteRegDWORD HKLM "${UninstallKey}" NoRepair 1
+    ; What the list of installed programs shows beside the name: the uninstaller carries the
+    ; console's icon, and the size is the folder's in KiB.
+    WriteRegStr HKLM "${UninstallKey}" Publisher "${COMPANY}"
+    WriteRegStr HKLM "${UninstallKey}" DisplayIcon "$INSTDIR\uninstall.exe,0"
+    WriteRegStr HKLM "${UninstallKey}" HelpLink "${SUPPORT_URL}"
+    WriteRegStr HKLM "${UninstallKey}" URLInfoAbout "${SUPPORT_URL}"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UninstallKey}" EstimatedSize $0
     ${Log} "Registered the uninstaller $INSTDIR\uninstall.exe"
     ${Log} "Setup finished"
 SectionEnd
