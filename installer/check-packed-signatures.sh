@@ -1,8 +1,9 @@
 #!/bin/sh
-# Checks that the files orvalis-setup.exe installs, and the setup library it loads, were signed
-# before NSIS packed them: each is taken out of the installer (7-Zip reads NSIS archives) and its
-# signature checked as the deliverables' own are (cmake/check-signature.sh, with the options
-# given to it: --timestamped, --roots FILE). NSIS's own plugins are not ours to sign.
+# Checks that the files an installer installs (orvalis-setup.exe, and the setup library it loads,
+# or orvalis.msi) were signed before they were packed: each is taken out of the installer (7-Zip
+# reads NSIS archives, msiextract Windows Installer packages) and its signature checked as the
+# deliverables' own are (cmake/check-signature.sh, with the options given to it: --timestamped,
+# --roots FILE). NSIS's own plugins are not ours to sign.
 #
 #   check-packed-signatures.sh CHECK-SIGNATURE [--timestamped] [--roots FILE] INSTALLER FILE...
 set -eu
@@ -21,7 +22,10 @@ shift
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-7z x -y -o"$unpacked" "$installer" >/dev/null
+case $installer in
+*.msi) msiextract -C "$unpacked" "$installer" >/dev/null ;;
+*) 7z x -y -o"$unpacked" "$installer" >/dev/null ;;
+esac
 for file in "$@"; do
     "$check" $timestamped "$unpacked/$file" $roots
 done
