@@ -18,6 +18,8 @@ import unittest
 
 ARGS = None
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+# The entry of an installation by orvalis-setup.exe.
+SETUP_ENTRY = UNINSTALL_KEY + r"\Orvalis"
 # Windows Installer's exit statuses.
 SUCCESS, INSTALL_FAILURE, UNKNOWN_PRODUCT = 0, 1603, 1605
 
@@ -64,6 +66,7 @@ class MsiPackage(unittest.TestCase):
     def remove_everything(self):
         for entry in self.entries():
             self.msiexec("/x", entry["key"], "/qn")
+        self.wine("reg", "delete", SETUP_ENTRY, "/f")
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def entries(self):
@@ -152,6 +155,11 @@ class MsiPackage(unittest.TestCase):
         self.assertEqual(self.install(self.older, "SERVER=older"), INSTALL_FAILURE)
         self.assertEqual(self.entries(), before)
         self.assertEqual(self.settings()["Orvalis"]["Server"], "first")
+
+    def test_an_installation_of_the_setup_program_is_refused_and_left_as_it_is(self):
+        self.wine("reg", "add", SETUP_ENTRY, "/v", "InstallLocation", "/d", r"C:\Program Files\Orvalis", "/f")
+        self.assertEqual(self.install(ARGS.package, "SERVER=first"), INSTALL_FAILURE)
+        self.assertEqual((self.entries(), self.installed()), ([], []))
 
     def test_uninstalling_what_is_not_installed_ends_with_windows_installers_status(self):
         # (Wine's msiexec differs from Windows' for a package: 0 where it is not installed, 2 where
