@@ -3,7 +3,7 @@
 # or orvalis.msi) were signed before they were packed: each is taken out of the installer (7-Zip
 # reads NSIS archives, msiextract Windows Installer packages) and its signature checked as the
 # deliverables' own are (cmake/check-signature.sh, with the options given to it: --timestamped,
-# --roots FILE). NSIS's own plugins are not ours to sign.
+# --roots FILE). Every other program or DLL in it is checked too, so that none is left unsigned.
 #
 #   check-packed-signatures.sh CHECK-SIGNATURE [--timestamped] [--roots FILE] INSTALLER FILE...
 set -eu
@@ -27,5 +27,8 @@ case $installer in
 *) 7z x -y -o"$unpacked" "$installer" >/dev/null ;;
 esac
 for file in "$@"; do
-    "$check" $timestamped "$unpacked/$file" $roots
+    [ -f "$unpacked/$file" ] || { echo "$installer: holds no $file" >&2 && exit 1; }
+done
+find "$unpacked" -type f \( -iname '*.exe' -o -iname '*.dll' \) | while read -r file; do
+    "$check" $timestamped "$file" $roots || exit 1
 done

@@ -11,6 +11,7 @@
 ;   CONSOLE_ICON    the console's icon, which setup shows too
 ;   COMPANY         the publisher, COPYRIGHT its copyright notice, SUPPORT_URL its support page
 ;   SIGN            the command that signs the file named after it; undefined: unsigned
+;   SIGNED_PLUGINS  a folder of signed copies of the NSIS plugins setup uses, for this target
 ;   UNINSTALLER_COPY where to put a copy of the uninstaller as setup writes it, for the checks
 ; Functions called from pages and sections return in $0 and use $R0-$R9 as scratch.
 
@@ -23,6 +24,9 @@ OutFile "${OUTFILE}"
 !ifdef SIGN
     !uninstfinalize '${SIGN} "%1"' = 0
     !finalize '${SIGN} "%1"' = 0
+!endif
+!ifdef SIGNED_PLUGINS
+    !addplugindir /${TARGET} "${SIGNED_PLUGINS}"
 !endif
 !ifdef UNINSTALLER_COPY
     !uninstfinalize 'cp "%1" "${UNINSTALLER_COPY}"' = 0
