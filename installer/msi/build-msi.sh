@@ -15,10 +15,11 @@ upgrade_code=5819F63A-8ADA-4DF8-A402-A29A6AC7988C
 
 work=$(mktemp -d "$output.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# wixl takes the files' paths relative to where it runs.
+# wixl takes the files' paths relative to where it runs, which is the root.
 relative() { realpath --relative-to=/ "$1"; }
-(cd / && wixl --arch x64 -D UpgradeCode=$upgrade_code -D Version="$version" -D ConsoleExe="$(relative "$console")" \
-    -D TriggerExe="$(relative "$trigger")" -D ConsoleIcon="$(relative "$icon")" -D Manufacturer="$manufacturer" \
+console=$(relative "$console") trigger=$(relative "$trigger") icon=$(relative "$icon")
+(cd / && wixl --arch x64 -D UpgradeCode=$upgrade_code -D Version="$version" -D ConsoleExe="$console" \
+    -D TriggerExe="$trigger" -D ConsoleIcon="$icon" -D Manufacturer="$manufacturer" \
     -D SupportUrl="$support_url" -o "$work/orvalis.msi" "$here/orvalis.wxs") 2>"$work/wixl.log" || {
     cat "$work/wixl.log" >&2
     exit 1
@@ -26,7 +27,7 @@ relative() { realpath --relative-to=/ "$1"; }
 cp "$here/settings.idt" "$work/IniFile.idt"
 # What the list of installed programs gives as the size, in KiB, where the system does not work
 # it out itself.
-size=$(( ($(stat -c %s "$console") + $(stat -c %s "$trigger") + 1023) / 1024 ))
+size=$(( ($(stat -c %s "/$console") + $(stat -c %s "/$trigger") + 1023) / 1024 ))
 # 256 is a 64-bit component, 16 a permanent one; 513 an upgrade that migrates the features and
 # takes the same version too (VersionMax inclusive).
 msibuild "$work/orvalis.msi" -i "$work/IniFile.idt" \

@@ -36,6 +36,9 @@ class MsiPackage(unittest.TestCase):
         cls.folder = cls.drive / "Program Files/Orvalis"
         cls.runner = cls.work / "run-msiexec.cmd"
         cls.runner.write_text("@start /wait msiexec.exe %*\r\n@echo status=%ERRORLEVEL%\r\n")
+        # No installation of orvalis-setup.exe that the installer's tests left, which the package
+        # would refuse to install over.
+        subprocess.run([ARGS.wine, "reg", "delete", SETUP_ENTRY, "/f"], capture_output=True)
         cls.older = cls.work / "orvalis-older.msi"
         subprocess.run([ARGS.build_msi, cls.older, ARGS.older_version, *ARGS.contents], check=True)
 
@@ -66,7 +69,6 @@ class MsiPackage(unittest.TestCase):
     def remove_everything(self):
         for entry in self.entries():
             self.msiexec("/x", entry["key"], "/qn")
-        self.wine("reg", "delete", SETUP_ENTRY, "/f")
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def entries(self):
@@ -158,6 +160,7 @@ class MsiPackage(unittest.TestCase):
 
     def test_an_installation_of_the_setup_program_is_refused_and_left_as_it_is(self):
         self.wine("reg", "add", SETUP_ENTRY, "/v", "InstallLocation", "/d", r"C:\Program Files\Orvalis", "/f")
+        self.addCleanup(self.wine, "reg", "delete", SETUP_ENTRY, "/f")
         self.assertEqual(self.install(ARGS.package, "SERVER=first"), INSTALL_FAILURE)
         self.assertEqual((self.entries(), self.installed()), ([], []))
 
