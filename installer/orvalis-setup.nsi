@@ -9,12 +9,28 @@
 ;   ORVCONSOLE_EXE  the x86_64 orvconsole.exe (Qt 6 is 64-bit only); undefined when there is none
 ;   SCHEMA_SCRIPT   the SQL Server script of the inventory database
 ;   CONSOLE_ICON    the console's icon, which setup shows too
+;   COMPANY         the publisher, COPYRIGHT its copyright notice, SUPPORT_URL its support page
+;   SIGN            the command that signs the file named after it; undefined: unsigned
+;   SIGNED_PLUGINS  a folder of signed copies of the NSIS plugins setup uses, for this target
+;   UNINSTALLER_COPY where to put a copy of the uninstaller as setup writes it, for the checks
 ; Functions called from pages and sections return in $0 and use $R0-$R9 as scratch.
 
 Target ${TARGET}
 SetCompressor /SOLID lzma
 Name "Orvalis"
 OutFile "${OUTFILE}"
+; The uninstaller is signed once NSIS has made it and before it is packed, so that the one setup
+; writes carries the signature; then the installer itself.
+!ifdef SIGN
+    !uninstfinalize '${SIGN} "%1"' = 0
+    !finalize '${SIGN} "%1"' = 0
+!endif
+!ifdef SIGNED_PLUGINS
+    !addplugindir /${TARGET} "${SIGNED_PLUGINS}"
+!endif
+!ifdef UNINSTALLER_COPY
+    !uninstfinalize 'cp "%1" "${UNINSTALLER_COPY}"' = 0
+!endif
 InstallDir "$PROGRAMFILES64\Orvalis"
 RequestExecutionLevel admin
 ; A half-replaced installation is worse than a stopped one.
@@ -25,10 +41,11 @@ BrandingText "Orvalis ${VERSION}"
 
 VIProductVersion ${VERSION}
 VIAddVersionKey ProductName "Orvalis"
+VIAddVersionKey CompanyName "${COMPANY}"
 VIAddVersionKey ProductVersion ${VERSION}
 VIAddVersionKey FileVersion ${VERSION}
 VIAddVersionKey FileDescription "Orvalis setup"
-VIAddVersionKey LegalCopyright ""
+VIAddVersionKey LegalCopyright "${COPYRIGHT}"
 
 !include FileFunc.nsh
 !include LogicLib.nsh
@@ -141,6 +158,14 @@ Section "-Programs"
     WriteRegStr HKLM "${UninstallKey}" QuietUninstallString '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UninstallKey}" NoModify 1
     WriteRegDWORD HKLM "${UninstallKey}" NoRepair 1
+    ; What the list of installed programs shows beside the name: the uninstaller carries the
+    ; console's icon, and the size is the folder's in KiB.
+    WriteRegStr HKLM "${UninstallKey}" Publisher "${COMPANY}"
+    WriteRegStr HKLM "${UninstallKey}" DisplayIcon "$INSTDIR\uninstall.exe,0"
+    WriteRegStr HKLM "${UninstallKey}" HelpLink "${SUPPORT_URL}"
+    WriteRegStr HKLM "${UninstallKey}" URLInfoAbout "${SUPPORT_URL}"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UninstallKey}" EstimatedSize $0
     ${Log} "Registered the uninstaller $INSTDIR\uninstall.exe"
     ${Log} "Setup finished"
 SectionEnd

@@ -143,8 +143,30 @@ class InstallerTest(unittest.TestCase):
 
     def programs(self):
         """Each program setup installs, with the product version its version resource gives."""
-        trigger = {"orvtrigger.exe": "none"}
+        trigger = {"orvtrigger.exe": ARGS.version}
         return {"orvconsole.exe": ARGS.version, **trigger} if ARGS.with_console else trigger
+
+    def assertEntryDescribesTheInstallation(self, entry):
+        """What the list of installed programs shows beside the name: publisher, version, icon,
+        support link and the folder's size in KiB, which the entry's other values are returned without."""
+        entry = dict(entry)
+        size = int(entry.pop("EstimatedSize"), 16)
+        on_disk = sum(path.stat().st_size for path in self.folder.iterdir()) // 1024
+        self.assertLessEqual(abs(size - on_disk), 8, entry)
+        shown = {"Publisher": ARGS.publisher, "DisplayVersion": ARGS.version,
+                 "DisplayIcon": windows_path(self.folder / "uninstall.exe") + ",0",
+                 "HelpLink": ARGS.support_url, "URLInfoAbout": ARGS.support_url}
+        self.assertEqual({key: entry.pop(key, None) for key in shown}, shown)
+        return entry
+
+    def assertSignedAsBuilt(self):
+        """The installed programs, and the uninstaller setup wrote, carry the build's signature."""
+        if not ARGS.check_signature:
+            return
+        roots = [ARGS.signing_roots] if ARGS.signing_roots else []
+        for program in [*self.programs(), "uninstall.exe"]:
+            check = subprocess.run([ARGS.check_signature, self.folder / program, *roots], capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stderr)
 
     def assertLogHas(self, *texts):
         """Each text in a line of its own, in this order, and every line a dated entry."""
@@ -203,6 +225,8 @@ class SilentInstall(InstallerTest):
                             for program, version in self.programs().items()),
                           "Wrote ", "Registered the uninstaller", "Setup finished")
         self.assertTrue(self.registered())
+        self.assertEntryDescribesTheInstallation(self.uninstall_entry())
+        self.assertSignedAsBuilt()
         self.assertEqual(self.shortcut.exists(), ARGS.with_console)
 
         (self.folder / "notes.txt").write_text("the administrator's own file")
@@ -503,7 +527,7 @@ class OverTheWire(InstallerTest):
         # As an older version left it: its version and a value this one does not write in the
         # entry, its own programs, and settings that the console and an administrator added.
         self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "3.4.0.0", "/f")
-        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayIcon", "/d", "orvconsole.exe,0", "/f")
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "Comments", "/d", "an older version's", "/f")
         for program in self.programs():
             (self.folder / program).write_bytes(b"MZ an older version")
         with open(self.folder / "orv.ini", "a", newline="") as settings:
@@ -515,8 +539,8 @@ class OverTheWire(InstallerTest):
         self.assertEqual(self.install(folder_given=False, without=("/DATABASE=",)), 0)
         self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
         folder = windows_path(self.folder)
-        self.assertEqual(self.uninstall_entry(), {
-            "DisplayName": "Orvalis", "DisplayVersion": ARGS.version, "InstallLocation": folder,
+        self.assertEqual(self.assertEntryDescribesTheInstallation(self.uninstall_entry()), {
+            "DisplayName": "Orvalis", "InstallLocation": folder,
             "UninstallString": f'"{folder}\\uninstall.exe"', "QuietUninstallString": f'"{folder}\\uninstall.exe" /S',
             "NoModify": "0x1", "NoRepair": "0x1"})
         for program in self.programs():
@@ -629,6 +653,12 @@ if __name__ == "__main__":
     parser.add_argument("--tds-server", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--with-console", action="store_true")
+    parser.add_argument("--publisher", required=True)
+    parser.add_argument("--support-url", required=True)
+    # With the signatures' roots, the installed programs and the uninstaller setup wrote are
+    # checked as the build's files are.
+    parser.add_argument("--check-signature")
+    parser.add_argument("--signing-roots")
     ARGS, rest = parser.parse_known_args()
     sys.path.insert(0, os.path.dirname(ARGS.tds_server))
     from tds import windows_login  # noqa: E402
