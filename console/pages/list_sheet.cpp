@@ -1,6 +1,5 @@
 #include "pages/list_sheet.h"
 
-#include "base/panels.h"
 #include "grid/datagrid.h"
 #include "store/dataset.h"
 
@@ -9,25 +8,35 @@
 namespace orv::console {
 namespace {
 
-QList<Dataset*> opened(const DataSource& dataSource, const GridDeclaration& declaration)
+QList<Dataset*> opened(const ListDefinition& definition)
 {
     QList<Dataset*> datasets;
-    for (const auto& column : declaration.columns) {
+    for (const auto& column : definition.grid.columns) {
         if (Dataset* source = column.editor.lookupSource; source && !datasets.contains(source))
             datasets << source;
     }
-    return datasets << &dataSource.dataSet();
+    return datasets << &definition.dataSource->dataSet();
+}
+
+QWidget* notesAbove(const ListDefinition& definition)
+{
+    if (definition.notes.isEmpty())
+        return nullptr;
+    return definition.notesAs == ListDefinition::Notes::Band ? new Band(definition.notes) : noteBlock(definition.notes);
 }
 
 } // namespace
 
-ListSheet::ListSheet(const char* name, const char* caption, DataSource& dataSource, const GridDeclaration& declaration,
-                     ShowMessage showMessage, QWidget* above, QWidget* parent)
-    : Sheet(name, caption, opened(dataSource, declaration), showMessage, parent),
-      grid(new DataGrid(dataSource, declaration, std::move(showMessage), this))
+ListSheet::ListSheet(const char* name, const char* caption, ListDefinition definition, ShowMessage showMessage,
+                     QWidget* parent)
+    : Sheet(name, caption, opened(definition), std::move(showMessage), parent), m_definition(std::move(definition))
+{}
+
+void ListSheet::make()
 {
-    grid->setObjectName(dataSource.objectName());
-    if (above)
+    grid = new DataGrid(*m_definition.dataSource, m_definition.grid, showMessage(), this);
+    grid->setObjectName(m_definition.dataSource->objectName());
+    if (QWidget* above = notesAbove(m_definition))
         content()->addWidget(givingWay(above));
     content()->addWidget(grid, 1);
 }

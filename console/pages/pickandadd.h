@@ -36,8 +36,8 @@ struct PickAndAddDeclaration {
 };
 
 // A sheet that takes items from a read-only inventory list on the left into a tracked table on
-// the right: a splitter between the two lists, and an "add >>" button beside the tracked one.
-// Displayed, it opens both lists.
+// the right: a splitter between the two lists, and an "add >>" button beside the tracked one,
+// made when the sheet is first displayed. Displayed, it opens both lists.
 class PickAndAdd : public Sheet {
     Q_OBJECT
 
@@ -45,9 +45,10 @@ public:
     PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
                ShowMessage showMessage, QWidget* parent = nullptr);
 
-    DataGrid* inventory;
-    DataGrid* tracked;
-    QPushButton* addButton; // "add >>"
+    // Once made:
+    DataGrid* inventory = nullptr;
+    DataGrid* tracked = nullptr;
+    QPushButton* addButton = nullptr; // "add >>"
 
     // Asks, then appends every selected inventory row that the grid shows, in its order, to the
     // tracked table with that table's new-row defaults, and writes each at once. A row the
@@ -55,10 +56,13 @@ public:
     // still go in. The selection stays as it was.
     void addSelected();
 
+protected:
+    void make() override;
+
 private:
     QList<QVariantList> selectedItems() const;
 
-    QList<std::pair<QString, QString>> m_copies;
+    PickAndAddDeclaration m_declaration;
     Confirm m_confirm;
 };
 

@@ -216,6 +216,30 @@ TEST_F(MainWindow, ListsAreReadAgainOnTheirNextDisplayAfterAScript)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+// The grids of the sheet table are made when their sheet is first displayed, so that the window's
+// cost does not grow with its sheets; the tabs are all there from the start.
+TEST_F(MainWindow, EachSheetMakesItsGridsOnItsFirstDisplay)
+{
+    show();
+    const auto madeGrids = [this] {
+        QStringList made;
+        for (const auto& grid : testing::tableGrids(sheetTable(module))) {
+            if (testing::gridNamed(*window, QString::fromLatin1(grid.grid)))
+                made << QString::fromLatin1(grid.grid);
+        }
+        return made;
+    };
+    EXPECT_EQ(madeGrids(), QStringList{});
+    EXPECT_TRUE(testing::sheetNamed(*window, u"pgallowedsoftware"));
+    select("tbconfiguration");
+    EXPECT_EQ(madeGrids(), QStringList{"dsconfig"});
+    select("pgallowedsoftware");
+    select("pgparameters");
+    select("tbreports");
+    EXPECT_EQ(madeGrids(), (QStringList{"dsallreports", "dsconfig", "safelistview", "dssafesoftware"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 TEST_F(MainWindow, EachSheetReadsItsDatasetsOnItsFirstDisplayOnly)
 {
     show();
