@@ -457,6 +457,15 @@ bool DataGrid::attempt(const std::function<void()>& action)
     return orv::console::attempt(this, m_showMessage, action);
 }
 
+// The captions are measured in the font they are shown in: a grid placed in the window after its
+// list was read takes the window's font only then.
+void DataGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
 // Switching to another sheet or page leaves the row: what was typed is written, not left
 // pending where nobody sees it.
 void DataGrid::hideEvent(QHideEvent* event)

@@ -34,7 +34,9 @@ ListSheet::ListSheet(const char* name, const char* caption, ListDefinition defin
 
 void ListSheet::make()
 {
-    grid = new DataGrid(*m_definition.dataSource, m_definition.grid, showMessage(), this);
+    // Made apart and then placed, as the pages' own grids are, so that it measures its rows in the
+    // same font as they do, not in the window's.
+    grid = new DataGrid(*m_definition.dataSource, m_definition.grid, showMessage());
     grid->setObjectName(m_definition.dataSource->objectName());
     if (QWidget* above = notesAbove(m_definition))
         content()->addWidget(givingWay(above));
