@@ -51,7 +51,8 @@ struct Keyed {
 // keys, except bytes that are the same in every key. spare holds as many items.
 void sortByKey(Keyed* items, std::size_t count, Keyed* spare)
 {
-    if (count < 2)
+    // Texts alike far into them give many keys all alike: they need no counting.
+    if (std::all_of(items, items + count, [&](const Keyed& item) { return item.key == items[0].key; }))
         return;
     std::array<std::array<std::uint32_t, 256>, 8> counts{};
     for (std::size_t i = 0; i < count; ++i) {
