@@ -507,6 +507,15 @@ void DataGrid::showMessage(const QString& text)
         m_showMessage(this, text);
 }
 
+// The captions are measured in the font they are shown in: a grid placed in the window after its
+// list was read takes the window's font only then.
+void DataGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
 // Switching to another sheet or page leaves the row: what was typed is written, not left
 // pending where nobody sees it.
 void DataGrid::hideEvent(QHideEvent* event)
