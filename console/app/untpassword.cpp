@@ -5,6 +5,7 @@
 #include "base/password_box.h"
 #include "base/placed.h"
 #include "store/ddmain.h"
+#include "store/schema_version.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -84,6 +85,7 @@ void TPasswordDlg::btnloginClick()
     m_dmmain.myconnection.setCommandTimeout(kDefaultCommandSeconds);
     if (attempt(this, m_showMessage, [&] {
             m_dmmain.myconnection.open();
+            refuseNewerSchema(m_dmmain.myconnection);
             SaveConnectionSettings(m_settingsFiles, settings);
         }))
         accept();
