@@ -11,7 +11,7 @@ Var PasswordBox
 Var DatabaseBox
 Var StatusLabel
 Var ServersListed ; ListAvailableSQLServers is asked once: it may wait on the network
-Var ProbeProcess ; the process asking the server, 0 when none runs
+Var ProbeProcess ; the process asking the server, "" when none runs
 Var ProbeResults ; where it writes what it found
 Var ProbeAccepted ; 1 once the person agreed to what it found: the page may be left
 
@@ -80,32 +80,38 @@ Function DatabasePage
     ${Else}
         ${NSD_Check} $WindowsLoginButton
     ${EndIf}
-    Call ShowLoginBoxes
 
     ${AddControl} $R0 Label 0 98u 100% 9u "Database name:"
     ${AddControl} $DatabaseBox Text 0 108u 184u 12u $Database
     ${AddControl} $StatusLabel Label 0 126u 100% 9u ""
+    Push 1
+    Call EnablePage
     nsDialogs::Show
 FunctionEnd
 
 ; The controls a person could change while the server is asked, and the wizard's Back and Install.
 Function EnablePage
-    Exch $R0 ; 1 or 0
-    EnableWindow $ServerBox $R0
-    EnableWindow $WindowsLoginButton $R0
-    EnableWindow $SqlLoginButton $R0
-    EnableWindow $DatabaseBox $R0
-    ${If} $R0 == 1
+    Exch $R2 ; 1 or 0 (ShowLoginBoxes takes $R0)
+    EnableWindow $ServerBox $R2
+    EnableWindow $WindowsLoginButton $R2
+    EnableWindow $SqlLoginButton $R2
+    EnableWindow $DatabaseBox $R2
+    ${If} $R2 == 1
         Call ShowLoginBoxes
     ${Else}
         EnableWindow $LoginBox 0
         EnableWindow $PasswordBox 0
     ${EndIf}
     GetDlgItem $R1 $HWNDPARENT 1
-    EnableWindow $R1 $R0
+    EnableWindow $R1 $R2
+    ; The keys go to Cancel while it is the one button to press, then back to Install.
+    ${IfThen} $R2 == 0 ${|} GetDlgItem $R1 $HWNDPARENT 2 ${|}
+    SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $R1 1
+    ; Over an installation the folder page is left out, and there is nothing to go back to.
     GetDlgItem $R1 $HWNDPARENT 3
-    EnableWindow $R1 $R0
-    Pop $R0
+    ${IfThen} $InstalledFolder != "" ${|} StrCpy $R2 0 ${|}
+    EnableWindow $R1 $R2
+    Pop $R2
 FunctionEnd
 
 Function DatabasePageLeave
@@ -113,7 +119,7 @@ Function DatabasePageLeave
         StrCpy $ProbeAccepted 0
         Return
     ${EndIf}
-    ${IfThen} $ProbeProcess != 0 ${|} Abort ${|}
+    ${IfThen} $ProbeProcess != "" ${|} Abort ${|}
     ${NSD_GetText} $ServerBox $Server
     ${NSD_GetText} $DatabaseBox $Database
     ${NSD_GetText} $LoginBox $Login
@@ -153,22 +159,45 @@ FunctionEnd
     !define ProcessInformationSize 16
 !endif
 
+; Sets the environment variable to the value on the stack, or removes it for "".
+!macro SetEnvironment name
+    Exch $R9
+    ${If} $R9 == ""
+        System::Call 'kernel32::SetEnvironmentVariable(t "${name}", p 0)'
+    ${Else}
+        Push $R9
+        System::Call 'kernel32::SetEnvironmentVariable(t "${name}", t s)'
+    ${EndIf}
+    Pop $R9
+!macroend
+!macro ClearEnvironment name
+    System::Call 'kernel32::SetEnvironmentVariable(t "${name}", p 0)'
+!macroend
+
 ; Starts this setup again to ask the server with the page's choice, which it takes from its
 ; environment (the password as a silent setup takes it), so that no value is changed on the way.
+; Its temporary folder lies in this one's, so that one stopped halfway leaves nothing behind.
 ; Sets $0 to "" or to why it can't.
 Function StartProbe
     StrCpy $ProbeResults "$PLUGINSDIR\probe.ini"
     Delete $ProbeResults
+    CreateDirectory "$PLUGINSDIR\probe"
+    ReadEnvStr $R6 TEMP
+    ReadEnvStr $R7 TMP
     Push $Server
-    System::Call 'kernel32::SetEnvironmentVariable(t "ORV_PROBE_SERVER", t s)'
+    !insertmacro SetEnvironment ORV_PROBE_SERVER
     Push $Database
-    System::Call 'kernel32::SetEnvironmentVariable(t "ORV_PROBE_DATABASE", t s)'
+    !insertmacro SetEnvironment ORV_PROBE_DATABASE
     Push $Integrated
-    System::Call 'kernel32::SetEnvironmentVariable(t "ORV_PROBE_INTEGRATED", t s)'
+    !insertmacro SetEnvironment ORV_PROBE_INTEGRATED
     Push $Login
-    System::Call 'kernel32::SetEnvironmentVariable(t "ORV_PROBE_LOGIN", t s)'
+    !insertmacro SetEnvironment ORV_PROBE_LOGIN
     Push $Password
-    System::Call 'kernel32::SetEnvironmentVariable(t "ORV_SQL_PASSWORD", t s)'
+    !insertmacro SetEnvironment ORV_SQL_PASSWORD
+    Push "$PLUGINSDIR\probe"
+    !insertmacro SetEnvironment TEMP
+    Push "$PLUGINSDIR\probe"
+    !insertmacro SetEnvironment TMP
     System::Alloc ${StartupInfoSize}
     Pop $R1
     System::Call '*$R1(i ${StartupInfoSize})'
@@ -176,8 +205,16 @@ Function StartProbe
     Pop $R2
     Push '"$EXEPATH" /PROBE="$ProbeResults"'
     System::Call 'kernel32::CreateProcessW(p 0, w s, p 0, p 0, i 0, i 0, p 0, p 0, p R1, p R2) i .R3'
-    ; This process needs them no more: the page's own values are in its variables.
-    System::Call 'kernel32::SetEnvironmentVariable(t "ORV_SQL_PASSWORD", p 0)'
+    ; This process needs none of them: the page's values are in its variables.
+    Push $R6
+    !insertmacro SetEnvironment TEMP
+    Push $R7
+    !insertmacro SetEnvironment TMP
+    !insertmacro ClearEnvironment ORV_PROBE_SERVER
+    !insertmacro ClearEnvironment ORV_PROBE_DATABASE
+    !insertmacro ClearEnvironment ORV_PROBE_INTEGRATED
+    !insertmacro ClearEnvironment ORV_PROBE_LOGIN
+    !insertmacro ClearEnvironment ORV_SQL_PASSWORD
     ${If} $R3 == 0
         StrCpy $0 "Setup cannot start asking SQL Server $Server."
     ${Else}
@@ -192,7 +229,7 @@ FunctionEnd
 
 Function EndProbe
     System::Call 'kernel32::CloseHandle(p $ProbeProcess)'
-    StrCpy $ProbeProcess 0
+    StrCpy $ProbeProcess ""
 FunctionEnd
 
 ; In the process started with /PROBE=: asks the server as the installation would, and writes what
@@ -278,11 +315,12 @@ FunctionEnd
 ; Cancel while the server is asked stops asking, and the page stays; otherwise it asks whether to
 ; quit setup.
 Function OnCancel
-    ${If} $ProbeProcess != 0
+    ${If} $ProbeProcess != ""
         ${NSD_KillTimer} ProbeTimer
         System::Call 'kernel32::TerminateProcess(p $ProbeProcess, i 1)'
         System::Call 'kernel32::WaitForSingleObject(p $ProbeProcess, i 5000)'
         Call EndProbe
+        RMDir /r "$PLUGINSDIR\probe"
         Push 1
         Call EnablePage
         ${NSD_SetText} $StatusLabel "Stopped asking $Server: nothing was changed."

@@ -27,7 +27,11 @@ Var NewerSchema ; the version of a database newer than this setup knows, "" othe
 ; the exit status is 2. Takes the reason from the stack.
 Function Fail
     Exch $0
-    ${Log} "Setup failed: $0"
+    ; A paragraph of the box is a sentence of the log's one line.
+    Push $1
+    ${WordReplace} $0 "$\r$\n$\r$\n" " " "+" $1
+    ${Log} "Setup failed: $1"
+    Pop $1
     ${If} $LogFile != ""
         StrCpy $0 "$0$\r$\n$\r$\nThe setup log is $LogFile."
     ${EndIf}
@@ -85,13 +89,13 @@ Function ProbeServer
 
     ; The login was refused or not answered already: asking again would only wait again.
     ${If} $LoginFailure != ""
-        StrCpy $0 "Setup cannot connect to SQL Server $Server: $LoginFailure ${ConnectionAdvice}"
+        StrCpy $0 "Setup cannot connect to SQL Server $Server: $LoginFailure$\r$\n$\r$\n${ConnectionAdvice}"
         Return
     ${EndIf}
     ${ExecuteSQLScript} $R0 $ServerConnection "" 0
     ${Log} "Connecting to $Server: $R0"
     ${If} $R0 != "OK."
-        StrCpy $0 "Setup cannot connect to SQL Server $Server: $R0 ${ConnectionAdvice}"
+        StrCpy $0 "Setup cannot connect to SQL Server $Server: $R0$\r$\n$\r$\n${ConnectionAdvice}"
         Return
     ${EndIf}
     ${GetSQLEditionString} $ServerEdition $ServerConnection

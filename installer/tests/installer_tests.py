@@ -374,6 +374,29 @@ class SilentInstall(InstallerTest):
             if name in ("TEMP", "TMP"):
                 self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/t", kind, "/d", value, "/f")
 
+    def test_an_interactive_upgrade_shows_the_library_s_box_once(self):
+        # SQLite cannot tell the server's version: the page's asking shows the library's box, and
+        # the installation, which asks again, writes the reason into the log instead.
+        wizard = Wizard(self)
+        self.assertEqual(self.install(), 0)
+        wizard.start()
+        wizard.wait_for_windows(1)
+        wizard.press("Return")  # Install: over an installation the database page comes first
+        for box in ("the library's Error box", "what setup found"):
+            with self.subTest(box=box):
+                wizard.wait_for_windows(2)
+                wizard.press("Return")
+                wizard.wait_for_windows(1)
+        wait_until(lambda: self.log_lines()[-1].endswith(" -  Setup finished")
+                   and sum("Setup finished" in line for line in self.log_lines()) == 2, "finished installation")
+        wizard.press("Return")  # Next, to the last page
+        time.sleep(1)
+        wizard.press("Return")  # Finish
+        self.assertEqual(wizard.process.wait(60), 0)
+        started = max(i for i, line in enumerate(self.log_lines()) if " setup (amd64-unicode) started" in line)
+        self.assertLogHas("Error while trying to get SQL Edition. Reason : ", "Setup finished")
+        self.assertEqual(sum("Error while trying to get SQL Edition" in line for line in self.log_lines()[started:]), 1)
+
     def start_program(self, program):
         """The installed program running on the test's display, where it waits for a person: the
         client at its usage box, the console at its login. Returns once Wine has mapped its file."""
@@ -487,6 +510,56 @@ class TdsServer:
         self.log_path.write_text("")
 
 
+class Wizard:
+    """The installer run with its windows on a virtual display of its own, driven with keys as a
+    person would, to the box open or else to the wizard. Made before the
+    test's first Wine process, which puts them all on the display: the first to start Wine's
+    desktop decides for the later ones."""
+
+    def __init__(self, test):
+        self.test = test
+        self.display = VirtualDisplay()
+        test.addCleanup(self.display.close)
+        test.environment["DISPLAY"] = self.display.name
+        self.process = None
+        self.wizard = None  # its window, once shown
+
+    def start(self, *arguments, environment=None):
+        env = {**os.environ, **self.test.environment, **(environment or {})}
+        self.process = subprocess.Popen([ARGS.wine, ARGS.installer, *arguments], cwd=self.test.work, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.test.addCleanup(stop_program, self.process)
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env={**os.environ, "DISPLAY": self.display.name},
+                              capture_output=True, text=True, timeout=30)
+
+    def windows(self):
+        found = self.xdotool("search", "--onlyvisible", "--classname", "orvalis-setup.exe").stdout.split()
+        return sorted(int(window) for window in found)
+
+    def wait_for_windows(self, count):
+        """Until the wizard shows count windows (the wizard, and a box over it), settled."""
+        wait_until(lambda: len(self.windows()) == count, f"{count} windows of setup")
+        time.sleep(1)
+        if self.wizard is None:
+            self.wizard = self.windows()[0]
+
+    def press(self, *keys):
+        """The keys go to a box when one is open (its window need not be the newest one: a box of
+        the process asking the server has a window number of its own), else to the wizard."""
+        boxes = [window for window in self.windows() if window != self.wizard]
+        self.xdotool("windowfocus", "--sync", str(boxes[-1] if boxes else self.wizard), "key", *keys)
+
+
+def wait_until(condition, what, seconds=90):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no {what} after {seconds} s")
+        time.sleep(0.2)
+
+
 class SilentServer:
     """A server on loopback that takes connections and never answers, counting them."""
 
@@ -494,14 +567,23 @@ class SilentServer:
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.address = f"127.0.0.1,{self.listener.getsockname()[1]}"
         self.connections = 0
+        self.closed = 0  # by the client
         self.accepted = []
         threading.Thread(target=self.accept, daemon=True).start()
 
     def accept(self):
         with contextlib.suppress(OSError):
             while True:
-                self.accepted.append(self.listener.accept()[0])
+                connection = self.listener.accept()[0]
+                self.accepted.append(connection)
                 self.connections += 1
+                threading.Thread(target=self.read, args=(connection,), daemon=True).start()
+
+    def read(self, connection):
+        with contextlib.suppress(OSError):
+            while connection.recv(4096):
+                pass
+            self.closed += 1
 
     def close(self):
         self.listener.close()
@@ -793,6 +875,54 @@ class OverTheWire(InstallerTest):
         self.assertIn("SQL Server Browser", failure)
         self.assertIn("firewall", failure)
 
+    def test_an_interactive_upgrade_starts_from_the_settings_of_the_installation(self):
+        wizard = Wizard(self)
+        server = self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        before = (self.folder / "orv.ini").read_bytes()
+        server.clear_log()
+
+        # Only the password is typed in again, as the variable a silent setup reads gives it here.
+        wizard.start(environment={"ORV_SQL_PASSWORD": "Orvalis-Test-1"})
+        wizard.wait_for_windows(1)
+        wizard.press("Return")  # Install: over an installation the database page comes first
+        wizard.wait_for_windows(2)
+        wizard.press("Return")  # OK to what setup found
+        wait_until(lambda: self.log_lines()[-1].endswith(" -  Setup finished")
+                   and sum("Setup finished" in line for line in self.log_lines()) == 2, "finished installation")
+        wizard.press("Return")  # Next, to the last page
+        time.sleep(1)
+        wizard.press("Return")  # Finish
+        self.assertEqual(wizard.process.wait(60), 0)
+        self.assertEqual((self.folder / "orv.ini").read_bytes(), before)
+        logins = {(entry["text"], entry["error"]) for entry in server.requests() if entry["kind"] == "login"}
+        self.assertEqual(logins, {("sa", None)})
+
+    def test_cancel_while_setup_asks_a_server_that_never_answers_ends_the_asking_at_once(self):
+        wizard = Wizard(self)
+        self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        # The installation's server, gone silent since.
+        silent = SilentServer()
+        self.addCleanup(silent.close)
+        settings = (self.folder / "orv.ini").read_text().replace(self.server.address, silent.address)
+        (self.folder / "orv.ini").write_text(settings)
+        files = self.files()
+
+        wizard.start(environment={"ORV_SQL_PASSWORD": "Orvalis-Test-1"})
+        wizard.wait_for_windows(1)
+        wizard.press("Return")  # Install: over an installation the database page comes first
+        wait_until(lambda: silent.connections == 1, "connection to the server")
+        # The window takes the key while the login waits, and the asking ends long before its time-out.
+        wizard.press("Escape")
+        wait_until(lambda: silent.closed == 1, "end of the asking", seconds=10)
+        wizard.wait_for_windows(1)
+        wizard.press("Escape")  # now it asks whether to quit
+        wizard.wait_for_windows(2)
+        wizard.press("Return")  # Yes
+        self.assertEqual(wizard.process.wait(60), 1)
+        self.assertEqual(silent.connections, 1)
+        self.assertEqual(self.files(), files)
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
