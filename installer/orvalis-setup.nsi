@@ -87,6 +87,7 @@ Function .onInit
     InitPluginsDir
     File "/oname=$PLUGINSDIR\orvsetup.dll" "${ORVSETUP_DLL}"
     File "/oname=$PLUGINSDIR\sqlserver.sql" "${SCHEMA_SCRIPT}"
+    ; Started by the database page to ask a server: it asks and ends (database_page.nsh).
     ${GetParameters} $R0
     ClearErrors
     ${GetOptions} $R0 "/PROBE=" $ProbeResults
