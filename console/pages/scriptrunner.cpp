@@ -138,9 +138,16 @@ void ScriptRunner::JvXPButton2Click()
 
 QStringList ScriptRunner::endOpenTransaction()
 {
+    bool open = false;
     try {
-        if (!m_sqlscript.connection().inTransaction())
-            return {};
+        open = m_sqlscript.connection().inTransaction();
+    } catch (const Failure& failure) {
+        // A connection that cannot be reached holds no transaction of the script's any longer.
+        return {QStringLiteral("Whether the script left a transaction open could not be asked: ") + failure.message()};
+    }
+    if (!open)
+        return {};
+    try {
         const bool rollBack =
             m_confirm(this,
                       QStringLiteral("The script has left a transaction open: what it changed since BEGIN TRANSACTION "

@@ -515,6 +515,26 @@ TEST_F(ServerRestart, AReadAnEditAScriptAndADeletionWorkAfterwardsOnANewConnecti
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
 }
 
+// A server that is still restarting refuses the new connection: the action fails saying so, and
+// the next one, once the server is back, opens it.
+TEST_F(ServerRestart, AnActionWhileTheServerIsStillAwayFailsAndTheNextOneOpensTheConnection)
+{
+    server().expect(R"([{"text": "SELECT 'restart'", "restart": 3}])");
+    orv::odbc::Link other;
+    ASSERT_FALSE(other.connect(QString::fromStdString(server().odbcConnectionString()).toStdU16String(), 5));
+    orv::odbc::executeBatch(other.handle(), u"SELECT 'restart'", 5);
+    const QString message = failureOf([&] { module.myconnection.readValue(QStringLiteral("SELECT 1"), 5); });
+    EXPECT_TRUE(message.startsWith(u"The connection to the server was lost and could not be made again"))
+        << message.toStdString();
+    EXPECT_TRUE(module.myconnection.isOpen());
+    EXPECT_EQ(reestablished, 0);
+    QThread::msleep(3500);
+    module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+    EXPECT_EQ(failureOf([&] { EXPECT_EQ(module.delcommand.execute({QStringLiteral("PC1")}), 1); }), QString());
+    EXPECT_EQ(reestablished, 1);
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
+}
+
 // The connection cut once the request reached the server: a deletion, a script's batch and a
 // row's commit are reported as of unknown outcome, never as not done; the typed row stays, and
 // the next action works on a new connection.
