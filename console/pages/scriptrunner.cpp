@@ -141,9 +141,10 @@ QStringList ScriptRunner::endOpenTransaction()
     bool open = false;
     try {
         open = m_sqlscript.connection().inTransaction();
-    } catch (const Failure& failure) {
-        // A connection that cannot be reached holds no transaction of the script's any longer.
-        return {QStringLiteral("Whether the script left a transaction open could not be asked: ") + failure.message()};
+    } catch (const Failure&) {
+        // Only a connection lost, or given up, does not answer: it holds no transaction any longer,
+        // and one known open has been said gone.
+        return {};
     }
     if (!open)
         return {};

@@ -307,8 +307,8 @@ TEST(ScriptsPageOverTheWire, ACutBatchIsOfUnknownOutcomeAndATransactionItTookIsS
     }
 }
 
-// A run that ends with the server still away says it could not ask about a transaction, never
-// that one is open.
+// A run that ends with the server still away says the script's transaction went with the
+// connection, never that one is open or could not be ended.
 TEST(ScriptsPageOverTheWire, ARunEndingWhileTheServerIsAwayClaimsNoOpenTransaction)
 {
     testing::Inventory inventory;
@@ -321,14 +321,11 @@ TEST(ScriptsPageOverTheWire, ARunEndingWhileTheServerIsAwayClaimsNoOpenTransacti
     page.txtscript->setPlainText("BEGIN TRANSACTION\nGO\nSELECT 'restart'");
     QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
     const QStringList lines = page.txtscriptoutput->toPlainText().split(u'\n');
-    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[1].contains(u"whether it was carried out is not known")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(u"The connection to the database was lost during the run, and with it the "
                                     u"transaction the script had open"))
         << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].startsWith(u"Whether the script left a transaction open could not be asked: The connection "
-                                    u"to the server was lost and could not be made again"))
-        << lines[3].toStdString();
 }
 #endif
 
