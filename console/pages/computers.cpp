@@ -7,6 +7,7 @@
 #include "pages/minutes_box.h"
 #include "store/catalogue.h"
 #include "store/command.h"
+#include "store/connection.h"
 #include "store/dataset.h"
 #include "store/failure.h"
 
@@ -17,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,11 +164,17 @@ void ComputersPage::btndeletecomputersClick()
         std::optional<QString> failure;
         {
             const LongRun::Running running(*m_run, {gdrcomp, txttimeout});
+            // The rest of the run goes on on the new connection; the log says where it was lost.
+            const QMetaObject::Connection reopened =
+                connect(&m_delcommand.connection(), &Connection::reestablished, this, [this] {
+                    log(QStringLiteral("The connection to the database was lost and has been opened again"));
+                });
             gdrcomp->setUpdatesEnabled(false);
-            const QStringList unmatched = deleteComputers(names);
+            const QList<Attempt> unsettled = deleteComputers(names);
+            disconnect(reopened);
             failure = reload();
             if (!failure)
-                logStillListed(unmatched);
+                logWhatTheListHolds(unsettled);
             gdrcomp->setUpdatesEnabled(true);
         }
         if (failure)
@@ -173,9 +183,9 @@ void ComputersPage::btndeletecomputersClick()
     btndeletecomputers->setEnabled(true);
 }
 
-QStringList ComputersPage::deleteComputers(const QStringList& names)
+QList<ComputersPage::Attempt> ComputersPage::deleteComputers(const QStringList& names)
 {
-    QStringList unmatched;
+    QList<Attempt> unsettled;
     for (qsizetype done = 0; done < names.size(); ++done) {
         if (m_run->stopped()) {
             log(QStringLiteral("Stopped by the user after %1 of %2 computers").arg(done).arg(names.size()));
@@ -183,10 +193,11 @@ QStringList ComputersPage::deleteComputers(const QStringList& names)
         }
         const QString& name = names[done];
         m_run->setProgress(QStringLiteral("computer %1 of %2: %3").arg(done + 1).arg(names.size()).arg(visible(name)));
-        if (deleteComputer(name) == Deletion::NoRow)
-            unmatched << name;
+        const Attempt attempt = deleteComputer(name);
+        if (attempt.deletion == Deletion::NoRow || attempt.deletion == Deletion::Unknown)
+            unsettled.append(attempt);
     }
-    return unmatched;
+    return unsettled;
 }
 
 // Taken before the first statement, so that the run deletes what was selected when it began.
@@ -202,46 +213,76 @@ QStringList ComputersPage::selectedComputers() const
     return names;
 }
 
-// A failure is logged under the attempt and the run goes on with the next computer.
-ComputersPage::Deletion ComputersPage::deleteComputer(const QString& name)
+// A failure is logged under the attempt and the run goes on with the next computer. A deletion
+// is marked done on its attempt's line, so that after a failure the log tells attempted from done.
+ComputersPage::Attempt ComputersPage::deleteComputer(const QString& name)
 {
-    log(QStringLiteral("Deleting computer : ") + visible(name));
+    const int line = log(QStringLiteral("Deleting computer : ") + visible(name));
     // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
     m_run->repaintNow();
     Deletion deletion = Deletion::Failed;
     try {
         // A count the database does not give (-1) may hide a row that stays, as no count does.
         deletion = m_delcommand.execute({name}) > 0 ? Deletion::Done : Deletion::NoRow;
+        if (deletion == Deletion::Done)
+            markDone(line);
     } catch (const Failure& failure) {
-        log(QStringLiteral("Could not delete computer : %1: %2").arg(visible(name), failure.message()));
+        if (failure.outcome() == Failure::Outcome::Unknown) {
+            deletion = Deletion::Unknown;
+            log(QStringLiteral("Outcome unknown for computer : %1: %2").arg(visible(name), failure.message()));
+        } else {
+            log(QStringLiteral("Could not delete computer : %1: %2").arg(visible(name), failure.message()));
+        }
     }
     if (m_run->due())
         m_run->catchUp();
-    return deletion;
+    return {name, line, deletion};
 }
 
 // A statement that deleted no row found the computer gone already, or could not match its name as
-// stored (text the console cannot read as written, say): the list read again tells which.
-void ComputersPage::logStillListed(const QStringList& unmatched)
+// stored (text the console cannot read as written, say); one the lost connection cut off may or
+// may not have run. The list read again tells which.
+void ComputersPage::logWhatTheListHolds(const QList<Attempt>& unsettled)
 {
-    if (unmatched.isEmpty())
+    if (unsettled.isEmpty())
         return;
     const Dataset& list = m_dscomputers.dataSet();
     const int field = list.fieldIndex(u"Computername");
     QSet<QString> listed;
     for (int row = 0; row < list.rowCount(); ++row)
         listed.insert(list.value(row, field).toString());
-    for (const QString& name : unmatched) {
-        if (listed.contains(name))
+    for (const auto& [name, line, deletion] : unsettled) {
+        const bool stays = listed.contains(name);
+        if (!stays)
+            markDone(line);
+        if (deletion == Deletion::Unknown)
+            log(stays ? QStringLiteral("Computer : %1 is still in the inventory, as the list read again shows")
+                            .arg(visible(name))
+                      : QStringLiteral("Computer : %1 is no longer in the inventory, as the list read again shows")
+                            .arg(visible(name)));
+        else if (stays)
             log(QStringLiteral("Could not delete computer : %1: no row matched its name, and it is still in the "
                                "inventory")
                     .arg(visible(name)));
     }
 }
 
-void ComputersPage::log(const QString& text)
+int ComputersPage::log(const QString& text)
 {
     memocomputers->appendPlainText(logStamp() + QStringLiteral(": ") + text);
+    return memocomputers->blockCount() - 1;
+}
+
+// The mark goes after the line's date and time, so that what the line says stays as it was
+// written; only that line is laid out again. It adds no line, so it is not announced as a change
+// of the log's text.
+void ComputersPage::markDone(int line)
+{
+    const QSignalBlocker quiet(memocomputers);
+    const QTextBlock block = memocomputers->document()->findBlockByNumber(line);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(block.text().indexOf(QStringLiteral(": "))));
+    cursor.insertText(QStringLiteral(" done"));
 }
 
 // Formatted again only when the second changes: turning the clock into local time and the

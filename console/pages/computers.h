@@ -42,16 +42,26 @@ public:
     void btndeletecomputersClick();
 
 private:
-    // What one statement did: deleted a row, deleted none, or failed (and said so in the log).
-    enum class Deletion { Done, NoRow, Failed };
+    // What one statement did: deleted a row, deleted none, failed (and said so in the log), or
+    // was cut off by the lost connection after it was sent, so that only the list read again tells.
+    enum class Deletion { Done, NoRow, Failed, Unknown };
+    // One computer's deletion, with the log line of its attempt.
+    struct Attempt {
+        QString name;
+        int line;
+        Deletion deletion;
+    };
 
     QStringList selectedComputers() const;
-    // The names whose statements deleted no row.
-    QStringList deleteComputers(const QStringList& names);
-    Deletion deleteComputer(const QString& name);
-    // Logs a failure for each of the names that the list read again still holds.
-    void logStillListed(const QStringList& unmatched);
-    void log(const QString& text);
+    // The attempts whose outcome only the list read again tells: no row deleted, or not known.
+    QList<Attempt> deleteComputers(const QStringList& names);
+    Attempt deleteComputer(const QString& name);
+    // Says for each of these attempts what the list read again holds of its computer.
+    void logWhatTheListHolds(const QList<Attempt>& unsettled);
+    // Adds a line; returns its number.
+    int log(const QString& text);
+    // Marks the attempt on that line as done: the computer is no longer in the inventory.
+    void markDone(int line);
     // The local date and time a log line starts with.
     const QString& logStamp();
     // Reads the list again; the database's message when it could not.

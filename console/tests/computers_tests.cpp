@@ -8,13 +8,21 @@
 #include "grid/gridmodel.h"
 #include "pages/computers.h"
 #include "pages/minutes_box.h"
+#include "store/catalogue.h"
 #include "store/ddmain.h"
+#include "store/statements.h"
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_test_server.h"
+#endif
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -82,6 +90,15 @@ protected:
     {
         return inventory.scalar(
             "SELECT group_concat(Computername, ',') FROM (SELECT Computername FROM tblComputers ORDER BY Computername)");
+    }
+
+    // For each line of the log, whether it is marked done after its date and time.
+    QList<bool> markedDone() const
+    {
+        QList<bool> marks;
+        for (const QString& line : page.memocomputers->toPlainText().split(u'\n', Qt::SkipEmptyParts))
+            marks << line.section(QStringLiteral(": "), 0, 0).endsWith(u" done");
+        return marks;
     }
 
     // The log's lines without their date and time.
@@ -387,6 +404,31 @@ TEST_F(Computers, AFailedDeletionIsLoggedWithTheDatabasesWordsAndTheRunGoesOn)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// After a failure the log tells done from attempted: a computer deleted, or found gone, is marked
+// done on its attempt's line; one that stays is not.
+TEST_F(Computers, AttemptsThatLeftTheComputerGoneAreMarkedDone)
+{
+    inventory.execute("CREATE TRIGGER keep_pc2 BEFORE DELETE ON tblComputers WHEN OLD.Computername = 'PC2'"
+                      " BEGIN SELECT RAISE(ABORT, 'PC2 is kept'); END;");
+    select({"PC1", "PC2", "LAB1"});
+    inventory.execute("DELETE FROM tblComputers WHERE Computername = 'PC1';");
+    page.btndeletecomputers->click();
+    const QStringList lines = logged();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2], "Deleting computer : PC2");
+    EXPECT_TRUE(lines[3].startsWith("Could not delete computer : PC2: ")) << lines[3].toStdString();
+    EXPECT_EQ(markedDone(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(remaining(), "O'Brien-PC,PC2");
+
+    // A name no statement can match stays, and its attempt is not marked.
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES (CAST(X'4C41422DFF' AS TEXT));");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    page.gdrcomp->view()->selectionModel()->select(grid().index(0, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    page.btndeletecomputers->click();
+    EXPECT_EQ(markedDone().mid(4), (QList<bool>{false, false}));
+}
+
 TEST_F(Computers, TwoRunsAddToTheSameLog)
 {
     select({"PC1"});
@@ -515,6 +557,73 @@ TEST_F(Computers, StatePicturesArePaintedAtTheScreensScale)
         EXPECT_EQ(shown.toImage().copy(pixels), expected.toImage().copy(pixels));
     }
 }
+
+#ifdef ORV_TDS_WIRE
+// The list as the test server answers it: these computers, in the columns SQL Server gives.
+std::string computerListRule(const QStringList& names, int times)
+{
+    QJsonArray rows;
+    for (const QString& name : names)
+        rows.append(QJsonArray{name, "", QJsonValue(), 1, QJsonValue(), QJsonValue(), QJsonValue(), "ALPHA"});
+    QJsonArray columns;
+    for (const auto& [name, type] : {std::pair{"Computername", "varchar(300)"},
+                                     {"thedescription", "varchar(500)"},
+                                     {"OS", "varchar(500)"},
+                                     {"Notscanned", "int"},
+                                     {"Processor", "varchar(67)"},
+                                     {"Memory", "varchar(33)"},
+                                     {"Lastseen", "datetime"},
+                                     {"Domain", "varchar(300)"}})
+        columns.append(QJsonObject{{"name", name}, {"type", type}});
+    QJsonObject rule{
+        {"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kComputerList))},
+        {"columns", columns},
+        {"rows", rows}};
+    if (times > 0)
+        rule.insert(QStringLiteral("times"), times);
+    return QJsonDocument(rule).toJson(QJsonDocument::Compact).toStdString();
+}
+
+class ComputersOverTheWire : public Computers {
+protected:
+    ComputersOverTheWire() : Computers(Engine::SqlServer) {}
+};
+
+// The connection cut once a deletion reached the server: that computer's outcome is not known,
+// and the list read again says whether it stays; the run goes on on a new connection, and the
+// deletions after it are done.
+TEST_F(ComputersOverTheWire, ACutDeletionIsOfUnknownOutcomeAndTheRunGoesOnOnANewConnection)
+{
+    // PC2's statement is cut before the server runs it; LAB1's after another program deleted it.
+    inventory.execute("DELETE FROM tblComputers WHERE Computername = 'LAB1';");
+    const std::string cut = R"(, {"match": "^delete from tblComputers", "params": [%1], "drop": true, "times": 1})";
+    inventory.server()->expect("[" + computerListRule({"LAB1", "O'Brien-PC", "PC1", "PC2"}, 1) + ","
+                               + computerListRule({"O'Brien-PC", "PC2"}, 0)
+                               + QString::fromStdString(cut).arg("\"PC2\"").toStdString()
+                               + QString::fromStdString(cut).arg("\"LAB1\"").toStdString() + "]");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    ASSERT_EQ(grid().rowCount(), 4);
+    select({"LAB1", "PC1", "PC2"});
+    page.btndeletecomputers->click();
+
+    const QStringList lines = logged();
+    ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], "Deleting computer : LAB1");
+    EXPECT_TRUE(lines[1].startsWith("Outcome unknown for computer : LAB1: ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("whether it was carried out is not known")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Deleting computer : PC1");
+    EXPECT_EQ(lines[3], "The connection to the database was lost and has been opened again");
+    EXPECT_EQ(lines[4], "Deleting computer : PC2");
+    EXPECT_TRUE(lines[5].startsWith("Outcome unknown for computer : PC2: ")) << lines[5].toStdString();
+    // The list is read again on the connection opened after PC2's.
+    EXPECT_EQ(lines[6], "Computer : LAB1 is no longer in the inventory, as the list read again shows");
+    EXPECT_EQ(lines[7], "Computer : PC2 is still in the inventory, as the list read again shows");
+    EXPECT_EQ(markedDone(), (QList<bool>{true, false, true, false, false, false, false, false}));
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers ORDER BY Computername")),
+              (QStringList{"O'Brien-PC", "PC2"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+#endif
 
 } // namespace
 } // namespace orv::console
