@@ -70,7 +70,15 @@ PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDe
     auto* rightLayout = new QHBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(strip);
-    rightLayout->addWidget(listPane(declaration.tracked.header, tracked), 1);
+    QWidget* trackedPane = listPane(declaration.tracked.header, tracked);
+    if (declaration.underTracked) {
+        auto* below = new QSplitter(Qt::Vertical);
+        below->setChildrenCollapsible(false);
+        below->addWidget(trackedPane);
+        below->addWidget(declaration.underTracked(showMessage));
+        trackedPane = below;
+    }
+    rightLayout->addWidget(trackedPane, 1);
     splitter->addWidget(right);
 
     content()->addWidget(splitter);
