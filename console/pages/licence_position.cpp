@@ -22,9 +22,8 @@
 namespace orv::console::pages {
 namespace {
 
-const char* const kCaptions[] = {"Installed",  "Bought",         "Short",
-                                 "Spare",      "Bought for",     "Price used",
-                                 "Shortfall cost", "Installed against bought"};
+const char* const kCaptions[] = {"Installed",  "Bought",     "Short",          "Spare",
+                                 "Bought for", "Price used", "Shortfall cost", "Installed against bought"};
 
 Decimal zeroMoney()
 {
@@ -59,9 +58,9 @@ public:
         const double coveredLength = length(std::min(installed, bought));
         painter->fillRect(QRectF(area.left(), area.top(), coveredLength, area.height()), QColor(0x4c, 0xa8, 0x4c));
         if (installed > bought)
-            painter->fillRect(QRectF(area.left() + coveredLength, area.top(), length(installed) - coveredLength,
-                                     area.height()),
-                              QColor(0xd0, 0x3a, 0x2f));
+            painter->fillRect(
+                QRectF(area.left() + coveredLength, area.top(), length(installed) - coveredLength, area.height()),
+                QColor(0xd0, 0x3a, 0x2f));
         if (bought > 0) {
             painter->setPen(QPen(option.palette.color(QPalette::Text), 1));
             painter->drawRect(QRectF(area.left(), area.top(), length(bought) - 1, area.height() - 1));
@@ -112,7 +111,7 @@ std::optional<Decimal> ItemPosition::shortfallCost() const
 }
 
 std::optional<QList<ItemPosition>> licencePosition(const Dataset& tracked, const QStringList& keyFields,
-                                                    const InventoryCounts& counts)
+                                                   const InventoryCounts& counts)
 {
     QList<ItemPosition> items;
     QHash<QString, qsizetype> places;
@@ -194,7 +193,9 @@ LicencePositionModel::LicencePositionModel(Dataset& tracked, Dataset& inventory,
       m_itemCaptions(std::move(itemCaptions)), m_counts(new InventoryCounts(inventory, std::move(inventoryKey)))
 {
     m_counts->setParent(this);
-    for (QAbstractItemModel* list : {static_cast<QAbstractItemModel*>(&tracked), static_cast<QAbstractItemModel*>(&inventory)}) {
+    for (Dataset* list : {&tracked, &inventory}) {
+        // A list counts as read only once it says so, after its rows are in.
+        connect(list, &Dataset::opened, this, &LicencePositionModel::recompute);
         connect(list, &QAbstractItemModel::modelReset, this, &LicencePositionModel::recompute);
         connect(list, &QAbstractItemModel::rowsInserted, this, &LicencePositionModel::recompute);
         connect(list, &QAbstractItemModel::rowsRemoved, this, &LicencePositionModel::recompute);
@@ -275,8 +276,7 @@ QVariant LicencePositionModel::headerData(int section, Qt::Orientation orientati
 }
 
 LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMessage, QWidget* parent)
-    : QWidget(parent), summary(new QLabel), view(new QTableView), m_model(model),
-      m_showMessage(std::move(showMessage))
+    : QWidget(parent), summary(new QLabel), view(new QTableView), m_model(model), m_showMessage(std::move(showMessage))
 {
     setObjectName(QStringLiteral("licenceposition"));
     model->setParent(this);
@@ -299,7 +299,8 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     view->setItemDelegateForColumn(model->columnCount() - 1, new PositionBar(view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &LicencePosition::showContextMenu);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { summary->setText(positionSummary(m_model->position())); });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { summary->setText(positionSummary(m_model->position())); });
     summary->setText(positionSummary(model->position()));
 
     auto* layout = new QVBoxLayout(this);

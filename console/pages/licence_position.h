@@ -58,7 +58,7 @@ struct ItemPosition {
 // The position of every item tracked in the list, in the order the items first appear; nothing
 // while the inventory is not read.
 std::optional<QList<ItemPosition>> licencePosition(const Dataset& tracked, const QStringList& keyFields,
-                                                    const InventoryCounts& counts);
+                                                   const InventoryCounts& counts);
 
 // The sheet's line over all items: how many are short, by how many licences, and what buying
 // them would cost.
