@@ -11,6 +11,8 @@
 #include "store/failure.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
@@ -119,8 +121,9 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
       gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), confirm, showMessage)),
-      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
-      m_confirm(std::move(confirm))
+      memocomputers(new QPlainTextEdit), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
+      btnselectduplicates(new QPushButton(QStringLiteral("Select older duplicates"))), lblcounts(new QLabel),
+      m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand), m_confirm(std::move(confirm))
 {
     lblprogress = m_run->lblprogress;
     btnstop = m_run->btnstop;
@@ -141,12 +144,104 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 
     QVBoxLayout* layout = content();
     layout->setSpacing(0);
+    btnselectstale->setObjectName(QStringLiteral("btnselectstale"));
+    btnselectduplicates->setObjectName(QStringLiteral("btnselectduplicates"));
+    btnselectduplicates->setToolTip(
+        QStringLiteral("Selects the computers whose name before its first dot another computer has too, all but the "
+                       "one of each name seen last"));
+    lblcounts->setObjectName(QStringLiteral("lblcounts"));
     layout->addWidget(toolStrip({btndeletecomputers, labelFor(txttimeout, QStringLiteral("&Timeout (min.)")),
-                                 txttimeout, btnstop, lblprogress}));
+                                 txttimeout, btnselectstale, btnselectduplicates, lblcounts, btnstop, lblprogress}));
     layout->addWidget(gdrcomp, 1);
     layout->addWidget(memocomputers);
 
     connect(btndeletecomputers, &QPushButton::clicked, this, &ComputersPage::btndeletecomputersClick);
+    connect(btnselectstale, &QPushButton::clicked, this, &ComputersPage::askAndSelectStale);
+    connect(btnselectduplicates, &QPushButton::clicked, this, &ComputersPage::selectOlderDuplicates);
+    const GridModel* shown = &gdrcomp->model();
+    connect(shown, &QAbstractItemModel::modelReset, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &ComputersPage::showCounts);
+    connect(gdrcomp->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ComputersPage::showCounts);
+    showCounts();
+}
+
+void ComputersPage::askAndSelectStale()
+{
+    constexpr int kDefaultDays = 90;
+    bool given = false;
+    const int days = QInputDialog::getInt(this, QStringLiteral("Select computers not seen"),
+                                          QStringLiteral("Select the computers not seen for more than (days):"),
+                                          kDefaultDays, 0, 36500, 1, &given);
+    if (given)
+        selectNotSeenFor(days);
+}
+
+void ComputersPage::selectNotSeenFor(int days)
+{
+    const QDateTime before = QDateTime::currentDateTime().addDays(-days);
+    const GridModel& model = gdrcomp->model();
+    const Dataset& list = model.dataSet();
+    const int field = list.fieldIndex(u"Lastseen");
+    selectRowsWhere([&](int row) {
+        const QVariant seen = list.value(model.dataSetRow(row), field);
+        return !seen.isNull() && seen.toDateTime() < before;
+    });
+}
+
+void ComputersPage::selectOlderDuplicates()
+{
+    const GridModel& model = gdrcomp->model();
+    const Dataset& list = model.dataSet();
+    const int nameField = list.fieldIndex(u"Computername");
+    const int seenField = list.fieldIndex(u"Lastseen");
+    const auto shortName = [&](int row) {
+        return list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
+    };
+    const auto seen = [&](int row) { return list.value(model.dataSetRow(row), seenField).toDateTime(); };
+    // The row of each short name seen last, the first shown where several were seen together.
+    QHash<QString, int> kept;
+    QHash<QString, int> named;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString name = shortName(row);
+        ++named[name];
+        const auto place = kept.find(name);
+        if (place == kept.end())
+            kept.insert(name, row);
+        else if (seen(row) > seen(*place))
+            *place = row;
+    }
+    selectRowsWhere([&](int row) {
+        const QString name = shortName(row);
+        return named.value(name) > 1 && kept.value(name) != row;
+    });
+}
+
+void ComputersPage::selectRowsWhere(const std::function<bool(int gridRow)>& selected)
+{
+    const GridModel& model = gdrcomp->model();
+    const int lastColumn = model.columnCount() - 1;
+    QItemSelection selection;
+    int runStart = -1;
+    for (int row = 0; row <= model.rowCount(); ++row) {
+        const bool in = row < model.rowCount() && selected(row);
+        if (in && runStart < 0)
+            runStart = row;
+        else if (!in && runStart >= 0) {
+            selection.append(QItemSelectionRange(model.index(runStart, 0), model.index(row - 1, lastColumn)));
+            runStart = -1;
+        }
+    }
+    gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void ComputersPage::showCounts()
+{
+    const qsizetype selected = gdrcomp->view()->selectionModel()->selectedRows().size();
+    lblcounts->setText(
+        QStringLiteral("%1 computers listed, %2 selected").arg(gdrcomp->model().rowCount()).arg(selected));
 }
 
 void ComputersPage::btndeletecomputersClick()
