@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ranges>
+#include <vector>
 
 namespace orv::console {
 namespace {
@@ -113,6 +115,25 @@ GridDeclaration computerList(const Dataset& list)
     return grid;
 }
 
+// The selected rows, each once, in the grid's order. Read from the selection's ranges: the
+// selection model asked row by row goes through every range for each row, which on a scattered
+// selection of a long list takes minutes.
+QList<int> selectedGridRows(const QItemSelectionModel& selectionModel)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel.selection())
+        spans.emplace_back(range.top(), range.bottom());
+    std::ranges::sort(spans);
+    QList<int> rows;
+    int next = 0;
+    for (const auto& [top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            rows << row;
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
 } // namespace
 
 ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
@@ -179,16 +200,27 @@ void ComputersPage::askAndSelectStale()
         selectNotSeenFor(days);
 }
 
+// Sorted oldest first, with the computers never seen above them, the stale ones are one run of
+// rows: two binary searches find it, and it is selected at once however long the list.
 void ComputersPage::selectNotSeenFor(int days)
 {
     const QDateTime before = QDateTime::currentDateTime().addDays(-days);
     const GridModel& model = gdrcomp->model();
-    const Dataset& list = model.dataSet();
-    const int field = list.fieldIndex(u"Lastseen");
-    selectRowsWhere([&](int row) {
-        const QVariant seen = list.value(model.dataSetRow(row), field);
-        return !seen.isNull() && seen.toDateTime() < before;
+    const int column = model.columnOfField(u"Lastseen");
+    const int field = model.field(column);
+    gdrcomp->view()->sortByColumn(column, Qt::AscendingOrder);
+    const auto seen = [&](int row) { return model.dataSet().value(model.dataSetRow(row), field); };
+    const auto rows = std::views::iota(0, model.rowCount());
+    const auto first = std::ranges::partition_point(rows, [&](int row) { return seen(row).isNull(); });
+    const auto end = std::ranges::partition_point(rows, [&](int row) {
+        const QVariant lastSeen = seen(row);
+        return lastSeen.isNull() || lastSeen.toDateTime() < before;
     });
+    QItemSelection selection;
+    if (first != end)
+        selection.select(model.index(*first, 0), model.index(*end - 1, model.columnCount() - 1));
+    gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    gdrcomp->view()->scrollToTop();
 }
 
 void ComputersPage::selectOlderDuplicates()
@@ -197,15 +229,16 @@ void ComputersPage::selectOlderDuplicates()
     const Dataset& list = model.dataSet();
     const int nameField = list.fieldIndex(u"Computername");
     const int seenField = list.fieldIndex(u"Lastseen");
-    const auto shortName = [&](int row) {
-        return list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
-    };
     const auto seen = [&](int row) { return list.value(model.dataSetRow(row), seenField).toDateTime(); };
+    QStringList shortNames;
+    shortNames.reserve(model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        shortNames << list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
     // The row of each short name seen last, the first shown where several were seen together.
     QHash<QString, int> kept;
     QHash<QString, int> named;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QString name = shortName(row);
+        const QString& name = shortNames[row];
         ++named[name];
         const auto place = kept.find(name);
         if (place == kept.end())
@@ -214,7 +247,7 @@ void ComputersPage::selectOlderDuplicates()
             *place = row;
     }
     selectRowsWhere([&](int row) {
-        const QString name = shortName(row);
+        const QString& name = shortNames[row];
         return named.value(name) > 1 && kept.value(name) != row;
     });
 }
@@ -239,7 +272,7 @@ void ComputersPage::selectRowsWhere(const std::function<bool(int gridRow)>& sele
 
 void ComputersPage::showCounts()
 {
-    const qsizetype selected = gdrcomp->view()->selectionModel()->selectedRows().size();
+    const qsizetype selected = selectedGridRows(*gdrcomp->view()->selectionModel()).size();
     lblcounts->setText(
         QStringLiteral("%1 computers listed, %2 selected").arg(gdrcomp->model().rowCount()).arg(selected));
 }
@@ -289,11 +322,9 @@ QStringList ComputersPage::selectedComputers() const
 {
     const GridModel& model = gdrcomp->model();
     const int field = model.field(model.columnOfField(u"Computername"));
-    QModelIndexList rows = gdrcomp->view()->selectionModel()->selectedRows();
-    std::ranges::sort(rows, {}, &QModelIndex::row);
     QStringList names;
-    for (const QModelIndex& row : std::as_const(rows))
-        names << model.dataSet().value(model.dataSetRow(row.row()), field).toString();
+    for (const int row : selectedGridRows(*gdrcomp->view()->selectionModel()))
+        names << model.dataSet().value(model.dataSetRow(row), field).toString();
     return names;
 }
 

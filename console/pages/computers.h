@@ -40,8 +40,9 @@ public:
     QPushButton* btnselectduplicates; // selectOlderDuplicates
     QLabel* lblcounts;                // the rows the list shows and how many are selected
 
-    // Selects, in place of the selection, the computers the grid shows that were last seen more
-    // than that many days ago; a computer never seen is not known to be gone, so it is left out.
+    // Sorts the list by "Last seen", oldest first, and selects in place of the selection the
+    // computers the grid shows that were last seen more than that many days ago; a computer never
+    // seen is not known to be gone, so it is left out.
     void selectNotSeenFor(int days);
     // Selects, in place of the selection, every computer the grid shows whose name before its
     // first dot, regardless of case, another shown computer has too (PC1 and pc1.sales.example),

@@ -208,14 +208,14 @@ TEST_P(ComputersSeen, NotSeenForTheDaysAskedSelectsThoseAndTheDeletionTakesThem)
 
     // Never seen is not known to be gone.
     EXPECT_EQ(selectStale(""), 90);
-    EXPECT_EQ(selectedNames(), (QStringList{"LAB1", "pc1.beta.example"}));
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1"})); // oldest first
     EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 2 selected");
 
     // Escape keeps the selection; another number replaces it.
     selectStale("7", Qt::Key_Escape);
-    EXPECT_EQ(selectedNames(), (QStringList{"LAB1", "pc1.beta.example"}));
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1"}));
     selectStale("7");
-    EXPECT_EQ(selectedNames(), (QStringList{"LAB1", "PC1", "pc1.beta.example", "PC2"}));
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1", "PC2", "PC1"}));
 
     // Only the rows a filter shows.
     page.gdrcomp->button(NavigatorButton::Filter)->click();
@@ -229,8 +229,8 @@ TEST_P(ComputersSeen, NotSeenForTheDaysAskedSelectsThoseAndTheDeletionTakesThem)
 
     selectStale("90");
     QTest::mouseClick(page.btndeletecomputers, Qt::LeftButton);
-    EXPECT_EQ(questions, QStringList{question("2 computers: LAB1, pc1.beta.example.")});
-    EXPECT_EQ(logged(), (QStringList{"Deleting computer : LAB1", "Deleting computer : pc1.beta.example"}));
+    EXPECT_EQ(questions, QStringList{question("2 computers: pc1.beta.example, LAB1.")});
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : pc1.beta.example", "Deleting computer : LAB1"}));
     EXPECT_EQ(remaining(), "LAB1.BETA,O'Brien-PC,PC1,PC1.GAMMA,PC2");
     EXPECT_EQ(page.lblcounts->text(), u"5 computers listed, 0 selected");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
