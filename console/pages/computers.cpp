@@ -208,6 +208,9 @@ void ComputersPage::selectNotSeenFor(int days)
     const GridModel& model = gdrcomp->model();
     const int column = model.columnOfField(u"Lastseen");
     const int field = model.field(column);
+    // Cleared first: the grid keeps a selection through a sort row by row, which on a long
+    // selection takes far longer than the sort.
+    gdrcomp->view()->clearSelection();
     gdrcomp->view()->sortByColumn(column, Qt::AscendingOrder);
     const auto seen = [&](int row) { return model.dataSet().value(model.dataSetRow(row), field); };
     const auto rows = std::views::iota(0, model.rowCount());
