@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <ranges>
+#include <functional>
 #include <vector>
 
 namespace orv::console {
@@ -134,6 +134,22 @@ QList<int> selectedGridRows(const QItemSelectionModel& selectionModel)
     return rows;
 }
 
+// The first of the rows 0 to count - 1 for which holds is false, holds being true for the rows
+// before it and false from it on.
+int endOfRun(int count, const std::function<bool(int row)>& holds)
+{
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
@@ -213,15 +229,14 @@ void ComputersPage::selectNotSeenFor(int days)
     gdrcomp->view()->clearSelection();
     gdrcomp->view()->sortByColumn(column, Qt::AscendingOrder);
     const auto seen = [&](int row) { return model.dataSet().value(model.dataSetRow(row), field); };
-    const auto rows = std::views::iota(0, model.rowCount());
-    const auto first = std::ranges::partition_point(rows, [&](int row) { return seen(row).isNull(); });
-    const auto end = std::ranges::partition_point(rows, [&](int row) {
+    const int first = endOfRun(model.rowCount(), [&](int row) { return seen(row).isNull(); });
+    const int end = endOfRun(model.rowCount(), [&](int row) {
         const QVariant lastSeen = seen(row);
         return lastSeen.isNull() || lastSeen.toDateTime() < before;
     });
     QItemSelection selection;
     if (first != end)
-        selection.select(model.index(*first, 0), model.index(*end - 1, model.columnCount() - 1));
+        selection.select(model.index(first, 0), model.index(end - 1, model.columnCount() - 1));
     gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     gdrcomp->view()->scrollToTop();
 }

@@ -25,6 +25,9 @@ namespace {
 const char* const kCaptions[] = {"Installed",  "Bought",     "Short",          "Spare",
                                  "Bought for", "Price used", "Shortfall cost", "Installed against bought"};
 
+constexpr int kNameWidth = 200;
+constexpr int kBarMinimumWidth = 40;
+
 Decimal zeroMoney()
 {
     return *Decimal::from(0, kMoneyDecimals);
@@ -295,19 +298,31 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
+    view->setWordWrap(false);
     view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setMinimumSectionSize(kBarMinimumWidth);
     view->setItemDelegateForColumn(model->columnCount() - 1, new PositionBar(view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &LicencePosition::showContextMenu);
     connect(model, &QAbstractItemModel::modelReset, this,
             [this] { summary->setText(positionSummary(m_model->position())); });
-    summary->setText(positionSummary(model->position()));
+    showPosition();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(summary);
     layout->addWidget(view, 1);
+}
+
+// Each figure's column as wide as its widest cell, a name's at most kNameWidth, so that the bar
+// keeps the room that is left.
+void LicencePosition::showPosition()
+{
+    summary->setText(positionSummary(m_model->position()));
+    view->resizeColumnsToContents();
+    for (int column = 0; column < m_model->columnCount() - int(std::size(kCaptions)); ++column)
+        view->setColumnWidth(column, std::min(view->columnWidth(column), kNameWidth));
 }
 
 void LicencePosition::showContextMenu(const QPoint& position)

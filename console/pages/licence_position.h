@@ -109,6 +109,7 @@ public:
     bool exportCsv(const QString& path);
 
 private:
+    void showPosition();
     void showContextMenu(const QPoint& position);
 
     LicencePositionModel* m_model;
