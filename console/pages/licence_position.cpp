@@ -26,7 +26,7 @@ const char* const kCaptions[] = {"Installed",  "Bought",     "Short",          "
                                  "Bought for", "Price used", "Shortfall cost", "Installed against bought"};
 
 constexpr int kNameWidth = 200;
-constexpr int kBarMinimumWidth = 40;
+constexpr int kBarWidth = 160;
 
 Decimal zeroMoney()
 {
@@ -299,8 +299,9 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
     view->setWordWrap(false);
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setMinimumSectionSize(kBarMinimumWidth);
+    // The bar goes first after the item, where a narrow sheet still shows it.
+    const int bar = model->columnCount() - 1;
+    view->horizontalHeader()->moveSection(bar, bar - LicencePositionModel::Bar);
     view->setItemDelegateForColumn(model->columnCount() - 1, new PositionBar(view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &LicencePosition::showContextMenu);
@@ -315,14 +316,14 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     layout->addWidget(view, 1);
 }
 
-// Each figure's column as wide as its widest cell, a name's at most kNameWidth, so that the bar
-// keeps the room that is left.
+// Each figure's column as wide as its widest cell, a name's at most kNameWidth.
 void LicencePosition::showPosition()
 {
     summary->setText(positionSummary(m_model->position()));
     view->resizeColumnsToContents();
     for (int column = 0; column < m_model->columnCount() - int(std::size(kCaptions)); ++column)
         view->setColumnWidth(column, std::min(view->columnWidth(column), kNameWidth));
+    view->setColumnWidth(m_model->columnCount() - 1, kBarWidth);
 }
 
 void LicencePosition::showContextMenu(const QPoint& position)
