@@ -302,6 +302,9 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     // The bar goes first after the item, where a narrow sheet still shows it.
     const int bar = model->columnCount() - 1;
     view->horizontalHeader()->moveSection(bar, bar - LicencePositionModel::Bar);
+    // The figures always whole, in whatever font the platform gives.
+    for (int column = bar - LicencePositionModel::Bar; column < bar; ++column)
+        view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     view->setItemDelegateForColumn(model->columnCount() - 1, new PositionBar(view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &LicencePosition::showContextMenu);
@@ -316,13 +319,14 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     layout->addWidget(view, 1);
 }
 
-// Each figure's column as wide as its widest cell, a name's at most kNameWidth.
+// A name's column as wide as its widest cell, at most kNameWidth.
 void LicencePosition::showPosition()
 {
     summary->setText(positionSummary(m_model->position()));
-    view->resizeColumnsToContents();
-    for (int column = 0; column < m_model->columnCount() - int(std::size(kCaptions)); ++column)
+    for (int column = 0; column < m_model->columnCount() - int(std::size(kCaptions)); ++column) {
+        view->resizeColumnToContents(column);
         view->setColumnWidth(column, std::min(view->columnWidth(column), kNameWidth));
+    }
     view->setColumnWidth(m_model->columnCount() - 1, kBarWidth);
 }
 
