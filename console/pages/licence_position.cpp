@@ -302,32 +302,25 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
     // The bar goes first after the item, where a narrow sheet still shows it.
     const int bar = model->columnCount() - 1;
     view->horizontalHeader()->moveSection(bar, bar - LicencePositionModel::Bar);
-    // The figures always whole, in whatever font the platform gives.
-    for (int column = bar - LicencePositionModel::Bar; column < bar; ++column)
-        view->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Every column as wide as its cells in whatever font the platform gives, a long name cut at
+    // kNameWidth; the bar at a width of its own.
+    QHeaderView* header = view->horizontalHeader();
+    header->setMaximumSectionSize(kNameWidth);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(bar, QHeaderView::Fixed);
+    header->resizeSection(bar, kBarWidth);
     view->setItemDelegateForColumn(model->columnCount() - 1, new PositionBar(view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &LicencePosition::showContextMenu);
     connect(model, &QAbstractItemModel::modelReset, this,
             [this] { summary->setText(positionSummary(m_model->position())); });
-    showPosition();
+    summary->setText(positionSummary(model->position()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(summary);
     layout->addWidget(view, 1);
-}
-
-// A name's column as wide as its widest cell, at most kNameWidth.
-void LicencePosition::showPosition()
-{
-    summary->setText(positionSummary(m_model->position()));
-    for (int column = 0; column < m_model->columnCount() - int(std::size(kCaptions)); ++column) {
-        view->resizeColumnToContents(column);
-        view->setColumnWidth(column, std::min(view->columnWidth(column), kNameWidth));
-    }
-    view->setColumnWidth(m_model->columnCount() - 1, kBarWidth);
 }
 
 void LicencePosition::showContextMenu(const QPoint& position)

@@ -109,7 +109,6 @@ public:
     bool exportCsv(const QString& path);
 
 private:
-    void showPosition();
     void showContextMenu(const QPoint& position);
 
     LicencePositionModel* m_model;
