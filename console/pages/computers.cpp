@@ -239,6 +239,7 @@ void ComputersPage::selectNotSeenFor(int days)
         selection.select(model.index(first, 0), model.index(end - 1, model.columnCount() - 1));
     gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     gdrcomp->view()->scrollToTop();
+    gdrcomp->view()->setFocus(); // the selection shown as the list's own, ready for Ctrl+click
 }
 
 void ComputersPage::selectOlderDuplicates()
@@ -286,6 +287,7 @@ void ComputersPage::selectRowsWhere(const std::function<bool(int gridRow)>& sele
         }
     }
     gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    gdrcomp->view()->setFocus();
 }
 
 void ComputersPage::showCounts()
