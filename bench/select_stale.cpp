@@ -99,7 +99,8 @@ int main(int argc, char* argv[])
     const double sort = median(sorts);
     std::printf("%d computers, medians of %d runs: sort by \"Last seen\" %.1f ms; select not seen for 90 days "
                 "(%lld selected) %.1f ms, ratio %.2f; for %d days (%lld selected) %.1f ms, ratio %.2f; "
-                "select older duplicates %.1f ms, ratio %.2f (goal: each at most 1)\n",
+                "select older duplicates %.1f ms, ratio %.2f (goal: the stale selections about 1, the sort being "
+                "part of them)\n",
                 rows, runs, sort, static_cast<long long>(selectedAll), median(allStale), median(allStale) / sort,
                 midYear, static_cast<long long>(selectedHalf), median(halfStale), median(halfStale) / sort,
                 median(duplicates), median(duplicates) / sort);
