@@ -12,6 +12,8 @@
 #include "store/failure.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
@@ -25,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace orv::console {
 namespace {
@@ -115,6 +119,41 @@ GridDeclaration computerList(const Dataset& list)
     return grid;
 }
 
+// The selected rows, each once, in the grid's order. Read from the selection's ranges: the
+// selection model asked row by row goes through every range for each row, which on a scattered
+// selection of a long list takes minutes.
+QList<int> selectedGridRows(const QItemSelectionModel& selectionModel)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel.selection())
+        spans.emplace_back(range.top(), range.bottom());
+    std::ranges::sort(spans);
+    QList<int> rows;
+    int next = 0;
+    for (const auto& [top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            rows << row;
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
+// The first of the rows 0 to count - 1 for which holds is false, holds being true for the rows
+// before it and false from it on.
+int endOfRun(int count, const std::function<bool(int row)>& holds)
+{
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
@@ -123,8 +162,9 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
       gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), confirm, showMessage)),
-      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
-      m_confirm(std::move(confirm))
+      memocomputers(new QPlainTextEdit), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
+      btnselectduplicates(new QPushButton(QStringLiteral("Select older duplicates"))), lblcounts(new QLabel),
+      m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand), m_confirm(std::move(confirm))
 {
     lblprogress = m_run->lblprogress;
     btnstop = m_run->btnstop;
@@ -145,12 +185,120 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 
     QVBoxLayout* layout = content();
     layout->setSpacing(0);
+    btnselectstale->setObjectName(QStringLiteral("btnselectstale"));
+    btnselectduplicates->setObjectName(QStringLiteral("btnselectduplicates"));
+    btnselectduplicates->setToolTip(
+        QStringLiteral("Selects the computers whose name before its first dot another computer has too, all but the "
+                       "one of each name seen last"));
+    lblcounts->setObjectName(QStringLiteral("lblcounts"));
     layout->addWidget(toolStrip({btndeletecomputers, labelFor(txttimeout, QStringLiteral("&Timeout (min.)")),
-                                 txttimeout, btnstop, lblprogress}));
+                                 txttimeout, btnselectstale, btnselectduplicates, lblcounts, btnstop, lblprogress}));
     layout->addWidget(gdrcomp, 1);
     layout->addWidget(memocomputers);
 
     connect(btndeletecomputers, &QPushButton::clicked, this, &ComputersPage::btndeletecomputersClick);
+    connect(btnselectstale, &QPushButton::clicked, this, &ComputersPage::askAndSelectStale);
+    connect(btnselectduplicates, &QPushButton::clicked, this, &ComputersPage::selectOlderDuplicates);
+    const GridModel* shown = &gdrcomp->model();
+    connect(shown, &QAbstractItemModel::modelReset, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &ComputersPage::showCounts);
+    connect(gdrcomp->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ComputersPage::showCounts);
+    showCounts();
+}
+
+void ComputersPage::askAndSelectStale()
+{
+    constexpr int kDefaultDays = 90;
+    bool given = false;
+    const int days = QInputDialog::getInt(this, QStringLiteral("Select computers not seen"),
+                                          QStringLiteral("Select the computers not seen for more than (days):"),
+                                          kDefaultDays, 0, 36500, 1, &given);
+    if (given)
+        selectNotSeenFor(days);
+}
+
+// Sorted oldest first, with the computers never seen above them, the stale ones are one run of
+// rows: two binary searches find it, and it is selected at once however long the list.
+void ComputersPage::selectNotSeenFor(int days)
+{
+    const QDateTime before = QDateTime::currentDateTime().addDays(-days);
+    const GridModel& model = gdrcomp->model();
+    const int column = model.columnOfField(u"Lastseen");
+    const int field = model.field(column);
+    // Cleared first: the grid keeps a selection through a sort row by row, which on a long
+    // selection takes far longer than the sort.
+    gdrcomp->view()->clearSelection();
+    gdrcomp->view()->sortByColumn(column, Qt::AscendingOrder);
+    const auto seen = [&](int row) { return model.dataSet().value(model.dataSetRow(row), field); };
+    const int first = endOfRun(model.rowCount(), [&](int row) { return seen(row).isNull(); });
+    const int end = endOfRun(model.rowCount(), [&](int row) {
+        const QVariant lastSeen = seen(row);
+        return lastSeen.isNull() || lastSeen.toDateTime() < before;
+    });
+    QItemSelection selection;
+    if (first != end)
+        selection.select(model.index(first, 0), model.index(end - 1, model.columnCount() - 1));
+    gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    gdrcomp->view()->scrollToTop();
+    gdrcomp->view()->setFocus(); // the selection shown as the list's own, ready for Ctrl+click
+}
+
+void ComputersPage::selectOlderDuplicates()
+{
+    const GridModel& model = gdrcomp->model();
+    const Dataset& list = model.dataSet();
+    const int nameField = list.fieldIndex(u"Computername");
+    const int seenField = list.fieldIndex(u"Lastseen");
+    const auto seen = [&](int row) { return list.value(model.dataSetRow(row), seenField).toDateTime(); };
+    QStringList shortNames;
+    shortNames.reserve(model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        shortNames << list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
+    // The row of each short name seen last, the first shown where several were seen together.
+    QHash<QString, int> kept;
+    QHash<QString, int> named;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString& name = shortNames[row];
+        ++named[name];
+        const auto place = kept.find(name);
+        if (place == kept.end())
+            kept.insert(name, row);
+        else if (seen(row) > seen(*place))
+            *place = row;
+    }
+    selectRowsWhere([&](int row) {
+        const QString& name = shortNames[row];
+        return named.value(name) > 1 && kept.value(name) != row;
+    });
+}
+
+void ComputersPage::selectRowsWhere(const std::function<bool(int gridRow)>& selected)
+{
+    const GridModel& model = gdrcomp->model();
+    const int lastColumn = model.columnCount() - 1;
+    QItemSelection selection;
+    int runStart = -1;
+    for (int row = 0; row <= model.rowCount(); ++row) {
+        const bool in = row < model.rowCount() && selected(row);
+        if (in && runStart < 0)
+            runStart = row;
+        else if (!in && runStart >= 0) {
+            selection.append(QItemSelectionRange(model.index(runStart, 0), model.index(row - 1, lastColumn)));
+            runStart = -1;
+        }
+    }
+    gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    gdrcomp->view()->setFocus();
+}
+
+void ComputersPage::showCounts()
+{
+    const qsizetype selected = selectedGridRows(*gdrcomp->view()->selectionModel()).size();
+    lblcounts->setText(
+        QStringLiteral("%1 computers listed, %2 selected").arg(gdrcomp->model().rowCount()).arg(selected));
 }
 
 void ComputersPage::btndeletecomputersClick()
@@ -205,11 +353,9 @@ QStringList ComputersPage::selectedComputers() const
 {
     const GridModel& model = gdrcomp->model();
     const int field = model.field(model.columnOfField(u"Computername"));
-    QModelIndexList rows = gdrcomp->view()->selectionModel()->selectedRows();
-    std::ranges::sort(rows, {}, &QModelIndex::row);
     QStringList names;
-    for (const QModelIndex& row : std::as_const(rows))
-        names << model.dataSet().value(model.dataSetRow(row.row()), field).toString();
+    for (const int row : selectedGridRows(*gdrcomp->view()->selectionModel()))
+        names << model.dataSet().value(model.dataSetRow(row), field).toString();
     return names;
 }
 

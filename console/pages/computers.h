@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -33,8 +34,21 @@ public:
     MinutesBox* txttimeout; // minutes per deletion
     DataGrid* gdrcomp;      // named computerview, after its view
     QPlainTextEdit* memocomputers;
-    QLabel* lblprogress;  // "computer n of N: NAME" during a run
-    QPushButton* btnstop; // ends a run before its next deletion
+    QLabel* lblprogress;              // "computer n of N: NAME" during a run
+    QPushButton* btnstop;             // ends a run before its next deletion
+    QPushButton* btnselectstale;      // asks for a number of days, then selectNotSeenFor
+    QPushButton* btnselectduplicates; // selectOlderDuplicates
+    QLabel* lblcounts;                // the rows the list shows and how many are selected
+
+    // Sorts the list by "Last seen", oldest first, and selects in place of the selection the
+    // computers the grid shows that were last seen more than that many days ago; a computer never
+    // seen is not known to be gone, so it is left out.
+    void selectNotSeenFor(int days);
+    // Selects, in place of the selection, every computer the grid shows whose name before its
+    // first dot, regardless of case, another shown computer has too (PC1 and pc1.sales.example),
+    // but the one of each such group seen last. The inventory holds one row per name and no
+    // serial number, so a name qualified by another domain is what gives a duplicate away.
+    void selectOlderDuplicates();
 
     // Deletes the computers selected among the rows the grid shows, in the grid's order, then
     // reads the list again, under the busy pointer. The window repaints before every statement,
@@ -52,6 +66,10 @@ private:
         Deletion deletion;
     };
 
+    void askAndSelectStale();
+    // Selects the grid rows the test holds for, in runs, so that a long list is selected at once.
+    void selectRowsWhere(const std::function<bool(int gridRow)>& selected);
+    void showCounts();
     QStringList selectedComputers() const;
     // The attempts whose outcome only the list read again tells: no row deleted, or not known.
     QList<Attempt> deleteComputers(const QStringList& names);

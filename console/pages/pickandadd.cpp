@@ -74,7 +74,15 @@ void PickAndAdd::make()
     auto* rightLayout = new QHBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(strip);
-    rightLayout->addWidget(listPane(m_declaration.tracked.header, tracked), 1);
+    QWidget* trackedPane = listPane(m_declaration.tracked.header, tracked);
+    if (m_declaration.underTracked) {
+        auto* below = new QSplitter(Qt::Vertical);
+        below->setChildrenCollapsible(false);
+        below->addWidget(trackedPane);
+        below->addWidget(m_declaration.underTracked(showMessage()));
+        trackedPane = below;
+    }
+    rightLayout->addWidget(trackedPane, 1);
     splitter->addWidget(right);
 
     content()->addWidget(splitter);

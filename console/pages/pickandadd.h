@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QPushButton;
@@ -33,6 +34,8 @@ struct PickAndAddDeclaration {
     PickList tracked;   // the table the items are added to
     // Per added item: the inventory list's field and the tracked table's field it is copied into.
     QList<std::pair<QString, QString>> copies;
+    // What goes under the tracked list, if anything: the licence sheets' position.
+    std::function<QWidget*(ShowMessage)> underTracked = {};
 };
 
 // A sheet that takes items from a read-only inventory list on the left into a tracked table on

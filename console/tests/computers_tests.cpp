@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -162,6 +164,109 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComputersOnEitherEngine, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+// Computers seen at various times, some under a name qualified by another domain.
+constexpr char kSightings[] = "DELETE FROM tblOperatingsystem; DELETE FROM tblComputers;"
+                              "INSERT INTO tblComputers (Computername, Domain, Lastseen) VALUES"
+                              " ('PC1', 'ALPHA', datetime('now', 'localtime', '-10 days')),"
+                              " ('pc1.beta.example', 'BETA', datetime('now', 'localtime', '-200 days')),"
+                              " ('PC1.GAMMA', 'GAMMA', datetime('now', 'localtime', '-5 days')),"
+                              " ('LAB1', 'BETA', datetime('now', 'localtime', '-91 days')),"
+                              " ('LAB1.BETA', 'BETA', NULL),"
+                              " ('O''Brien-PC', 'BETA', NULL),"
+                              " ('PC2', 'ALPHA', datetime('now', 'localtime', '-89 days'));";
+
+class ComputersSeen : public ComputersOnEitherEngine {
+protected:
+    ComputersSeen()
+    {
+        inventory.execute(kSightings);
+        page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    }
+
+    QStringList selectedNames() const
+    {
+        QModelIndexList rows = page.gdrcomp->view()->selectionModel()->selectedRows(1);
+        std::ranges::sort(rows, {}, &QModelIndex::row);
+        QStringList names;
+        for (const QModelIndex& row : std::as_const(rows))
+            names << row.data().toString();
+        return names;
+    }
+
+    // Presses "Select not seen for...", and types days into the question's box, then presses
+    // key; returns the days the box first offered.
+    int selectStale(const char* days, Qt::Key key = Qt::Key_Enter)
+    {
+        int offered = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no question";
+                return;
+            }
+            offered = box->intValue();
+            auto* number = box->findChild<QSpinBox*>();
+            if (*days) {
+                QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(number, QString::fromLatin1(days));
+            }
+            QTest::keyClick(number, key);
+        });
+        QTest::mouseClick(page.btnselectstale, Qt::LeftButton);
+        return offered;
+    }
+};
+
+TEST_P(ComputersSeen, NotSeenForTheDaysAskedSelectsThoseAndTheDeletionTakesThem)
+{
+    ASSERT_EQ(grid().rowCount(), 7);
+    EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 0 selected");
+
+    // Never seen is not known to be gone.
+    EXPECT_EQ(selectStale(""), 90);
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1"})); // oldest first
+    EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 2 selected");
+
+    // Escape keeps the selection; another number replaces it.
+    selectStale("7", Qt::Key_Escape);
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1"}));
+    selectStale("7");
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1", "PC2", "PC1"}));
+
+    // Only the rows a filter shows.
+    page.gdrcomp->button(NavigatorButton::Filter)->click();
+    QTest::keyClicks(page.gdrcomp->filterBar()->editor(1), QStringLiteral("pc"));
+    ASSERT_EQ(grid().rowCount(), 5);
+    selectStale("");
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example"}));
+    EXPECT_EQ(page.lblcounts->text(), u"5 computers listed, 1 selected");
+    page.gdrcomp->button(NavigatorButton::Filter)->click();
+    ASSERT_EQ(grid().rowCount(), 7);
+
+    selectStale("90");
+    QTest::mouseClick(page.btndeletecomputers, Qt::LeftButton);
+    EXPECT_EQ(questions, QStringList{question("2 computers: pc1.beta.example, LAB1.")});
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : pc1.beta.example", "Deleting computer : LAB1"}));
+    EXPECT_EQ(remaining(), "LAB1.BETA,O'Brien-PC,PC1,PC1.GAMMA,PC2");
+    EXPECT_EQ(page.lblcounts->text(), u"5 computers listed, 0 selected");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_P(ComputersSeen, OlderDuplicatesAreSelectedAndTheOneSeenLastIsKept)
+{
+    QTest::mouseClick(page.btnselectduplicates, Qt::LeftButton);
+    // PC1.GAMMA was seen last of the PC1s; LAB1 was seen, LAB1.BETA never.
+    EXPECT_EQ(selectedNames(), (QStringList{"LAB1.BETA", "PC1", "pc1.beta.example"}));
+    EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 3 selected");
+
+    QTest::mouseClick(page.btndeletecomputers, Qt::LeftButton);
+    EXPECT_EQ(remaining(), "LAB1,O'Brien-PC,PC1.GAMMA,PC2");
+    QTest::mouseClick(page.btnselectduplicates, Qt::LeftButton);
+    EXPECT_TRUE(selectedNames().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ComputersSeen, ::testing::Values(Engine::Embedded, Engine::Odbc));
 
 // The last line of the log as it was last painted.
 class PaintedLog : public QObject {
