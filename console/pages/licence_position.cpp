@@ -2,16 +2,13 @@
 
 #include "base/busy_cursor.h"
 #include "grid/column_kinds.h"
-#include "grid/csv.h"
+#include "grid/csv_export.h"
 #include "store/catalogue.h"
 #include "store/dataset.h"
 
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -325,16 +322,8 @@ LicencePosition::LicencePosition(LicencePositionModel* model, ShowMessage showMe
 
 void LicencePosition::showContextMenu(const QPoint& position)
 {
-    QMenu menu(this);
-    QAction* exportAction = menu.addAction(QStringLiteral("Export to CSV file..."));
-    if (menu.exec(view->viewport()->mapToGlobal(position)) != exportAction)
-        return;
-    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(),
-                       QStringLiteral("CSV files (*.csv);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        exportCsv(dialog.selectedFiles().constFirst());
+    if (const QString path = chooseCsvExportFile(view, position); !path.isEmpty())
+        exportCsv(path);
 }
 
 // The picture's column is left out: its figures are the ones beside it.
@@ -354,11 +343,11 @@ bool LicencePosition::exportCsv(const QString& path)
             fields << shown->index(row, column).data().toString();
         lines << fields;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(csvText(lines)) >= 0 && file.commit())
+    QString error;
+    if (writeCsvFile(path, lines, error))
         return true;
     busy.restore();
-    m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, error));
     return false;
 }
 
