@@ -51,14 +51,6 @@ double allocatedBytes()
     return double(info.uordblks + info.hblkhd);
 }
 
-template <typename Action>
-double timed(Action action)
-{
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return Milliseconds(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char* argv[])

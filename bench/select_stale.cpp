@@ -25,18 +25,6 @@
 
 using namespace orv::bench;
 
-namespace {
-
-template <typename Action>
-double timed(Action action)
-{
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return Milliseconds(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
