@@ -3,10 +3,11 @@
 // from a logged-on main window to its Computers page painted with the list read, against the same
 // CLI run; and the time from a click on the tab of a page that picks items from the inventory
 // (Licenses, Allowed software) to its grids painted, against the CLI running the queries of the
-// lists it reads. Inventories: the demo generator's (100,000 computers, 1,000,000 software rows)
-// and one of another shape, in which nearly every text of the Computers list is distinct. Runs
+// lists it reads. Inventories of 10,000, 100,000 or 1,000,000 computers: the demo generator's
+// (with ten software rows a computer, at most 1,000,000) and one of another shape, in which nearly
+// every text of the Computers list is distinct, both kept between runs (see inventories.h). Runs
 // alternate so that machine noise hits both alike; medians are compared.
-// Usage: bench_console_vs_sqlite3 [runs] [folder]  (the inventories are generated there when absent)
+// Usage: bench_console_vs_sqlite3 [runs] [computers]  (100,000 unless given)
 
 #include "inventories.h"
 #include "measure.h"
@@ -22,11 +23,9 @@
 #include "testing/child_process.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -173,18 +172,13 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    QTemporaryDir temporary;
-    const QDir folder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
-    const QString demo = folder.filePath(QStringLiteral("bench-demo.db"));
-    const QString distinct = folder.filePath(QStringLiteral("bench-distinct.db"));
-    if (!QFileInfo::exists(demo))
-        generateDemoInventory(demo.toStdString(), 100000, 1000000);
-    if (!QFileInfo::exists(distinct))
-        generateDistinctInventory(distinct.toStdString(), 100000);
+    const int computers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
+    const QString demo = QString::fromStdString(keptDemoInventory(computers, std::min(10 * computers, 1000000)));
+    const QString distinct = QString::fromStdString(keptDistinctInventory(computers));
 
     for (const QString& database : {demo, distinct}) {
         std::printf("%s:\n", qPrintable(QFileInfo(database).fileName()));
-        Tdmmain dmmain(folder.path());
+        Tdmmain dmmain(QFileInfo(database).absolutePath());
         dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
         dmmain.myconnection.open();
         compareRead("Computers", *dmmain.rstcomputers, database, runs);

@@ -1,12 +1,14 @@
-// Sorting and filtering a 100,000-row grid, from the request (a header click, a filter typed) to
-// the grid painted again, against std::stable_sort of the same values (and a plain scan of them
-// for the filter) in the same process; and the memory the dataset and the grid take per row:
+// Sorting and filtering a grid of 100,000 or 1,000,000 rows, from the request (a header click, a
+// filter typed) to the grid painted again, against std::stable_sort of the same values (and a
+// plain scan of them for the filter) in the same process; the first sort of a column of each kind,
+// which ranks its values first (a text column in the order read and one of repeated texts, one
+// of whole numbers, one of dates and times); and the memory the dataset and the grid take per row:
 // what the program holds allocated for them (what it freed the allocator may keep resident, and
 // is not counted), and what more is resident.
 // The grid is the Computers list of a generated inventory, on Qt's offscreen platform: the demo
-// generator's, or one in which nearly every text is distinct (see inventories.h). One inventory
-// per run, so that what one leaves allocated does not count for the other.
-// Usage: bench_grid_sort_filter [runs] [demo|distinct|FILE]
+// generator's, or one in which nearly every text is distinct (see inventories.h), kept between
+// runs. One inventory per run, so that what one leaves allocated does not count for the other.
+// Usage: bench_grid_sort_filter [runs] [demo|distinct|FILE] [computers]  (100,000 unless given)
 
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
@@ -18,7 +20,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -50,14 +51,6 @@ double allocatedBytes()
     return double(info.uordblks + info.hblkhd);
 }
 
-template <typename Action>
-double timed(Action action)
-{
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return Milliseconds(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -66,15 +59,12 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QString shape = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("demo");
-    QTemporaryDir folder;
+    const int computers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000;
     QString database = shape;
-    if (shape == u"demo") {
-        database = folder.filePath(QStringLiteral("bench.db"));
-        generateDemoInventory(database.toStdString(), 100000, 1000);
-    } else if (shape == u"distinct") {
-        database = folder.filePath(QStringLiteral("bench.db"));
-        generateDistinctInventory(database.toStdString(), 100000);
-    }
+    if (shape == u"demo")
+        database = QString::fromStdString(keptDemoInventory(computers, 1000));
+    else if (shape == u"distinct")
+        database = QString::fromStdString(keptDistinctInventory(computers));
 
     using namespace orv::console;
     Tdmmain dmmain(QFileInfo(database).absolutePath());
@@ -139,6 +129,31 @@ int main(int argc, char* argv[])
             }
         }));
         grid.model().setFilter(column, {});
+    }
+
+    // Each first sort ranks its column: the grid keeps the ranks of the last column sorted only,
+    // so sorting another one in between makes the next sort of this one a first sort again.
+    struct Kind {
+        const char* what;
+        const char* field;
+    };
+    const Kind kinds[] = {{"texts in the order read", "Computername"},
+                          {"repeated texts", "OS"},
+                          {"whole numbers", "Notscanned"},
+                          {"dates and times", "Lastseen"}};
+    for (const Kind& kind : kinds) {
+        const int sorted = grid.model().columnOfField(QString::fromLatin1(kind.field));
+        require(sorted >= 0, "finding the column", kind.field);
+        std::vector<double> firstSort;
+        for (int i = 0; i < runs; ++i) {
+            grid.view()->sortByColumn(sorted == column ? column + 1 : column, Qt::AscendingOrder);
+            firstSort.push_back(timed([&] {
+                grid.view()->sortByColumn(sorted, Qt::AscendingOrder);
+                grid.view()->viewport()->repaint();
+            }));
+        }
+        std::printf("first sort of %s (%s), %d rows: median %.1f ms over %d runs (goal: under 100 ms)\n", kind.what,
+                    kind.field, rows, median(firstSort), runs);
     }
 
     std::printf("sort %d rows: grid median %.1f ms, std::stable_sort median %.1f ms over %d runs; "

@@ -3,6 +3,8 @@
 // The inventories the console's benchmarks read, each generated once into a file: the demo
 // generator's, whose lists repeat their operating systems, processors and domains as networks
 // do, and one of another shape, in which nearly every text of the Computers list is distinct.
+// Those of a given size are kept between runs outside the source tree (keptDemoInventory,
+// keptDistinctInventory), since the largest take a while to make.
 
 #include "measure.h"
 #include "sqlite_schema.h"
@@ -11,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace orv::bench {
@@ -55,6 +59,44 @@ inline void generateDistinctInventory(const std::string& path, int computers)
     sqlite3_free(error);
     sqlite3_close(database);
     require(done, "generating the distinct inventory", message);
+}
+
+// The folder that keeps the inventories between runs: $ORV_BENCH_INVENTORIES, or
+// ~/.cache/orvalis/bench-inventories.
+inline std::filesystem::path keptInventories()
+{
+    if (const char* folder = std::getenv("ORV_BENCH_INVENTORIES"); folder && *folder)
+        return folder;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".cache/orvalis/bench-inventories";
+}
+
+// The kept inventory of that name, made by make(path) first when absent: under a name of its own
+// until it is whole, so that a run cut short leaves none.
+template <typename Make>
+std::string keptInventory(const std::string& name, Make make)
+{
+    std::filesystem::create_directories(keptInventories());
+    const std::filesystem::path path = keptInventories() / (name + ".db");
+    if (!std::filesystem::exists(path)) {
+        const std::filesystem::path made = keptInventories() / (name + ".part.db");
+        std::filesystem::remove(made);
+        make(made.string());
+        std::filesystem::rename(made, path);
+    }
+    return path.string();
+}
+
+inline std::string keptDemoInventory(int computers, int softwareRows)
+{
+    return keptInventory("demo-" + std::to_string(computers) + "-" + std::to_string(softwareRows),
+                         [&](const std::string& path) { generateDemoInventory(path, computers, softwareRows); });
+}
+
+inline std::string keptDistinctInventory(int computers)
+{
+    return keptInventory("distinct-" + std::to_string(computers),
+                         [&](const std::string& path) { generateDistinctInventory(path, computers); });
 }
 
 } // namespace orv::bench

@@ -16,6 +16,15 @@ namespace orv::bench {
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
+// The wall time an action takes, in milliseconds.
+template <typename Action>
+double timed(Action action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return Milliseconds(std::chrono::steady_clock::now() - start).count();
+}
+
 inline double median(std::vector<double> values)
 {
     std::ranges::sort(values);

@@ -28,7 +28,9 @@ endfunction()
 #                            MINIMUM <minimum> [EXPORTS <file of "ordinal name" lines>])
 # A test that the built file is a PE file of that format and kind that loads on that minimum
 # Windows: its header asks for no newer Windows, and every function it imports is in the
-# minimum's list. For a DLL, EXPORTS names the exact export table expected.
+# minimum's list. For a DLL, EXPORTS names the exact export table expected. Further tests check
+# its version resource and, when the build signs, its signature (orv_check_version_resource,
+# orv_check_signature).
 function(orv_check_windows_artefact target)
     cmake_parse_arguments(PARSE_ARGV 1 check "" "FORMAT;KIND;MINIMUM;EXPORTS" "")
     if(NOT check_FORMAT OR NOT check_KIND OR NOT check_MINIMUM)
@@ -38,4 +40,6 @@ function(orv_check_windows_artefact target)
              COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-pe.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}>
                      ${check_FORMAT} ${check_KIND} ${ORV_WINDOWS_MINIMUM_DIR}/${check_MINIMUM}.txt
                      ${check_EXPORTS})
+    orv_check_version_resource(${target} $<TARGET_FILE:${target}>)
+    orv_check_signature(${target} $<TARGET_FILE:${target}>)
 endfunction()

@@ -1,5 +1,7 @@
 ; The page on which a person chooses the SQL Server, the login and the database. Leaving it asks
 ; the server what setup needs to know and says what it found; nothing changes before Install.
+; The asking can wait for a server's login time-out, so it runs in a process of its own (this
+; setup again, with /PROBE=): the page keeps painting, and Cancel ends it at once.
 
 Var ServerBox
 Var WindowsLoginButton
@@ -9,6 +11,9 @@ Var PasswordBox
 Var DatabaseBox
 Var StatusLabel
 Var ServersListed ; ListAvailableSQLServers is asked once: it may wait on the network
+Var ProbeProcess ; the process asking the server, "" when none runs
+Var ProbeResults ; where it writes what it found
+Var ProbeAccepted ; 1 once the person agreed to what it found: the page may be left
 
 !macro AddControl variable kind x y width height text
     ${NSD_Create${kind}} ${x} ${y} ${width} ${height} `${text}`
@@ -75,15 +80,46 @@ Function DatabasePage
     ${Else}
         ${NSD_Check} $WindowsLoginButton
     ${EndIf}
-    Call ShowLoginBoxes
 
     ${AddControl} $R0 Label 0 98u 100% 9u "Database name:"
     ${AddControl} $DatabaseBox Text 0 108u 184u 12u $Database
     ${AddControl} $StatusLabel Label 0 126u 100% 9u ""
+    Push 1
+    Call EnablePage
     nsDialogs::Show
 FunctionEnd
 
+; The controls a person could change while the server is asked, and the wizard's Back and Install.
+Function EnablePage
+    Exch $R2 ; 1 or 0 (ShowLoginBoxes takes $R0)
+    EnableWindow $ServerBox $R2
+    EnableWindow $WindowsLoginButton $R2
+    EnableWindow $SqlLoginButton $R2
+    EnableWindow $DatabaseBox $R2
+    ${If} $R2 == 1
+        Call ShowLoginBoxes
+    ${Else}
+        EnableWindow $LoginBox 0
+        EnableWindow $PasswordBox 0
+    ${EndIf}
+    GetDlgItem $R1 $HWNDPARENT 1
+    EnableWindow $R1 $R2
+    ; The keys go to Cancel while it is the one button to press, then back to Install.
+    ${IfThen} $R2 == 0 ${|} GetDlgItem $R1 $HWNDPARENT 2 ${|}
+    SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $R1 1
+    ; Over an installation the folder page is left out, and there is nothing to go back to.
+    GetDlgItem $R1 $HWNDPARENT 3
+    ${IfThen} $InstalledFolder != "" ${|} StrCpy $R2 0 ${|}
+    EnableWindow $R1 $R2
+    Pop $R2
+FunctionEnd
+
 Function DatabasePageLeave
+    ${If} $ProbeAccepted == 1
+        StrCpy $ProbeAccepted 0
+        Return
+    ${EndIf}
+    ${IfThen} $ProbeProcess != "" ${|} Abort ${|}
     ${NSD_GetText} $ServerBox $Server
     ${NSD_GetText} $DatabaseBox $Database
     ${NSD_GetText} $LoginBox $Login
@@ -102,33 +138,195 @@ Function DatabasePageLeave
 
     ; A switch agreed to for one server is no consent for the next: a person is always asked.
     StrCpy $AllowMixedModeSwitch 0
-    ${NSD_SetText} $StatusLabel "Asking $Server ..."
-    Call ProbeLoginMode
-    ${If} $MixedModeNeeded == 1
-        ${NSD_SetText} $StatusLabel ""
-        MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 \
-            "SQL Server $Server accepts Windows logins only, so the SQL Server login $Login cannot connect.$\r$\n$\r$\nSetup can switch the server to mixed-mode authentication (Windows and SQL Server logins) when you press Install. This RESTARTS THE SQL SERVER SERVICE: every connection to it is dropped, and its databases are unavailable until it is back.$\r$\n$\r$\nSwitch it during setup?" \
-            IDYES +2
-        Abort
-        ; The login can be checked only after the switch: the installation does that.
-        StrCpy $AllowMixedModeSwitch 1
-        Return
-    ${EndIf}
-
-    Call ProbeServer
-    ${NSD_SetText} $StatusLabel ""
+    Call StartProbe
     ${If} $0 != ""
         MessageBox MB_OK|MB_ICONSTOP $0
         Abort
     ${EndIf}
+    Push 0
+    Call EnablePage
+    ${NSD_SetText} $StatusLabel "Asking $Server ... (Cancel stops asking)"
+    ${NSD_CreateTimer} ProbeTimer 100
+    Abort
+FunctionEnd
+
+; The size of the structures CreateProcess takes, for the target's pointer size.
+!if ${NSIS_PTR_SIZE} > 4
+    !define StartupInfoSize 104
+    !define ProcessInformationSize 24
+!else
+    !define StartupInfoSize 68
+    !define ProcessInformationSize 16
+!endif
+
+; Sets the environment variable to the value on the stack, or removes it for "".
+!macro SetEnvironment name
+    Exch $R9
+    ${If} $R9 == ""
+        System::Call 'kernel32::SetEnvironmentVariable(t "${name}", p 0)'
+    ${Else}
+        Push $R9
+        System::Call 'kernel32::SetEnvironmentVariable(t "${name}", t s)'
+    ${EndIf}
+    Pop $R9
+!macroend
+!macro ClearEnvironment name
+    System::Call 'kernel32::SetEnvironmentVariable(t "${name}", p 0)'
+!macroend
+
+; Starts this setup again to ask the server with the page's choice, which it takes from its
+; environment (the password as a silent setup takes it), so that no value is changed on the way.
+; Its temporary folder lies in this one's, so that one stopped halfway leaves nothing behind.
+; Sets $0 to "" or to why it can't.
+Function StartProbe
+    StrCpy $ProbeResults "$PLUGINSDIR\probe.ini"
+    Delete $ProbeResults
+    CreateDirectory "$PLUGINSDIR\probe"
+    ReadEnvStr $R6 TEMP
+    ReadEnvStr $R7 TMP
+    Push $Server
+    !insertmacro SetEnvironment ORV_PROBE_SERVER
+    Push $Database
+    !insertmacro SetEnvironment ORV_PROBE_DATABASE
+    Push $Integrated
+    !insertmacro SetEnvironment ORV_PROBE_INTEGRATED
+    Push $Login
+    !insertmacro SetEnvironment ORV_PROBE_LOGIN
+    Push $Password
+    !insertmacro SetEnvironment ORV_SQL_PASSWORD
+    Push "$PLUGINSDIR\probe"
+    !insertmacro SetEnvironment TEMP
+    Push "$PLUGINSDIR\probe"
+    !insertmacro SetEnvironment TMP
+    System::Alloc ${StartupInfoSize}
+    Pop $R1
+    System::Call '*$R1(i ${StartupInfoSize})'
+    System::Alloc ${ProcessInformationSize}
+    Pop $R2
+    Push '"$EXEPATH" /PROBE="$ProbeResults"'
+    System::Call 'kernel32::CreateProcessW(p 0, w s, p 0, p 0, i 0, i 0, p 0, p 0, p R1, p R2) i .R3'
+    ; This process needs none of them: the page's values are in its variables.
+    Push $R6
+    !insertmacro SetEnvironment TEMP
+    Push $R7
+    !insertmacro SetEnvironment TMP
+    !insertmacro ClearEnvironment ORV_PROBE_SERVER
+    !insertmacro ClearEnvironment ORV_PROBE_DATABASE
+    !insertmacro ClearEnvironment ORV_PROBE_INTEGRATED
+    !insertmacro ClearEnvironment ORV_PROBE_LOGIN
+    !insertmacro ClearEnvironment ORV_SQL_PASSWORD
+    ${If} $R3 == 0
+        StrCpy $0 "Setup cannot start asking SQL Server $Server."
+    ${Else}
+        System::Call '*$R2(p .R4, p .R5)'
+        System::Call 'kernel32::CloseHandle(p R5)'
+        StrCpy $ProbeProcess $R4
+        StrCpy $0 ""
+    ${EndIf}
+    System::Free $R1
+    System::Free $R2
+FunctionEnd
+
+Function EndProbe
+    System::Call 'kernel32::CloseHandle(p $ProbeProcess)'
+    StrCpy $ProbeProcess ""
+FunctionEnd
+
+; In the process started with /PROBE=: asks the server as the installation would, and writes what
+; it found where the page reads it. Every value in quotes, which keep its blanks.
+Function Probe
+    ReadEnvStr $Server ORV_PROBE_SERVER
+    ReadEnvStr $Database ORV_PROBE_DATABASE
+    ReadEnvStr $Integrated ORV_PROBE_INTEGRATED
+    ReadEnvStr $Login ORV_PROBE_LOGIN
+    ReadEnvStr $Password ORV_SQL_PASSWORD
+    Call ProbeLoginMode
+    StrCpy $0 ""
+    ${IfThen} $MixedModeNeeded != 1 ${|} Call ProbeServer ${|}
+    WriteINIStr $ProbeResults Result MixedModeNeeded $MixedModeNeeded
+    WriteINIStr $ProbeResults Result ServerEdition `"$ServerEdition"`
+    WriteINIStr $ProbeResults Result DatabaseOpened `"$DatabaseOpened"`
+    WriteINIStr $ProbeResults Result HoldsInventory $HoldsInventory
+    WriteINIStr $ProbeResults Result LoginRights $LoginRights
+    WriteINIStr $ProbeResults Result Failure `"$0"`
+    FlushINI $ProbeResults
+FunctionEnd
+
+; Sets $0 to the reason setup can't go on, or to "", and the probes' variables as the process
+; asking found them.
+Function ReadProbeResults
+    ClearErrors
+    ReadINIStr $0 $ProbeResults Result Failure
+    ${If} ${Errors}
+        StrCpy $0 "Setup could not ask SQL Server $Server."
+    ${EndIf}
+    ReadINIStr $MixedModeNeeded $ProbeResults Result MixedModeNeeded
+    ReadINIStr $ServerEdition $ProbeResults Result ServerEdition
+    ReadINIStr $DatabaseOpened $ProbeResults Result DatabaseOpened
+    ReadINIStr $HoldsInventory $ProbeResults Result HoldsInventory
+    ReadINIStr $LoginRights $ProbeResults Result LoginRights
+    ClearErrors
+FunctionEnd
+
+Function ProbeTimer
+    System::Call 'kernel32::WaitForSingleObject(p $ProbeProcess, i 0) i .R0'
+    ${IfThen} $R0 != 0 ${|} Return ${|} ; not yet WAIT_OBJECT_0
+    ${NSD_KillTimer} ProbeTimer
+    Call EndProbe
+    Call ReadProbeResults
+    Push 1
+    Call EnablePage
+    ${NSD_SetText} $StatusLabel ""
+    Call ConfirmProbe
+    ${If} $R0 == 1
+        StrCpy $ProbeAccepted 1
+        ; Posted: the page goes while this timer's call has returned.
+        System::Call 'user32::PostMessage(p $HWNDPARENT, i 0x408, p 1, p 0)'
+    ${EndIf}
+FunctionEnd
+
+; What the server said, before the person: sets $R0 to 1 when they go on to the installation.
+Function ConfirmProbe
+    StrCpy $R0 0
+    ${If} $MixedModeNeeded == 1
+        ${If} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "SQL Server $Server accepts Windows logins only, so the SQL Server login $Login cannot connect.$\r$\n$\r$\nSetup can switch the server to mixed-mode authentication (Windows and SQL Server logins) when you press Install. This RESTARTS THE SQL SERVER SERVICE: every connection to it is dropped, and its databases are unavailable until it is back.$\r$\n$\r$\nSwitch it during setup?" IDYES`
+            ; The login can be checked only after the switch: the installation does that.
+            StrCpy $AllowMixedModeSwitch 1
+            StrCpy $R0 1
+        ${EndIf}
+        Return
+    ${EndIf}
+    ${If} $0 != ""
+        MessageBox MB_OK|MB_ICONSTOP $0
+        Return
+    ${EndIf}
     Call DescribeMissingRights
     ${If} $0 != ""
-        MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "$0$\r$\n$\r$\nTry to create it all the same?" IDYES +2
-        Abort
+        ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "$0$\r$\n$\r$\nTry to create it all the same?" IDYES`
+            Return
+        ${EndIf}
     ${EndIf}
     Call DescribeServer
-    StrCpy $R0 $0
+    StrCpy $R1 $0
     Call DescribeDatabasePlan
-    MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$R0$\r$\n$\r$\n$0" IDOK +2
-    Abort
+    ${IfThen} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$R1$\r$\n$\r$\n$0" IDOK` ${|} StrCpy $R0 1 ${|}
+FunctionEnd
+
+; Cancel while the server is asked stops asking, and the page stays; otherwise it asks whether to
+; quit setup.
+Function OnCancel
+    ${If} $ProbeProcess != ""
+        ${NSD_KillTimer} ProbeTimer
+        System::Call 'kernel32::TerminateProcess(p $ProbeProcess, i 1)'
+        System::Call 'kernel32::WaitForSingleObject(p $ProbeProcess, i 5000)'
+        Call EndProbe
+        RMDir /r "$PLUGINSDIR\probe"
+        Push 1
+        Call EnablePage
+        ${NSD_SetText} $StatusLabel "Stopped asking $Server: nothing was changed."
+        Abort
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION "Are you sure you want to quit Orvalis setup?" IDYES`
+        Abort
+    ${EndIf}
 FunctionEnd

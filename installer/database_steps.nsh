@@ -5,6 +5,13 @@
 ; that has it holds the whole inventory, and one that has only part of it gets the script's own
 ; complaint instead of being taken for complete.
 !define InventoryCheck "SELECT Total FROM GUI30notapproved WHERE 1 = 0"
+; Fails with the version a database records when it is newer than the one this setup knows (an
+; inventory older than the version view records none). The marker tells that failure apart from
+; any other, which leaves the inventory to the checks it passed.
+!define SchemaVersionMarker "Orvalis schema version "
+!define SchemaVersionCheck "DECLARE @v int IF OBJECT_ID('dbo.tsysSchemaVersion') IS NOT NULL SELECT @v = MAX(SchemaVersion) FROM dbo.tsysSchemaVersion IF @v > ${SCHEMA_VERSION} RAISERROR('${SchemaVersionMarker}%d', 16, 1, @v)"
+; What an administrator checks when the server cannot be reached.
+!define ConnectionAdvice "Check the server's name and, for a named instance, server\instance; for a server on a fixed port give server,port; a named instance needs the SQL Server Browser service running on its computer; and the firewall there must let the connection through."
 
 Var ServerConnection
 Var DatabaseConnection
@@ -13,12 +20,18 @@ Var DatabaseOpened ; "OK." or why the database can't be opened
 Var HoldsInventory
 Var LoginRights
 Var MixedModeNeeded
+Var LoginFailure ; why the SQL Server login could not connect, "" when it could or was not tried
+Var NewerSchema ; the version of a database newer than this setup knows, "" otherwise
 
 ; Stops the installation: the reason goes into the log and before the person running setup, and
 ; the exit status is 2. Takes the reason from the stack.
 Function Fail
     Exch $0
-    ${Log} "Setup failed: $0"
+    ; A paragraph of the box is a sentence of the log's one line.
+    Push $1
+    ${WordReplace} $0 "$\r$\n$\r$\n" " " "+" $1
+    ${Log} "Setup failed: $1"
+    Pop $1
     ${If} $LogFile != ""
         StrCpy $0 "$0$\r$\n$\r$\nThe setup log is $LogFile."
     ${EndIf}
@@ -37,18 +50,28 @@ FunctionEnd
 ; server it can't reach shows no error box.
 Function ProbeLoginMode
     StrCpy $MixedModeNeeded 0
+    StrCpy $LoginFailure ""
     ${If} $Integrated == 0
         ${ConnectionString} $R0 "" 0
         ${ExecuteSQLScript} $R1 $R0 "" 0
         ${Log} "Connecting to $Server with the SQL Server login $Login: $R1"
         ${If} $R1 != "OK."
+            StrCpy $LoginFailure $R1
+            ; A server that did not answer in time would make the Windows account wait as long.
+            ${WordReplace} $R1 "timeout expired" "" "+" $R2
+            ${If} $R2 != $R1
+                Return
+            ${EndIf}
             ${ConnectionString} $R0 "" 1
             ${ExecuteSQLScript} $R1 $R0 "" 0
             ${Log} "Connecting to $Server with the Windows account that runs setup: $R1"
             ${If} $R1 == "OK."
                 ${MSSQL_MixedModeAvailable} $R1 $R0
                 ${Log} "MSSQL_MixedModeAvailable: $R1"
-                ${IfThen} $R1 == 0 ${|} StrCpy $MixedModeNeeded 1 ${|}
+                ${If} $R1 == 0
+                    StrCpy $MixedModeNeeded 1
+                    StrCpy $LoginFailure ""
+                ${EndIf}
             ${EndIf}
         ${EndIf}
     ${EndIf}
@@ -62,11 +85,17 @@ Function ProbeServer
     ${ConnectionString} $DatabaseConnection $Database $Integrated
     StrCpy $HoldsInventory 0
     StrCpy $LoginRights 0
+    StrCpy $NewerSchema ""
 
+    ; The login was refused or not answered already: asking again would only wait again.
+    ${If} $LoginFailure != ""
+        StrCpy $0 "Setup cannot connect to SQL Server $Server: $LoginFailure$\r$\n$\r$\n${ConnectionAdvice}"
+        Return
+    ${EndIf}
     ${ExecuteSQLScript} $R0 $ServerConnection "" 0
     ${Log} "Connecting to $Server: $R0"
     ${If} $R0 != "OK."
-        StrCpy $0 "Setup cannot connect to SQL Server $Server: $R0"
+        StrCpy $0 "Setup cannot connect to SQL Server $Server: $R0$\r$\n$\r$\n${ConnectionAdvice}"
         Return
     ${EndIf}
     ${GetSQLEditionString} $ServerEdition $ServerConnection
@@ -79,7 +108,14 @@ Function ProbeServer
     ${If} $DatabaseOpened == "OK."
         ${ExecuteSQLScript} $R1 $DatabaseConnection "${InventoryCheck}" 0
         ${Log} "Looking for the inventory in $Database: $R1"
-        ${IfThen} $R1 == "OK." ${|} StrCpy $HoldsInventory 1 ${|}
+        ${If} $R1 == "OK."
+            StrCpy $HoldsInventory 1
+            Call ReadSchemaVersion
+            ${If} $NewerSchema != ""
+                StrCpy $0 "The database $Database holds an inventory of schema version $NewerSchema, newer than version ${SCHEMA_VERSION}, the newest this setup of Orvalis ${VERSION} knows: install a newer Orvalis, or choose another database."
+                Return
+            ${EndIf}
+        ${EndIf}
         ${SQLSysAdminRights} $LoginRights $DatabaseConnection
     ${ElseIf} $R0 == 1
         Call DescribeLogin
@@ -89,6 +125,19 @@ Function ProbeServer
         ${SQLSysAdminRights} $LoginRights $ServerConnection
     ${EndIf}
     ${Log} "SQLSysAdminRights: $LoginRights"
+FunctionEnd
+
+; Sets $NewerSchema to the schema version of the database when it is newer than this setup's.
+Function ReadSchemaVersion
+    ${ExecuteSQLScript} $R1 $DatabaseConnection "${SchemaVersionCheck}" 0
+    ${Log} "Reading the schema version of $Database: $R1"
+    ${WordFind} $R1 "${SchemaVersionMarker}" "E-1" $R2
+    ${IfNot} ${Errors}
+        ; Only the number the check raised: a message may quote the statement itself.
+        IntOp $R3 $R2 + 0
+        ${IfThen} $R3 == $R2 ${|} StrCpy $NewerSchema $R2 ${|}
+    ${EndIf}
+    ClearErrors
 FunctionEnd
 
 ; What the probes found, in words. Sets $0.
@@ -146,10 +195,10 @@ Function CreateDatabase
 FunctionEnd
 
 Function RunSchemaScript
-    ${ExecuteSQLScript} $R0 $DatabaseConnection $SchemaScript 1
-    ${Log} "Running $SchemaScript in $Database: $R0"
-    ${If} $R0 != "OK."
-        ${FailWith} "The inventory tables cannot be created in $Database: $R0"
+    ${ExecuteSQLScriptFile} $DatabaseConnection $SchemaScript
+    ${Log} "Running $SchemaScript in $Database: $0"
+    ${If} $0 != "OK."
+        ${FailWith} "The inventory tables cannot be created in $Database: $0"
     ${EndIf}
 FunctionEnd
 

@@ -1,27 +1,72 @@
 ; The installation already on this machine: where it is, its version, and whether one of its
 ; programs is running, which would leave it half replaced or half removed.
 
-!include WinCore.nsh
-
 !define UninstallKey "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvalis"
-!define /ifndef OPEN_EXISTING 3
 
 Var InstalledVersion ; "" when Orvalis is not installed
 Var InstalledFolder
+Var GivenFolder ; what /D= says, as given; "" without it
 
-; Reads the installed version's entry; setup goes into its folder unless /D= names another. NSIS
-; takes /D= off its own copy of the command line, so the process's command line is asked.
+; Reads the installed version's entry. NSIS takes /D= off its own copy of the command line, so
+; the process's command line is asked what was given.
 Function FindInstallation
     ReadRegStr $InstalledVersion HKLM "${UninstallKey}" DisplayVersion
     ReadRegStr $InstalledFolder HKLM "${UninstallKey}" InstallLocation
-    System::Call 'kernel32::GetCommandLine() t .R0'
-    ClearErrors
-    ${GetOptions} $R0 "/D=" $R1
-    ${If} ${Errors}
-    ${AndIf} $InstalledFolder != ""
-        StrCpy $INSTDIR $InstalledFolder
+    ; An entry whose folder lost its uninstaller (the folder deleted by hand) names no installation
+    ; any more: it holds nothing to keep, and setup replaces the entry wherever it installs.
+    ${IfNot} ${FileExists} "$InstalledFolder\uninstall.exe"
+        StrCpy $InstalledVersion ""
+        StrCpy $InstalledFolder ""
     ${EndIf}
-    ClearErrors
+    System::Call 'kernel32::GetCommandLine() t .R0'
+    ; NSIS takes everything after " /D=" as the folder, so this does too.
+    ${WordFind} $R0 " /D=" "+1}" $GivenFolder
+    ${IfThen} $GivenFolder == $R0 ${|} StrCpy $GivenFolder "" ${|}
+FunctionEnd
+
+; The folder without the backslashes that may end it, for comparing two.
+!macro BareFolder result folder
+    StrCpy ${result} `${folder}`
+    ${Do}
+        StrCpy $R9 ${result} "" -1
+        ${IfThen} $R9 != "\" ${|} ${ExitDo} ${|}
+        StrCpy ${result} ${result} -1
+    ${Loop}
+!macroend
+
+; Where setup installs: one installation per machine, so over one into its folder. Sets $0 to the
+; reason to stop, or to "". A /D= that NSIS could not take as a folder (it then keeps its default
+; silently), on a drive or share that does not exist, or naming another folder than the
+; installation's, stops setup before anything is created.
+Function ChooseInstallationFolder
+    StrCpy $0 ""
+    ${If} $GivenFolder != ""
+        !insertmacro BareFolder $R0 $GivenFolder
+        !insertmacro BareFolder $R1 $INSTDIR
+        ${GetRoot} $R1 $R2
+        ${If} $R0 != $R1
+        ${OrIfNot} ${FileExists} "$R2\*.*"
+            StrCpy $0 "/D=$GivenFolder is no folder setup can install into: give the full path of a folder on a drive of this computer, last on the command line and without quotes, also when it holds blanks."
+            Return
+        ${EndIf}
+        ${If} $InstalledFolder != ""
+            !insertmacro BareFolder $R2 $InstalledFolder
+            ${If} $R0 != $R2
+                StrCpy $0 "Orvalis $InstalledVersion is installed in $InstalledFolder, and setup installs only there: one installation per computer. Uninstall it first to install into $GivenFolder."
+                Return
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    ${IfThen} $InstalledFolder != "" ${|} StrCpy $INSTDIR $InstalledFolder ${|}
+FunctionEnd
+
+; Sets $0 to 1 when the installed version is newer than this setup's.
+Function IsDowngrade
+    StrCpy $0 0
+    ${If} $InstalledVersion != ""
+        ${VersionCompare} $InstalledVersion ${VERSION} $R0
+        ${IfThen} $R0 == 1 ${|} StrCpy $0 1 ${|}
+    ${EndIf}
 FunctionEnd
 
 ; The installer's and the uninstaller's copies (prefix "" and "un.") of the check for running

@@ -11,23 +11,36 @@ Var SchemaScript
 
 ; /SERVER=name /DATABASE=name /AUTH=windows|sql /USER=login /MIXEDMODE /SCHEMA=file; the
 ; password of a SQL Server login comes from the environment variable ORV_SQL_PASSWORD, so that it
-; never shows in a command line. Called once the installation folder is known.
+; never shows in a command line. Called once the installation folder is known. Over an
+; installation, what the command line leaves out is what its orv.ini says: an upgrade changes
+; nothing that the administrator does not change (the default database would be another, empty
+; inventory, and a default authentication would log every console on the wrong way).
 Function ReadCommandLine
+    StrCpy $R2 "$INSTDIR\orv.ini"
     ${GetParameters} $R0
     ClearErrors
     ${GetOptions} $R0 "/SERVER=" $Server
+    ${IfThen} ${Errors} ${|} ReadINIStr $Server $R2 Orvalis Server ${|}
     ClearErrors
     ${GetOptions} $R0 "/DATABASE=" $Database
     ${If} ${Errors}
-        ; Over an installation, the database its console uses: the default would be another,
-        ; empty inventory, and the console would be pointed at it.
-        ReadINIStr $Database "$INSTDIR\orv.ini" Orvalis Database
+        ReadINIStr $Database $R2 Orvalis Database
         ${IfThen} $Database == "" ${|} StrCpy $Database "Orvalis" ${|}
     ${EndIf}
     ClearErrors
     ${GetOptions} $R0 "/AUTH=" $R1
     ${If} ${Errors}
-    ${OrIf} $R1 == "windows"
+        ; The console takes only "1" for Windows authentication; without the key setup's default.
+        ClearErrors
+        ReadINIStr $R1 $R2 Orvalis Integrated
+        ${If} ${Errors}
+        ${OrIf} $R1 == "1"
+            StrCpy $R1 "windows"
+        ${Else}
+            StrCpy $R1 "sql"
+        ${EndIf}
+    ${EndIf}
+    ${If} $R1 == "windows"
         StrCpy $Integrated 1
     ${ElseIf} $R1 == "sql"
         StrCpy $Integrated 0
@@ -36,6 +49,7 @@ Function ReadCommandLine
     ${EndIf}
     ClearErrors
     ${GetOptions} $R0 "/USER=" $Login
+    ${IfThen} ${Errors} ${|} ReadINIStr $Login $R2 Orvalis Username ${|}
     ReadEnvStr $Password ORV_SQL_PASSWORD
     ClearErrors
     ${GetOptions} $R0 "/MIXEDMODE" $R1
@@ -62,6 +76,14 @@ Function CheckSettings
     ${ElseIf} $Integrated == 0
     ${AndIf} $Login == ""
         StrCpy $0 "SQL Server authentication needs a login name."
+    ${ElseIf} $Integrated == 0
+    ${AndIf} $Password == ""
+        ; Checked before connecting: an empty password would only bring "Login failed".
+        ${If} ${Silent}
+            StrCpy $0 "SQL Server authentication needs the password of the login $Login in the environment variable ORV_SQL_PASSWORD."
+        ${Else}
+            StrCpy $0 "Type the password of the SQL Server login $Login."
+        ${EndIf}
     ${EndIf}
 FunctionEnd
 

@@ -187,6 +187,9 @@ SELECT Computername, COUNT(*) AS NrOfProcessors, MAX(MaxClockSpeed) AS MaxClockS
 FROM tblProcessor
 GROUP BY Computername;
 
+-- The version of these tables, as in sqlserver.sql.
+CREATE VIEW tsysSchemaVersion AS SELECT 1 AS SchemaVersion;
+
 CREATE VIEW GUI30notapproved AS
 SELECT softwareName, COUNT(DISTINCT ComputerName) AS Total
 FROM tblSoftware

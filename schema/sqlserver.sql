@@ -183,6 +183,11 @@ FROM dbo.tblProcessor
 GROUP BY Computername;
 GO
 
+-- The version of these tables, which setup and the console read: a program refuses a database
+-- newer than the one it knows. Raised whenever the tables change in a way older programs can't use.
+CREATE VIEW dbo.tsysSchemaVersion AS SELECT 1 AS SchemaVersion;
+GO
+
 CREATE VIEW dbo.GUI30notapproved AS
 SELECT softwareName, COUNT(DISTINCT ComputerName) AS Total
 FROM dbo.tblSoftware

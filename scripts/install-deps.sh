@@ -8,7 +8,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config file
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 wine64
-    nsis
+    nsis osslsigncode wixl msitools p7zip-full
     # Qt and SQLite for Windows, built from Debian's sources (tclsh makes SQLite's amalgamation)
     dpkg-dev make tcl xz-utils
     # console

@@ -2,7 +2,8 @@
 # The one test command: installs what is missing, builds the static Qt for Windows once per
 # machine (scripts/build-windows-qt.sh), then configures, builds and tests every preset (native,
 # asan with the fuzz targets, win64 with orvconsole.exe under Wine, win64-release with the console
-# that ships, win32 artefact checks and the installer that packs that console).
+# that ships, win32 artefact checks and the installer that packs that console). The Windows files
+# are signed with a test certificate made once per machine (scripts/make-test-certificate.sh).
 # Every preset runs even after a failure; the exit status is non-zero if any step failed.
 set -uo pipefail
 
@@ -17,6 +18,15 @@ if ORV_WINDOWS_QT_DIR=$(./scripts/build-windows-qt.sh); then
     export ORV_WINDOWS_QT_DIR
 else
     failed+=(windows-qt)
+fi
+
+# The Windows presets sign what they build, as a release is signed, and check every signature.
+echo "=== Test certificate"
+if signing=$(./scripts/make-test-certificate.sh); then
+    export ORV_SIGNING_CERTIFICATE=$signing/signing.pem ORV_SIGNING_KEY=$signing/signing.key
+    export ORV_SIGNING_ROOTS=$signing/root.pem
+else
+    failed+=(test-certificate)
 fi
 
 for preset in native asan win64 win64-release win32; do

@@ -3,10 +3,10 @@
 
 console_title="Orvalis configuration utility"
 
-# Starts Xvfb on a free-looking display, exports DISPLAY and waits until it answers; the caller
-# stops it through $xvfb.
+# Starts Xvfb on the display given, or else on a free-looking one, exports DISPLAY and waits
+# until it answers; the caller stops it through $xvfb.
 start_virtual_display() {
-    local display=":$((90 + RANDOM % 100))"
+    local display=${1:-":$((90 + RANDOM % 100))"}
     Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     export DISPLAY=$display

@@ -68,17 +68,23 @@ bool flagSet(BOOL flag)
 }
 
 // The error box of the SQL exports. A silent installer has nobody to press OK: it names its log
-// in ORVSETUP_ERROR_LOG, and the reason goes there as one entry instead of into a box.
+// in ORVSETUP_ERROR_LOG, and the reason goes there as one entry instead of into a box, in UTF-8
+// as the installer writes its own entries, at a path that may hold any character.
 class InstallerErrorBox final : public orv::setup::ErrorBox {
 public:
     void showError(const std::string& text) override
     {
-        char log[MAX_PATH];
-        const DWORD length = GetEnvironmentVariableA("ORVSETUP_ERROR_LOG", log, sizeof log);
-        if (length == 0 || length >= sizeof log) {
+        std::wstring log(MAX_PATH, L'\0');
+        DWORD length = GetEnvironmentVariableW(L"ORVSETUP_ERROR_LOG", log.data(), MAX_PATH);
+        if (length >= MAX_PATH) {
+            log.resize(length);
+            length = GetEnvironmentVariableW(L"ORVSETUP_ERROR_LOG", log.data(), length);
+        }
+        if (length == 0 || length >= log.size()) {
             m_box.showError(text);
             return;
         }
+        log.resize(length);
         std::string line;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '\r' && text[i] != '\n')
@@ -86,8 +92,7 @@ public:
             else if (i == 0 || (text[i - 1] != '\r' && text[i - 1] != '\n'))
                 line += ' ';
         }
-        const std::wstring wide = orv::win::utf8ToWide(line);
-        orv::setup::appendInstallLogEntry(log, orv::win::wideToAnsi(wide).value_or(line));
+        orv::setup::appendUtf8InstallLogEntry(log.c_str(), line);
     }
 
 private:

@@ -20,9 +20,9 @@ class Sheet;
 class Tdmmain;
 
 // The main window: a banner over the page control mainpage, a tree of tabbed pages with one
-// grid per list. A page reads its datasets the first time it is displayed and keeps them; the
-// Refresh buttons of the four read-only lists read them again, and after a script run every list
-// is read again when it is next displayed.
+// grid per list. A page makes its grids and reads its datasets the first time it is displayed,
+// and keeps them; the Refresh buttons of the four read-only lists read them again, and after a
+// script run every list is read again when it is next displayed.
 class Tfrmmain : public QWidget {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include "base/password_box.h"
 #include "base/placed.h"
 #include "store/ddmain.h"
+#include "store/schema_version.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,6 +91,7 @@ void TPasswordDlg::btnloginClick()
             ~Done() { dialog.setLoggingOn(false); }
         } const done{*this};
         m_dmmain.myconnection.open();
+        refuseNewerSchema(m_dmmain.myconnection);
         SaveConnectionSettings(m_settingsFiles, settings);
     });
     if (loggedOn)

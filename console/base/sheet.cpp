@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orv::console {
 
 Sheet::Sheet(const char* name, const char* caption, QList<Dataset*> datasets, ShowMessage showMessage, QWidget* parent)
@@ -32,8 +34,15 @@ void Sheet::addSheet(Sheet* sheet, const QIcon& picture)
     m_sheets->addTab(sheet, picture, sheet->caption());
 }
 
+void Sheet::build()
+{
+    if (!std::exchange(m_made, true))
+        make();
+}
+
 void Sheet::display()
 {
+    build();
     if (!openDatasets(m_datasets, this, m_showMessage))
         return;
     if (m_sheets)

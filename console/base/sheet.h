@@ -13,9 +13,11 @@ namespace orv::console {
 
 class Dataset;
 
-// One tab of the main window: a page, or a sheet within a page. Displayed, it opens the datasets
-// it shows, the first time only: they stay open, and one that cannot be opened stays closed, so
-// that the next display tries again. Then it displays its current inner sheet, if it holds some.
+// One tab of the main window: a page, or a sheet within a page. Displayed, it makes what it shows
+// if that is not made yet, so that a window of many sheets pays only for those a person looks at;
+// then it opens the datasets it shows, the first time only: they stay open, and one that cannot be
+// opened stays closed, so that the next display tries again. Then it displays its current inner
+// sheet, if it holds some.
 class Sheet : public QWidget {
     Q_OBJECT
 
@@ -35,8 +37,12 @@ public:
     // When its tab is selected, and when the tab of the page that holds it is selected while it
     // is that page's current sheet.
     void display();
+    // Makes its widgets now, if they are not made yet, as its first display does.
+    void build();
 
 protected:
+    // What the sheet shows, made once, before its first display: its datasets are not read yet.
+    virtual void make() {}
     // After every display, its datasets open: for sheets that read more on each display.
     virtual void displayed() {}
     const ShowMessage& showMessage() const { return m_showMessage; }
@@ -48,6 +54,7 @@ private:
     QVBoxLayout* m_content;
     QTabWidget* m_sheets = nullptr;
     QList<Sheet*> m_inner;
+    bool m_made = false;
 };
 
 // Opens the datasets not open yet, in order, under the busy pointer. The first that fails is

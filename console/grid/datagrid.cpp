@@ -4,7 +4,7 @@
 #include "base/sheet.h"
 #include "grid/cell_editors.h"
 #include "grid/clipboard.h"
-#include "grid/csv.h"
+#include "grid/csv_export.h"
 #include "grid/filterbar.h"
 #include "grid/griddelegate.h"
 #include "grid/gridmodel.h"
@@ -14,15 +14,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
@@ -507,6 +504,15 @@ void DataGrid::showMessage(const QString& text)
         m_showMessage(this, text);
 }
 
+// The captions are measured in the font they are shown in: a grid placed in the window after its
+// list was read takes the window's font only then.
+void DataGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
 // Switching to another sheet or page leaves the row: what was typed is written, not left
 // pending where nobody sees it.
 void DataGrid::hideEvent(QHideEvent* event)
@@ -833,17 +839,8 @@ void DataGrid::currentRowChanged(int current, int previous)
 
 void DataGrid::showContextMenu(const QPoint& position)
 {
-    QMenu menu(this);
-    QAction* exportAction = menu.addAction(QStringLiteral("Export to CSV file..."));
-    if (menu.exec(m_view->viewport()->mapToGlobal(position)) != exportAction)
-        return;
-    // A name typed without an extension gets .csv, and the dialog asks before replacing that file.
-    QFileDialog dialog(this, QStringLiteral("Export to CSV file"), QString(),
-                       QStringLiteral("CSV files (*.csv);;All files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        exportCsv(dialog.selectedFiles().constFirst());
+    if (const QString path = chooseCsvExportFile(m_view, position); !path.isEmpty())
+        exportCsv(path);
 }
 
 bool DataGrid::exportCsv(const QString& path)
@@ -864,12 +861,11 @@ bool DataGrid::exportCsv(const QString& path)
             fields << m_model->displayText(m_model->dataSetRow(row), column);
         lines << fields;
     }
-    // Written whole or not at all: a failed export leaves an earlier file as it was.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(csvText(lines)) >= 0 && file.commit())
+    QString error;
+    if (writeCsvFile(path, lines, error))
         return true;
     busy.restore();
-    m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, error));
     return false;
 }
 

@@ -78,6 +78,7 @@ Q_SIGNALS:
     void ellipsisButtonClick(const QString& field, int row);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <numeric>
 
 namespace orv::console {
 namespace {
@@ -183,10 +184,18 @@ void GridModel::applySort()
         return;
     const auto ascending = m_sortOrder == Qt::AscendingOrder;
     if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty()) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int left, int right) {
-            return ascending ? ranks[std::size_t(left)] < ranks[std::size_t(right)]
-                             : ranks[std::size_t(right)] < ranks[std::size_t(left)];
-        });
+        // Ranks are small numbers: the rows are placed by counting them, in one pass rather than
+        // by comparing, rows of equal rank in the order they had.
+        const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
+        const auto place = [&](int row) { return ascending ? ranks[std::size_t(row)] : top - ranks[std::size_t(row)]; };
+        std::vector<std::uint32_t> starts(std::size_t(top) + 2, 0);
+        for (const int row : m_rows)
+            ++starts[place(row) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        std::vector<int> sorted(m_rows.size());
+        for (const int row : m_rows)
+            sorted[starts[place(row)]++] = row;
+        m_rows = std::move(sorted);
         return;
     }
     std::vector<SortKey> keys(m_dataSet.rowCount());

@@ -7,20 +7,28 @@
 #include "pages/minutes_box.h"
 #include "store/catalogue.h"
 #include "store/command.h"
+#include "store/connection.h"
 #include "store/dataset.h"
 #include "store/failure.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace orv::console {
 namespace {
@@ -111,6 +119,41 @@ GridDeclaration computerList(const Dataset& list)
     return grid;
 }
 
+// The selected rows, each once, in the grid's order. Read from the selection's ranges: the
+// selection model asked row by row goes through every range for each row, which on a scattered
+// selection of a long list takes minutes.
+QList<int> selectedGridRows(const QItemSelectionModel& selectionModel)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel.selection())
+        spans.emplace_back(range.top(), range.bottom());
+    std::ranges::sort(spans);
+    QList<int> rows;
+    int next = 0;
+    for (const auto& [top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            rows << row;
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
+// The first of the rows 0 to count - 1 for which holds is false, holds being true for the rows
+// before it and false from it on.
+int endOfRun(int count, const std::function<bool(int row)>& holds)
+{
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confirm confirm, ShowMessage showMessage,
@@ -119,8 +162,9 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
       gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), confirm, showMessage)),
-      memocomputers(new QPlainTextEdit), m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand),
-      m_confirm(std::move(confirm))
+      memocomputers(new QPlainTextEdit), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
+      btnselectduplicates(new QPushButton(QStringLiteral("Select older duplicates"))), lblcounts(new QLabel),
+      m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand), m_confirm(std::move(confirm))
 {
     lblprogress = m_run->lblprogress;
     btnstop = m_run->btnstop;
@@ -141,12 +185,120 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
 
     QVBoxLayout* layout = content();
     layout->setSpacing(0);
+    btnselectstale->setObjectName(QStringLiteral("btnselectstale"));
+    btnselectduplicates->setObjectName(QStringLiteral("btnselectduplicates"));
+    btnselectduplicates->setToolTip(
+        QStringLiteral("Selects the computers whose name before its first dot another computer has too, all but the "
+                       "one of each name seen last"));
+    lblcounts->setObjectName(QStringLiteral("lblcounts"));
     layout->addWidget(toolStrip({btndeletecomputers, labelFor(txttimeout, QStringLiteral("&Timeout (min.)")),
-                                 txttimeout, btnstop, lblprogress}));
+                                 txttimeout, btnselectstale, btnselectduplicates, lblcounts, btnstop, lblprogress}));
     layout->addWidget(gdrcomp, 1);
     layout->addWidget(memocomputers);
 
     connect(btndeletecomputers, &QPushButton::clicked, this, &ComputersPage::btndeletecomputersClick);
+    connect(btnselectstale, &QPushButton::clicked, this, &ComputersPage::askAndSelectStale);
+    connect(btnselectduplicates, &QPushButton::clicked, this, &ComputersPage::selectOlderDuplicates);
+    const GridModel* shown = &gdrcomp->model();
+    connect(shown, &QAbstractItemModel::modelReset, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &ComputersPage::showCounts);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &ComputersPage::showCounts);
+    connect(gdrcomp->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ComputersPage::showCounts);
+    showCounts();
+}
+
+void ComputersPage::askAndSelectStale()
+{
+    constexpr int kDefaultDays = 90;
+    bool given = false;
+    const int days = QInputDialog::getInt(this, QStringLiteral("Select computers not seen"),
+                                          QStringLiteral("Select the computers not seen for more than (days):"),
+                                          kDefaultDays, 0, 36500, 1, &given);
+    if (given)
+        selectNotSeenFor(days);
+}
+
+// Sorted oldest first, with the computers never seen above them, the stale ones are one run of
+// rows: two binary searches find it, and it is selected at once however long the list.
+void ComputersPage::selectNotSeenFor(int days)
+{
+    const QDateTime before = QDateTime::currentDateTime().addDays(-days);
+    const GridModel& model = gdrcomp->model();
+    const int column = model.columnOfField(u"Lastseen");
+    const int field = model.field(column);
+    // Cleared first: the grid keeps a selection through a sort row by row, which on a long
+    // selection takes far longer than the sort.
+    gdrcomp->view()->clearSelection();
+    gdrcomp->view()->sortByColumn(column, Qt::AscendingOrder);
+    const auto seen = [&](int row) { return model.dataSet().value(model.dataSetRow(row), field); };
+    const int first = endOfRun(model.rowCount(), [&](int row) { return seen(row).isNull(); });
+    const int end = endOfRun(model.rowCount(), [&](int row) {
+        const QVariant lastSeen = seen(row);
+        return lastSeen.isNull() || lastSeen.toDateTime() < before;
+    });
+    QItemSelection selection;
+    if (first != end)
+        selection.select(model.index(first, 0), model.index(end - 1, model.columnCount() - 1));
+    gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    gdrcomp->view()->scrollToTop();
+    gdrcomp->view()->setFocus(); // the selection shown as the list's own, ready for Ctrl+click
+}
+
+void ComputersPage::selectOlderDuplicates()
+{
+    const GridModel& model = gdrcomp->model();
+    const Dataset& list = model.dataSet();
+    const int nameField = list.fieldIndex(u"Computername");
+    const int seenField = list.fieldIndex(u"Lastseen");
+    const auto seen = [&](int row) { return list.value(model.dataSetRow(row), seenField).toDateTime(); };
+    QStringList shortNames;
+    shortNames.reserve(model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        shortNames << list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
+    // The row of each short name seen last, the first shown where several were seen together.
+    QHash<QString, int> kept;
+    QHash<QString, int> named;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString& name = shortNames[row];
+        ++named[name];
+        const auto place = kept.find(name);
+        if (place == kept.end())
+            kept.insert(name, row);
+        else if (seen(row) > seen(*place))
+            *place = row;
+    }
+    selectRowsWhere([&](int row) {
+        const QString& name = shortNames[row];
+        return named.value(name) > 1 && kept.value(name) != row;
+    });
+}
+
+void ComputersPage::selectRowsWhere(const std::function<bool(int gridRow)>& selected)
+{
+    const GridModel& model = gdrcomp->model();
+    const int lastColumn = model.columnCount() - 1;
+    QItemSelection selection;
+    int runStart = -1;
+    for (int row = 0; row <= model.rowCount(); ++row) {
+        const bool in = row < model.rowCount() && selected(row);
+        if (in && runStart < 0)
+            runStart = row;
+        else if (!in && runStart >= 0) {
+            selection.append(QItemSelectionRange(model.index(runStart, 0), model.index(row - 1, lastColumn)));
+            runStart = -1;
+        }
+    }
+    gdrcomp->view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    gdrcomp->view()->setFocus();
+}
+
+void ComputersPage::showCounts()
+{
+    const qsizetype selected = selectedGridRows(*gdrcomp->view()->selectionModel()).size();
+    lblcounts->setText(
+        QStringLiteral("%1 computers listed, %2 selected").arg(gdrcomp->model().rowCount()).arg(selected));
 }
 
 void ComputersPage::btndeletecomputersClick()
@@ -160,11 +312,17 @@ void ComputersPage::btndeletecomputersClick()
         std::optional<QString> failure;
         {
             const LongRun::Running running(*m_run, {gdrcomp, txttimeout});
+            // The rest of the run goes on on the new connection; the log says where it was lost.
+            const QMetaObject::Connection reopened =
+                connect(&m_delcommand.connection(), &Connection::reestablished, this, [this] {
+                    log(QStringLiteral("The connection to the database was lost and has been opened again"));
+                });
             gdrcomp->setUpdatesEnabled(false);
-            const QStringList unmatched = deleteComputers(names);
+            const QList<Attempt> unsettled = deleteComputers(names);
+            disconnect(reopened);
             failure = reload();
             if (!failure)
-                logStillListed(unmatched);
+                logWhatTheListHolds(unsettled);
             gdrcomp->setUpdatesEnabled(true);
         }
         if (failure)
@@ -173,9 +331,9 @@ void ComputersPage::btndeletecomputersClick()
     btndeletecomputers->setEnabled(true);
 }
 
-QStringList ComputersPage::deleteComputers(const QStringList& names)
+QList<ComputersPage::Attempt> ComputersPage::deleteComputers(const QStringList& names)
 {
-    QStringList unmatched;
+    QList<Attempt> unsettled;
     for (qsizetype done = 0; done < names.size(); ++done) {
         if (m_run->stopped()) {
             log(QStringLiteral("Stopped by the user after %1 of %2 computers").arg(done).arg(names.size()));
@@ -183,10 +341,11 @@ QStringList ComputersPage::deleteComputers(const QStringList& names)
         }
         const QString& name = names[done];
         m_run->setProgress(QStringLiteral("computer %1 of %2: %3").arg(done + 1).arg(names.size()).arg(visible(name)));
-        if (deleteComputer(name) == Deletion::NoRow)
-            unmatched << name;
+        const Attempt attempt = deleteComputer(name);
+        if (attempt.deletion == Deletion::NoRow || attempt.deletion == Deletion::Unknown)
+            unsettled.append(attempt);
     }
-    return unmatched;
+    return unsettled;
 }
 
 // Taken before the first statement, so that the run deletes what was selected when it began.
@@ -194,18 +353,17 @@ QStringList ComputersPage::selectedComputers() const
 {
     const GridModel& model = gdrcomp->model();
     const int field = model.field(model.columnOfField(u"Computername"));
-    QModelIndexList rows = gdrcomp->view()->selectionModel()->selectedRows();
-    std::ranges::sort(rows, {}, &QModelIndex::row);
     QStringList names;
-    for (const QModelIndex& row : std::as_const(rows))
-        names << model.dataSet().value(model.dataSetRow(row.row()), field).toString();
+    for (const int row : selectedGridRows(*gdrcomp->view()->selectionModel()))
+        names << model.dataSet().value(model.dataSetRow(row), field).toString();
     return names;
 }
 
-// A failure is logged under the attempt and the run goes on with the next computer.
-ComputersPage::Deletion ComputersPage::deleteComputer(const QString& name)
+// A failure is logged under the attempt and the run goes on with the next computer. A deletion
+// is marked done on its attempt's line, so that after a failure the log tells attempted from done.
+ComputersPage::Attempt ComputersPage::deleteComputer(const QString& name)
 {
-    log(QStringLiteral("Deleting computer : ") + visible(name));
+    const int line = log(QStringLiteral("Deleting computer : ") + visible(name));
     // Always: a statement may wait long for a lock, and the log must name its computer meanwhile.
     m_run->repaintNow();
     Deletion deletion = Deletion::Failed;
@@ -213,36 +371,65 @@ ComputersPage::Deletion ComputersPage::deleteComputer(const QString& name)
         // A count the database does not give (-1) may hide a row that stays, as no count does.
         deletion =
             m_delcommand.execute({name}, change_text::computerDeleted(name)) > 0 ? Deletion::Done : Deletion::NoRow;
+        if (deletion == Deletion::Done)
+            markDone(line);
     } catch (const Failure& failure) {
-        log(QStringLiteral("Could not delete computer : %1: %2").arg(visible(name), failure.message()));
+        if (failure.outcome() == Failure::Outcome::Unknown) {
+            deletion = Deletion::Unknown;
+            log(QStringLiteral("Outcome unknown for computer : %1: %2").arg(visible(name), failure.message()));
+        } else {
+            log(QStringLiteral("Could not delete computer : %1: %2").arg(visible(name), failure.message()));
+        }
     }
     if (m_run->due())
         m_run->catchUp();
-    return deletion;
+    return {name, line, deletion};
 }
 
 // A statement that deleted no row found the computer gone already, or could not match its name as
-// stored (text the console cannot read as written, say): the list read again tells which.
-void ComputersPage::logStillListed(const QStringList& unmatched)
+// stored (text the console cannot read as written, say); one the lost connection cut off may or
+// may not have run. The list read again tells which.
+void ComputersPage::logWhatTheListHolds(const QList<Attempt>& unsettled)
 {
-    if (unmatched.isEmpty())
+    if (unsettled.isEmpty())
         return;
     const Dataset& list = m_dscomputers.dataSet();
     const int field = list.fieldIndex(u"Computername");
     QSet<QString> listed;
     for (int row = 0; row < list.rowCount(); ++row)
         listed.insert(list.value(row, field).toString());
-    for (const QString& name : unmatched) {
-        if (listed.contains(name))
+    for (const auto& [name, line, deletion] : unsettled) {
+        const bool stays = listed.contains(name);
+        if (!stays)
+            markDone(line);
+        if (deletion == Deletion::Unknown)
+            log(stays ? QStringLiteral("Computer : %1 is still in the inventory, as the list read again shows")
+                            .arg(visible(name))
+                      : QStringLiteral("Computer : %1 is no longer in the inventory, as the list read again shows")
+                            .arg(visible(name)));
+        else if (stays)
             log(QStringLiteral("Could not delete computer : %1: no row matched its name, and it is still in the "
                                "inventory")
                     .arg(visible(name)));
     }
 }
 
-void ComputersPage::log(const QString& text)
+int ComputersPage::log(const QString& text)
 {
     memocomputers->appendPlainText(logStamp() + QStringLiteral(": ") + text);
+    return memocomputers->blockCount() - 1;
+}
+
+// The mark goes after the line's date and time, so that what the line says stays as it was
+// written; only that line is laid out again. It adds no line, so it is not announced as a change
+// of the log's text.
+void ComputersPage::markDone(int line)
+{
+    const QSignalBlocker quiet(memocomputers);
+    const QTextBlock block = memocomputers->document()->findBlockByNumber(line);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(block.text().indexOf(QStringLiteral(": "))));
+    cursor.insertText(QStringLiteral(" done"));
 }
 
 // Formatted again only when the second changes: turning the clock into local time and the

@@ -1,11 +1,9 @@
 #include "pages/licences.h"
 
 #include "pages/declare.h"
+#include "pages/licence_position.h"
 #include "store/ddmain.h"
 #include "store/decimal.h"
-
-#include <QHash>
-#include <QObject>
 
 #include <memory>
 #include <optional>
@@ -59,48 +57,6 @@ GridDeclaration trackedList(QList<GridColumn> columns)
     return grid;
 }
 
-// Folded so that names differing only in case meet, as they do in the database's grouping. A
-// missing version and an empty one are the same.
-QString itemKey(const QStringList& values)
-{
-    QStringList folded;
-    for (const auto& value : values)
-        folded << value.toCaseFolded();
-    return folded.join(u'\x1f');
-}
-
-// The inventory list's Total per item, built when first asked for after each read of the list.
-class InventoryCounts : public QObject {
-public:
-    InventoryCounts(Dataset& inventory, QStringList keyFields)
-        : m_inventory(inventory), m_keyFields(std::move(keyFields))
-    {
-        connect(&inventory, &QAbstractItemModel::modelReset, this, [this] { m_totals.reset(); });
-    }
-
-    // Null while the list is not read: unknown, not none.
-    QVariant total(const QStringList& key) const
-    {
-        if (!m_inventory.isOpen())
-            return {};
-        if (!m_totals) {
-            m_totals.emplace();
-            for (int row = 0; row < m_inventory.rowCount(); ++row) {
-                QStringList values;
-                for (const auto& field : m_keyFields)
-                    values << m_inventory.value(row, field).toString();
-                (*m_totals)[itemKey(values)] += m_inventory.value(row, u"Total").toLongLong();
-            }
-        }
-        return m_totals->value(itemKey(key), 0);
-    }
-
-private:
-    Dataset& m_inventory;
-    QStringList m_keyFields;
-    mutable std::optional<QHash<QString, qlonglong>> m_totals;
-};
-
 // "Installed", "Covered" and "Total cost" of each tracked row, its item found in the inventory
 // by the fields "add >>" copies.
 QList<GridColumn> compliance(Dataset& tracked, Dataset& inventory, const Copies& copies)
@@ -140,8 +96,26 @@ QList<GridColumn> compliance(Dataset& tracked, Dataset& inventory, const Copies&
 
 PickAndAddDeclaration withCompliance(PickList inventory, PickList tracked, const Copies& copies)
 {
-    tracked.grid.columns << compliance(tracked.dataSource->dataSet(), inventory.dataSource->dataSet(), copies);
-    return {std::move(inventory), std::move(tracked), copies};
+    Dataset& trackedRows = tracked.dataSource->dataSet();
+    Dataset& inventoryRows = inventory.dataSource->dataSet();
+    tracked.grid.columns << compliance(trackedRows, inventoryRows, copies);
+    QStringList inventoryKey;
+    QStringList trackedKey;
+    QStringList itemCaptions;
+    for (const auto& [from, to] : copies) {
+        inventoryKey << from;
+        trackedKey << to;
+        for (const auto& column : std::as_const(tracked.grid.columns)) {
+            if (column.field == to)
+                itemCaptions << column.caption;
+        }
+    }
+    auto position = [&trackedRows, &inventoryRows, inventoryKey, trackedKey, itemCaptions](ShowMessage showMessage) {
+        return new LicencePosition(
+            new LicencePositionModel(trackedRows, inventoryRows, trackedKey, inventoryKey, itemCaptions),
+            std::move(showMessage));
+    };
+    return {std::move(inventory), std::move(tracked), copies, position};
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "pages/list_sheet.h"
 
-#include "base/panels.h"
 #include "grid/datagrid.h"
 #include "store/dataset.h"
 
@@ -9,25 +8,38 @@
 namespace orv::console {
 namespace {
 
-QList<Dataset*> opened(const DataSource& dataSource, const GridDeclaration& declaration)
+QList<Dataset*> opened(const ListDefinition& definition)
 {
     QList<Dataset*> datasets;
-    for (const auto& column : declaration.columns) {
+    for (const auto& column : definition.grid.columns) {
         if (Dataset* source = column.editor.lookupSource; source && !datasets.contains(source))
             datasets << source;
     }
-    return datasets << &dataSource.dataSet();
+    return datasets << &definition.dataSource->dataSet();
+}
+
+QWidget* notesAbove(const ListDefinition& definition)
+{
+    if (definition.notes.isEmpty())
+        return nullptr;
+    return definition.notesAs == ListDefinition::Notes::Band ? new Band(definition.notes) : noteBlock(definition.notes);
 }
 
 } // namespace
 
-ListSheet::ListSheet(const char* name, const char* caption, DataSource& dataSource, const GridDeclaration& declaration,
-                     Confirm confirm, ShowMessage showMessage, QWidget* above, QWidget* parent)
-    : Sheet(name, caption, opened(dataSource, declaration), showMessage, parent),
-      grid(new DataGrid(dataSource, declaration, std::move(confirm), std::move(showMessage), this))
+ListSheet::ListSheet(const char* name, const char* caption, ListDefinition definition, Confirm confirm,
+                     ShowMessage showMessage, QWidget* parent)
+    : Sheet(name, caption, opened(definition), std::move(showMessage), parent), m_definition(std::move(definition)),
+      m_confirm(std::move(confirm))
+{}
+
+void ListSheet::make()
 {
-    grid->setObjectName(dataSource.objectName());
-    if (above)
+    // Made apart and then placed, as the pages' own grids are, so that it measures its rows in the
+    // same font as they do, not in the window's.
+    grid = new DataGrid(*m_definition.dataSource, m_definition.grid, m_confirm, showMessage());
+    grid->setObjectName(m_definition.dataSource->objectName());
+    if (QWidget* above = notesAbove(m_definition))
         content()->addWidget(givingWay(above));
     content()->addWidget(grid, 1);
 }

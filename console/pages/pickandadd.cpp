@@ -50,16 +50,20 @@ DataGrid* makeGrid(const PickList& list, const Confirm& confirm, const ShowMessa
 
 PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
                        ShowMessage showMessage, QWidget* parent)
-    : Sheet(name, caption, {}, showMessage, parent),
-      inventory(makeGrid(declaration.inventory, confirm, showMessage, this)),
-      tracked(makeGrid(declaration.tracked, confirm, showMessage, this)),
-      addButton(new QPushButton(QStringLiteral("add >>"))), m_copies(declaration.copies), m_confirm(std::move(confirm))
+    : Sheet(name, caption, {}, std::move(showMessage), parent), m_declaration(declaration),
+      m_confirm(std::move(confirm))
+{}
+
+void PickAndAdd::make()
 {
+    inventory = makeGrid(m_declaration.inventory, m_confirm, showMessage(), this);
+    tracked = makeGrid(m_declaration.tracked, m_confirm, showMessage(), this);
+    addButton = new QPushButton(QStringLiteral("add >>"));
     connect(addButton, &QPushButton::clicked, this, &PickAndAdd::addSelected);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(listPane(declaration.inventory.header, inventory));
+    splitter->addWidget(listPane(m_declaration.inventory.header, inventory));
 
     // The button's narrow strip goes with the tracked list, to the right of the splitter.
     auto* strip = new QVBoxLayout;
@@ -70,7 +74,15 @@ PickAndAdd::PickAndAdd(const char* name, const char* caption, const PickAndAddDe
     auto* rightLayout = new QHBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(strip);
-    rightLayout->addWidget(listPane(declaration.tracked.header, tracked), 1);
+    QWidget* trackedPane = listPane(m_declaration.tracked.header, tracked);
+    if (m_declaration.underTracked) {
+        auto* below = new QSplitter(Qt::Vertical);
+        below->setChildrenCollapsible(false);
+        below->addWidget(trackedPane);
+        below->addWidget(m_declaration.underTracked(showMessage()));
+        trackedPane = below;
+    }
+    rightLayout->addWidget(trackedPane, 1);
     splitter->addWidget(right);
 
     content()->addWidget(splitter);
@@ -98,7 +110,7 @@ void PickAndAdd::addSelected()
             try {
                 target.insert();
                 for (int i = 0; i < values.size(); ++i)
-                    target.setValue(m_copies[i].second,
+                    target.setValue(m_declaration.copies[i].second,
                                     values[i].isNull() ? QVariant() : QVariant(values[i].toString()));
                 target.post();
             } catch (const Failure&) {
@@ -120,7 +132,7 @@ QList<QVariantList> PickAndAdd::selectedItems() const
     QList<QVariantList> items;
     for (const int row : std::as_const(rows)) {
         QVariantList values;
-        for (const auto& copy : m_copies)
+        for (const auto& copy : m_declaration.copies)
             values << model.dataSet().value(model.dataSetRow(row), copy.first);
         items << values;
     }

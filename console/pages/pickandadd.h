@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QPushButton;
@@ -33,12 +34,14 @@ struct PickAndAddDeclaration {
     PickList tracked;   // the table the items are added to
     // Per added item: the inventory list's field and the tracked table's field it is copied into.
     QList<std::pair<QString, QString>> copies;
+    // What goes under the tracked list, if anything: the licence sheets' position.
+    std::function<QWidget*(ShowMessage)> underTracked = {};
 };
 
 // A sheet that takes items from a read-only inventory list on the left into a tracked table on
-// the right: a splitter between the two lists, and an "add >>" button beside the tracked one.
-// Displayed, it opens both lists, each on its own: what is tracked is shown even when the
-// inventory cannot be read.
+// the right: a splitter between the two lists, and an "add >>" button beside the tracked one,
+// made when the sheet is first displayed. Displayed, it opens both lists, each on its own: what is
+// tracked is shown even when the inventory cannot be read.
 class PickAndAdd : public Sheet {
     Q_OBJECT
 
@@ -46,9 +49,10 @@ public:
     PickAndAdd(const char* name, const char* caption, const PickAndAddDeclaration& declaration, Confirm confirm,
                ShowMessage showMessage, QWidget* parent = nullptr);
 
-    DataGrid* inventory;
-    DataGrid* tracked;
-    QPushButton* addButton; // "add >>"
+    // Once made:
+    DataGrid* inventory = nullptr;
+    DataGrid* tracked = nullptr;
+    QPushButton* addButton = nullptr; // "add >>"
 
     // Asks, then appends every selected inventory row that the grid shows, in its order, to the
     // tracked table with that table's new-row defaults, and writes each at once. A row the
@@ -57,12 +61,13 @@ public:
     void addSelected();
 
 protected:
+    void make() override;
     void displayed() override;
 
 private:
     QList<QVariantList> selectedItems() const;
 
-    QList<std::pair<QString, QString>> m_copies;
+    PickAndAddDeclaration m_declaration;
     Confirm m_confirm;
 };
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -105,8 +106,12 @@ void ScriptRunner::JvXPButton2Click()
     qsizetype batchCount = 0;
     m_batchesFailed = 0;
     const QString script = txtscript->script();
+    RunConnection connection;
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
+        // A connection opened again before a batch was sent: the batch ran, on a new connection.
+        const QMetaObject::Connection reopened =
+            connect(&m_sqlscript.connection(), &Connection::reestablished, this, [&connection] { connection.lost(); });
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
         const QList<ScriptBatch> batches = cutIntoBatches(script.split(u'\n'));
         batchCount = batches.size();
@@ -121,9 +126,15 @@ void ScriptRunner::JvXPButton2Click()
                 break;
             }
             sent = sent || !batches[done].nul;
-            outcome.append(runBatch(batches[done], goLineSeconds));
+            outcome.append(runBatch(batches[done], goLineSeconds, connection));
             batchesRan = done + 1;
         }
+        disconnect(reopened);
+        // Said once, and instead of asking to end it: the server ended it as the connection went.
+        if (connection.transactionLost)
+            ending.append(QStringLiteral("The connection to the database was lost during the run, and with it the "
+                                         "transaction the script had open: the server rolled back what the script "
+                                         "had changed in it."));
         txtscriptoutput->addLines(outcome, true);
         txtscriptoutput->addLines(ending, false);
         if (ending.isEmpty())
@@ -150,9 +161,17 @@ void ScriptRunner::recordRun(const ChangeRecord& run)
 
 QStringList ScriptRunner::endOpenTransaction()
 {
+    bool open = false;
     try {
-        if (!m_sqlscript.connection().inTransaction())
-            return {};
+        open = m_sqlscript.connection().inTransaction();
+    } catch (const Failure&) {
+        // Only a connection lost, or given up, does not answer: it holds no transaction any longer,
+        // and one known open has been said gone.
+        return {};
+    }
+    if (!open)
+        return {};
+    try {
         const bool rollBack =
             m_confirm(this,
                       QStringLiteral("The script has left a transaction open: what it changed since BEGIN TRANSACTION "
@@ -168,7 +187,13 @@ QStringList ScriptRunner::endOpenTransaction()
     }
 }
 
-QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds)
+void ScriptRunner::RunConnection::lost()
+{
+    transactionLost = transactionLost || transactionOpen;
+    transactionOpen = false;
+}
+
+QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds, RunConnection& connection)
 {
     // Sent, it would run up to the NUL only and still be reported as completed.
     if (batch.nul)
@@ -178,13 +203,32 @@ QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds)
             .arg(batch.nul->column);
     m_sqlscript.setCommandText(batch.text);
     m_sqlscript.setCommandTimeout(batch.endsAtGoLine ? goLineSeconds : kDefaultCommandSeconds);
+    QString line = QStringLiteral("Command completed successfully");
+    bool failed = false;
     try {
         m_sqlscript.executeBatch();
-        return QStringLiteral("Command completed successfully");
     } catch (const Failure& failure) {
         ++m_batchesFailed;
-        return failure.message();
+        if (failure.connectionLost()) {
+            connection.lost();
+            return failure.message();
+        }
+        line = failure.message();
+        failed = true;
     }
+    // Asked only where the batch may have begun or ended a transaction (an error may roll one
+    // back), not after every batch: it costs a round trip.
+    static const QRegularExpression transactionWords(QStringLiteral("TRAN|COMMIT|ROLLBACK"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    if (batch.text.contains(transactionWords) || (failed && connection.transactionOpen)) {
+        try {
+            connection.transactionOpen = m_sqlscript.connection().inTransaction();
+        } catch (const Failure& failure) {
+            if (failure.connectionLost())
+                connection.lost();
+        }
+    }
+    return line;
 }
 
 } // namespace orv::console

@@ -50,8 +50,15 @@ Q_SIGNALS:
     void ran();
 
 private:
+    // What became of the connection during a run, and of a transaction the script had open on it.
+    struct RunConnection {
+        bool transactionOpen = false;
+        bool transactionLost = false;
+        void lost();
+    };
+
     // The batch's line of outcome; a batch cut by a GO line has goLineSeconds.
-    QString runBatch(const ScriptBatch& batch, int goLineSeconds);
+    QString runBatch(const ScriptBatch& batch, int goLineSeconds, RunConnection& connection);
     // Where the run left a transaction open, has the user commit it or roll it back; the line
     // that says which, or none.
     QStringList endOpenTransaction();

@@ -4,7 +4,6 @@
 #include "pages/change_record.h"
 #include "pages/declare.h"
 #include "pages/licences.h"
-#include "pages/list_sheet.h"
 #include "store/ddmain.h"
 
 namespace orv::console {
@@ -134,13 +133,6 @@ SheetDefinition own(OwnSheet sheet, TabPicture picture, std::vector<SheetDefinit
     return {nullptr, nullptr, picture, sheet, std::move(sheets)};
 }
 
-QWidget* notesAbove(const ListDefinition& list)
-{
-    if (list.notes.isEmpty())
-        return nullptr;
-    return list.notesAs == Notes::Band ? new Band(list.notes) : noteBlock(list.notes);
-}
-
 } // namespace
 
 std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain)
@@ -212,8 +204,7 @@ Sheet* makeSheet(const SheetDefinition& definition, const OwnSheets& ownSheets, 
 {
     Sheet* sheet = nullptr;
     if (const auto* oneList = std::get_if<ListDefinition>(&definition.shows))
-        sheet = new ListSheet(definition.name, definition.caption, *oneList->dataSource, oneList->grid, confirm,
-                              showMessage, notesAbove(*oneList));
+        sheet = new ListSheet(definition.name, definition.caption, *oneList, confirm, showMessage);
     else if (const auto* twoLists = std::get_if<PickAndAddDeclaration>(&definition.shows))
         sheet = new PickAndAdd(definition.name, definition.caption, *twoLists, confirm, showMessage);
     else if (const auto* made = std::get_if<OwnSheet>(&definition.shows))

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "base/messages.h"
-#include "base/panels.h"
 #include "base/tab_pictures.h"
-#include "grid/declaration.h"
+#include "pages/list_sheet.h"
 #include "pages/pickandadd.h"
 
 #include <variant>
@@ -11,7 +10,6 @@
 
 namespace orv::console {
 
-class DataSource;
 class Sheet;
 class Tdmmain;
 
@@ -25,16 +23,6 @@ struct OwnSheets {
     Sheet* configurationFile;
 };
 using OwnSheet = Sheet* OwnSheets::*; // the one a definition places
-
-// A sheet that shows one list: its grid, under the lines that explain the list, if any.
-struct ListDefinition {
-    enum class Notes { Lines, Band }; // plain lines, or a white band that tells when changes take effect
-
-    DataSource* dataSource; // of the data module; the grid is named after it
-    GridDeclaration grid;
-    QList<NoteLine> notes = {};
-    Notes notesAs = Notes::Lines;
-};
 
 // One tab of the main window, a page or a sheet within one, as the sheet table declares it.
 struct SheetDefinition {
@@ -57,8 +45,9 @@ struct SheetDefinition {
 // through every sheet all come from here.
 std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain);
 
-// The sheet a definition declares, with its sheets in their tabs. Pick-and-add sheets ask through
-// confirm; every sheet reports failures through showMessage.
+// The sheet a definition declares, with its sheets in their tabs; the widgets of a list or a
+// pick-and-add sheet are made when it is first displayed (see Sheet::build). Pick-and-add sheets
+// ask through confirm; every sheet reports failures through showMessage.
 Sheet* makeSheet(const SheetDefinition& definition, const OwnSheets& ownSheets, const Confirm& confirm,
                  const ShowMessage& showMessage);
 

@@ -84,16 +84,27 @@ void Connection::close()
 {
     m_engine.reset();
     m_inRowTransaction = false;
+    m_lost = false;
 }
 
 Engine& Connection::usableEngine()
 {
-    if (!m_engine)
-        throw Failure(QStringLiteral("The database connection is not open."));
-    if (m_engine->isLost()) {
+    if (m_engine && m_engine->isLost()) {
         m_engine.reset();
         m_inRowTransaction = false;
-        m_engine = openEngine(nullptr);
+        m_lost = true;
+    }
+    if (!m_engine && !m_lost)
+        throw Failure(QStringLiteral("The database connection is not open."));
+    if (!m_engine) {
+        // A server still restarting refuses the logon: the next action tries again.
+        try {
+            m_engine = openEngine(nullptr);
+        } catch (const Failure& failure) {
+            throw Failure(QStringLiteral("The connection to the server was lost and could not be made again (%1).")
+                              .arg(failure.message()));
+        }
+        m_lost = false;
         Q_EMIT reestablished();
     }
     return *m_engine;
@@ -162,7 +173,7 @@ void Connection::rollback()
 {
     m_inRowTransaction = false;
     // A server that lost the connection has rolled its transaction back itself.
-    if (m_engine && m_engine->isLost())
+    if (m_lost || (m_engine && m_engine->isLost()))
         return;
     usableEngine().rollback(m_commandTimeout);
 }

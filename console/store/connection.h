@@ -51,7 +51,8 @@ public:
     // Ends the logon that open() waits for at once; it then fails saying so.
     void cancelOpening() { m_cancelOpening = true; }
     void close();
-    bool isOpen() const { return bool(m_engine); }
+    // Also while lost and not yet opened again.
+    bool isOpen() const { return m_engine || m_lost; }
 
     // The engine the connection opened; nullptr while closed.
     Engine* engine() const { return m_engine.get(); }
@@ -114,6 +115,8 @@ private:
     std::unique_ptr<Engine> m_engine;
     std::atomic_bool m_cancelOpening = false;
     bool m_inRowTransaction = false;
+    // Lost, and not yet opened again: the next action opens it.
+    bool m_lost = false;
     ChangeRecorder m_changeRecorder{*this, [this](const QString& message) { Q_EMIT changesNotRecorded(message); }};
 };
 

@@ -206,10 +206,10 @@ void Dataset::post()
     } catch (const Failure& failure) {
         // The row stays as typed, with what the database holds beside the failure; a server that
         // stopped answering is not asked again within the same action.
-        if (failure.outcome() != Failure::Outcome::Unknown || !failure.connectionLost() || m_edit->isNew())
+        if (failure.outcome() != Failure::Outcome::Unknown || !failure.connectionLost())
             throw;
-        throw Failure(failure.message() + u' ' + rowWriter.heldNow(*m_edit), failure.outcome(),
-                      failure.connectionLost());
+        throw Failure(failure.message() + u' ' + rowWriter.heldNow(*m_edit, m_snapshot.rows(), m_editingRow),
+                      failure.outcome(), failure.connectionLost());
     }
     const int row = m_editingRow;
     m_snapshot.rows()[row] = m_edit->values();

@@ -158,6 +158,15 @@ std::optional<Decimal> Decimal::times(const Decimal& other) const
     return Decimal(units, m_scale + other.m_scale);
 }
 
+std::optional<Decimal> Decimal::plus(const Decimal& other) const
+{
+    Q_ASSERT(m_scale == other.m_scale);
+    qint64 units = 0;
+    if (qAddOverflow(m_units, other.m_units, &units))
+        return std::nullopt;
+    return Decimal(units, m_scale);
+}
+
 QString Decimal::toString(const QLocale& locale, bool grouped) const
 {
     const quint64 magnitude = m_units < 0 ? 0 - quint64(m_units) : quint64(m_units);

@@ -24,6 +24,8 @@ public:
 
     // The product, at the sum of both scales; nothing where it would not fit.
     std::optional<Decimal> times(const Decimal& other) const;
+    // The sum of two decimals of one scale; nothing where it would not fit.
+    std::optional<Decimal> plus(const Decimal& other) const;
 
     // With every digit of the scale, grouped as the locale groups thousands or not.
     QString toString(const QLocale& locale, bool grouped) const;

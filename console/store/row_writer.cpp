@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 
 namespace orv::console {
@@ -75,6 +76,11 @@ const QString kRowsUntold = QStringLiteral(
 const QString kSeveralRows = QStringLiteral(
     "Nothing was changed: the table holds %1 rows alike in every value, as the database compares them, which "
     "nothing tells apart. Remove the copies with a script on the Database scripts page, then refresh the list.");
+
+bool alike(const QVariant& left, const QVariant& right)
+{
+    return left.isNull() == right.isNull() && left.toString() == right.toString();
+}
 
 } // namespace
 
@@ -276,12 +282,11 @@ void RowWriter::remove(const Row& row) const
         locatingFields(), change);
 }
 
-QString RowWriter::heldNow(const EditBuffer& row) const
+QString RowWriter::heldNow(const EditBuffer& row, const QList<Row>& rows, int place) const
 {
+    if (row.isNew())
+        return newRowHeldNow(row, rows, place);
     const QList<int> located = locatingFields();
-    const auto alike = [](const QVariant& left, const QVariant& right) {
-        return left.isNull() == right.isNull() && left.toString() == right.toString();
-    };
     const auto holds = [&](const Row& stored, const Row& expected) {
         for (int i = 0; i < int(m_fields.size()); ++i) {
             if (row.isChanged(i) && !alike(stored[i], expected[i]))
@@ -303,6 +308,36 @@ QString RowWriter::heldNow(const EditBuffer& row) const
         if (holds(found.first(), row.original()))
             return QStringLiteral("The database now holds the row as it was read, without the change.");
         return QStringLiteral("The database now holds other values for the row: refresh the list to see them.");
+    } catch (const Failure& failure) {
+        return QStringLiteral("What the database now holds could not be read (%1).").arg(failure.message());
+    }
+}
+
+// The new row is found by the values it was given; rows alike in them that the list held already
+// are not it.
+QString RowWriter::newRowHeldNow(const EditBuffer& row, const QList<Row>& rows, int place) const
+{
+    QList<int> written;
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        if (m_fields[i].written)
+            written << i;
+    }
+    const auto listedAlike = [&] {
+        qsizetype count = 0;
+        for (int other = 0; other < int(rows.size()); ++other) {
+            if (other != place
+                && std::ranges::all_of(written, [&](int i) { return alike(rows[other][i], row.value(i)); }))
+                ++count;
+        }
+        return count;
+    };
+    try {
+        const qsizetype found =
+            m_connection.readTable(statements().selectWhere(m_table, values(row.values(), written))).rows.size();
+        if (found > listedAlike())
+            return QStringLiteral("The database now holds the new row: press Escape, then Refresh (F5) to see it "
+                                  "as stored, since adding it again would make a second one.");
+        return QStringLiteral("The database does not hold the new row: move off it again to add it.");
     } catch (const Failure& failure) {
         return QStringLiteral("What the database now holds could not be read (%1).").arg(failure.message());
     }

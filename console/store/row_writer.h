@@ -28,11 +28,12 @@ public:
     // Writes the fields changed, to the row found by its values as read.
     void update(const EditBuffer& row) const;
     void remove(const Row& row) const;
-    // After a change of the row whose outcome is not known: what the database now holds, read
-    // again and said in a sentence.
-    QString heldNow(const EditBuffer& row) const;
+    // After a change or an insert of the row whose outcome is not known: what the database now
+    // holds, read again and said in a sentence. rows and place as for check().
+    QString heldNow(const EditBuffer& row, const QList<Row>& rows, int place) const;
 
 private:
+    QString newRowHeldNow(const EditBuffer& row, const QList<Row>& rows, int place) const;
     void checkRequiredAndLengths(const Row& row) const;
     void checkNumbers(const Row& row) const;
     void checkCodePage(const Row& row) const;

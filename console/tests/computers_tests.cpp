@@ -8,13 +8,22 @@
 #include "grid/gridmodel.h"
 #include "pages/computers.h"
 #include "pages/minutes_box.h"
+#include "store/catalogue.h"
 #include "store/ddmain.h"
+#include "store/statements.h"
+#ifdef ORV_TDS_WIRE
+#include "testing/tds_test_server.h"
+#endif
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -22,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -82,6 +92,15 @@ protected:
     {
         return inventory.scalar(
             "SELECT group_concat(Computername, ',') FROM (SELECT Computername FROM tblComputers ORDER BY Computername)");
+    }
+
+    // For each line of the log, whether it is marked done after its date and time.
+    QList<bool> markedDone() const
+    {
+        QList<bool> marks;
+        for (const QString& line : page.memocomputers->toPlainText().split(u'\n', Qt::SkipEmptyParts))
+            marks << line.section(QStringLiteral(": "), 0, 0).endsWith(u" done");
+        return marks;
     }
 
     // The log's lines without their date and time.
@@ -145,6 +164,109 @@ TEST_P(ComputersOnEitherEngine, DeletesTheSelectedRowsInTheGridsOrderAndReadsThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ComputersOnEitherEngine, ::testing::Values(Engine::Embedded, Engine::Odbc));
+
+// Computers seen at various times, some under a name qualified by another domain.
+constexpr char kSightings[] = "DELETE FROM tblOperatingsystem; DELETE FROM tblComputers;"
+                              "INSERT INTO tblComputers (Computername, Domain, Lastseen) VALUES"
+                              " ('PC1', 'ALPHA', datetime('now', 'localtime', '-10 days')),"
+                              " ('pc1.beta.example', 'BETA', datetime('now', 'localtime', '-200 days')),"
+                              " ('PC1.GAMMA', 'GAMMA', datetime('now', 'localtime', '-5 days')),"
+                              " ('LAB1', 'BETA', datetime('now', 'localtime', '-91 days')),"
+                              " ('LAB1.BETA', 'BETA', NULL),"
+                              " ('O''Brien-PC', 'BETA', NULL),"
+                              " ('PC2', 'ALPHA', datetime('now', 'localtime', '-89 days'));";
+
+class ComputersSeen : public ComputersOnEitherEngine {
+protected:
+    ComputersSeen()
+    {
+        inventory.execute(kSightings);
+        page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    }
+
+    QStringList selectedNames() const
+    {
+        QModelIndexList rows = page.gdrcomp->view()->selectionModel()->selectedRows(1);
+        std::ranges::sort(rows, {}, &QModelIndex::row);
+        QStringList names;
+        for (const QModelIndex& row : std::as_const(rows))
+            names << row.data().toString();
+        return names;
+    }
+
+    // Presses "Select not seen for...", and types days into the question's box, then presses
+    // key; returns the days the box first offered.
+    int selectStale(const char* days, Qt::Key key = Qt::Key_Enter)
+    {
+        int offered = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no question";
+                return;
+            }
+            offered = box->intValue();
+            auto* number = box->findChild<QSpinBox*>();
+            if (*days) {
+                QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(number, QString::fromLatin1(days));
+            }
+            QTest::keyClick(number, key);
+        });
+        QTest::mouseClick(page.btnselectstale, Qt::LeftButton);
+        return offered;
+    }
+};
+
+TEST_P(ComputersSeen, NotSeenForTheDaysAskedSelectsThoseAndTheDeletionTakesThem)
+{
+    ASSERT_EQ(grid().rowCount(), 7);
+    EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 0 selected");
+
+    // Never seen is not known to be gone.
+    EXPECT_EQ(selectStale(""), 90);
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1"})); // oldest first
+    EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 2 selected");
+
+    // Escape keeps the selection; another number replaces it.
+    selectStale("7", Qt::Key_Escape);
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1"}));
+    selectStale("7");
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example", "LAB1", "PC2", "PC1"}));
+
+    // Only the rows a filter shows.
+    page.gdrcomp->button(NavigatorButton::Filter)->click();
+    QTest::keyClicks(page.gdrcomp->filterBar()->editor(1), QStringLiteral("pc"));
+    ASSERT_EQ(grid().rowCount(), 5);
+    selectStale("");
+    EXPECT_EQ(selectedNames(), (QStringList{"pc1.beta.example"}));
+    EXPECT_EQ(page.lblcounts->text(), u"5 computers listed, 1 selected");
+    page.gdrcomp->button(NavigatorButton::Filter)->click();
+    ASSERT_EQ(grid().rowCount(), 7);
+
+    selectStale("90");
+    QTest::mouseClick(page.btndeletecomputers, Qt::LeftButton);
+    EXPECT_EQ(questions, QStringList{question("2 computers: pc1.beta.example, LAB1.")});
+    EXPECT_EQ(logged(), (QStringList{"Deleting computer : pc1.beta.example", "Deleting computer : LAB1"}));
+    EXPECT_EQ(remaining(), "LAB1.BETA,O'Brien-PC,PC1,PC1.GAMMA,PC2");
+    EXPECT_EQ(page.lblcounts->text(), u"5 computers listed, 0 selected");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_P(ComputersSeen, OlderDuplicatesAreSelectedAndTheOneSeenLastIsKept)
+{
+    QTest::mouseClick(page.btnselectduplicates, Qt::LeftButton);
+    // PC1.GAMMA was seen last of the PC1s; LAB1 was seen, LAB1.BETA never.
+    EXPECT_EQ(selectedNames(), (QStringList{"LAB1.BETA", "PC1", "pc1.beta.example"}));
+    EXPECT_EQ(page.lblcounts->text(), u"7 computers listed, 3 selected");
+
+    QTest::mouseClick(page.btndeletecomputers, Qt::LeftButton);
+    EXPECT_EQ(remaining(), "LAB1,O'Brien-PC,PC1.GAMMA,PC2");
+    QTest::mouseClick(page.btnselectduplicates, Qt::LeftButton);
+    EXPECT_TRUE(selectedNames().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ComputersSeen, ::testing::Values(Engine::Embedded, Engine::Odbc));
 
 // The last line of the log as it was last painted.
 class PaintedLog : public QObject {
@@ -387,6 +509,31 @@ TEST_F(Computers, AFailedDeletionIsLoggedWithTheDatabasesWordsAndTheRunGoesOn)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// After a failure the log tells done from attempted: a computer deleted, or found gone, is marked
+// done on its attempt's line; one that stays is not.
+TEST_F(Computers, AttemptsThatLeftTheComputerGoneAreMarkedDone)
+{
+    inventory.execute("CREATE TRIGGER keep_pc2 BEFORE DELETE ON tblComputers WHEN OLD.Computername = 'PC2'"
+                      " BEGIN SELECT RAISE(ABORT, 'PC2 is kept'); END;");
+    select({"PC1", "PC2", "LAB1"});
+    inventory.execute("DELETE FROM tblComputers WHERE Computername = 'PC1';");
+    page.btndeletecomputers->click();
+    const QStringList lines = logged();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2], "Deleting computer : PC2");
+    EXPECT_TRUE(lines[3].startsWith("Could not delete computer : PC2: ")) << lines[3].toStdString();
+    EXPECT_EQ(markedDone(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(remaining(), "O'Brien-PC,PC2");
+
+    // A name no statement can match stays, and its attempt is not marked.
+    inventory.execute("INSERT INTO tblComputers (Computername) VALUES (CAST(X'4C41422DFF' AS TEXT));");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    page.gdrcomp->view()->selectionModel()->select(grid().index(0, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    page.btndeletecomputers->click();
+    EXPECT_EQ(markedDone().mid(4), (QList<bool>{false, false}));
+}
+
 TEST_F(Computers, TwoRunsAddToTheSameLog)
 {
     select({"PC1"});
@@ -515,6 +662,75 @@ TEST_F(Computers, StatePicturesArePaintedAtTheScreensScale)
         EXPECT_EQ(shown.toImage().copy(pixels), expected.toImage().copy(pixels));
     }
 }
+
+#ifdef ORV_TDS_WIRE
+// The list as the test server answers it: these computers, in the columns SQL Server gives.
+std::string computerListRule(const QStringList& names, int times)
+{
+    QJsonArray rows;
+    for (const QString& name : names)
+        rows.append(QJsonArray{name, "", QJsonValue(), 1, QJsonValue(), QJsonValue(), QJsonValue(), "ALPHA"});
+    QJsonArray columns;
+    for (const auto& [name, type] : {std::pair{"Computername", "varchar(300)"},
+                                     {"thedescription", "varchar(500)"},
+                                     {"OS", "varchar(500)"},
+                                     {"Notscanned", "int"},
+                                     {"Processor", "varchar(67)"},
+                                     {"Memory", "varchar(33)"},
+                                     {"Lastseen", "datetime"},
+                                     {"Domain", "varchar(300)"}})
+        columns.append(QJsonObject{{"name", name}, {"type", type}});
+    QJsonObject rule{
+        {"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kComputerList))},
+        {"columns", columns},
+        {"rows", rows}};
+    if (times > 0)
+        rule.insert(QStringLiteral("times"), times);
+    return QJsonDocument(rule).toJson(QJsonDocument::Compact).toStdString();
+}
+
+class ComputersOverTheWire : public Computers {
+protected:
+    ComputersOverTheWire() : Computers(Engine::SqlServer) {}
+};
+
+// The connection cut once a deletion reached the server: that computer's outcome is not known,
+// and the list read again says whether it stays; the run goes on on a new connection, and the
+// deletions after it are done.
+TEST_F(ComputersOverTheWire, ACutDeletionIsOfUnknownOutcomeAndTheRunGoesOnOnANewConnection)
+{
+    // LAB1 is gone already (another program deleted it); PC1's commit is cut once it reached the
+    // server, so its outcome is not known; PC2's statement is cut inside its transaction, which
+    // the server rolls back: not done.
+    inventory.execute("DELETE FROM tblComputers WHERE Computername = 'LAB1';");
+    inventory.server()->expect(
+        "[" + computerListRule({"LAB1", "O'Brien-PC", "PC1", "PC2"}, 1) + ","
+        + computerListRule({"O'Brien-PC", "PC1", "PC2"}, 0)
+        + R"(, {"match": "^delete from tblComputers", "params": ["PC2"], "drop": true, "times": 1})"
+        + R"(, {"text": "commit, begin", "drop": true, "times": 1}])");
+    page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    ASSERT_EQ(grid().rowCount(), 4);
+    select({"LAB1", "PC1", "PC2"});
+    page.btndeletecomputers->click();
+
+    const QStringList lines = logged();
+    ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], "Deleting computer : LAB1");
+    EXPECT_EQ(lines[1], "Deleting computer : PC1");
+    EXPECT_TRUE(lines[2].startsWith("Outcome unknown for computer : PC1: ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("whether it was carried out is not known")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "Deleting computer : PC2");
+    EXPECT_EQ(lines[4], "The connection to the database was lost and has been opened again");
+    EXPECT_TRUE(lines[5].startsWith("Could not delete computer : PC2: The connection to the server was lost"))
+        << lines[5].toStdString();
+    // The list is read again on the connection opened after PC2's.
+    EXPECT_EQ(lines[6], "Computer : PC1 is still in the inventory, as the list read again shows");
+    EXPECT_EQ(markedDone(), (QList<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers ORDER BY Computername")),
+              (QStringList{"O'Brien-PC", "PC1", "PC2"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+#endif
 
 } // namespace
 } // namespace orv::console

@@ -8,11 +8,13 @@
 #include "app/fmmain.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
+#include "pages/computers.h"
 #include "pages/scriptrunner.h"
 #include "program_version.h"
 #include "store/ddmain.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -230,6 +232,47 @@ TEST_F(MainWindow, ListsAreReadAgainOnTheirNextDisplayAfterAScript)
     testing::GridInput::press(Qt::Key_Enter);
     EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan"), QStringList{"PC9"});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// The grids of the sheet table are made when their sheet is first displayed, so that the window's
+// cost does not grow with its sheets; the tabs are all there from the start.
+TEST_F(MainWindow, EachSheetMakesItsGridsOnItsFirstDisplay)
+{
+    show();
+    const auto madeGrids = [this] {
+        QStringList made;
+        for (const auto& grid : testing::tableGrids(sheetTable(module))) {
+            if (testing::gridNamed(*window, QString::fromLatin1(grid.grid)))
+                made << QString::fromLatin1(grid.grid);
+        }
+        return made;
+    };
+    EXPECT_EQ(madeGrids(), QStringList{});
+    EXPECT_TRUE(testing::sheetNamed(*window, u"pgallowedsoftware"));
+    select("tbconfiguration");
+    EXPECT_EQ(madeGrids(), QStringList{"dsconfig"});
+    // Made in the shown window, its rows are as tall as those of the grids made with it.
+    EXPECT_EQ(testing::gridNamed(*window, u"dsconfig")->view()->verticalHeader()->defaultSectionSize(),
+              window->computersPage->gdrcomp->view()->verticalHeader()->defaultSectionSize());
+    select("pgallowedsoftware");
+    select("pgparameters");
+    select("tbreports");
+    EXPECT_EQ(madeGrids(), (QStringList{"dsallreports", "dsconfig", "safelistview", "dssafesoftware"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// The wait times are read with the window, before their sheet makes its grid: the grid still
+// fits its number column to the caption as the window's font shows it, as every other grid does.
+TEST_F(MainWindow, AGridMadeOverAListReadBeforeFitsItsCaptionsInTheWindowsFont)
+{
+    show();
+    select("tbscanoptions");
+    const DataGrid* grid = testing::gridNamed(*window, u"dsrstwaittime");
+    ASSERT_TRUE(grid);
+    const QHeaderView* header = grid->view()->horizontalHeader();
+    ASSERT_EQ(header->font(), window->font());
+    EXPECT_EQ(header->sectionSize(grid->model().columnOfField(u"Waitdays")),
+              std::max(70, header->fontMetrics().horizontalAdvance(QStringLiteral("Scan every X days")) + 30));
 }
 
 TEST_F(MainWindow, EachSheetReadsItsDatasetsOnItsFirstDisplayOnly)

@@ -3,13 +3,21 @@
 #include "window_parts.h"
 
 #include "grid/filterbar.h"
+#include "pages/licence_position.h"
 #include "pages/pickandadd.h"
 
 #ifdef ORV_TDS_WIRE
+#include "store/catalogue.h"
+#include "store/statements.h"
 #include "testing/tds_test_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #endif
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -392,6 +400,115 @@ TEST_F(Licences, ComplianceFollowsPurchasesAdditionsAndTheInventorysRefresh)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
+// Each row of a licence sheet's position as it shows it: item, installed, bought, short, spare,
+// bought for, price used, shortfall cost.
+QStringList positionOf(const pages::LicencePosition* position)
+{
+    const QAbstractItemModel* shown = position->view->model();
+    QStringList rows;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < shown->columnCount() - 1; ++column)
+            cells << shown->index(row, column).data().toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+pages::LicencePosition* positionOn(const PickAndAdd* page)
+{
+    return page->findChild<pages::LicencePosition*>();
+}
+
+// Split purchases of one item add up; a shortfall is costed at the item's highest price, exact to
+// the last of four decimals; the summary adds every item up.
+TEST_F(Licences, PositionAddsUpSplitPurchasesAndCostsTheShortfall)
+{
+    inventory.execute("DROP INDEX tblLicenses_item;"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 17)"
+                      " INSERT INTO tblSoftware (ComputerName, softwareName, softwareVersion)"
+                      " SELECT 'PX' || i, 'Office', '16.0' FROM n;"
+                      "INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+                      " ('Office', '16.0', 10, 12.3456), ('Viewer', '1.2', 1, 0.0001), ('OFFICE', '16.0', 5, 12.3456),"
+                      " ('Viewer', '1.2', 0, 2.5), ('Office', '15.0', NULL, NULL), ('Zip', '9', 3, 1),"
+                      " ('Retired', '1', 1, NULL);");
+    PickAndAdd* page = pickAndAdd("pgsoftwarelicenses", "softwareview");
+    const pages::LicencePosition* position = positionOn(page);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(positionOf(position), (QStringList{
+                                        "Office|16.0|20|15|5|0|185.1840|12.3456|61.7280",
+                                        "Viewer|1.2|2|1|1|0|0.0001|2.5000|2.5000",
+                                        "Office|15.0|1|0|1|0|0.0000||",
+                                        "Zip|9|1|3|0|2|3.0000|1.0000|0.0000",
+                                        "Retired|1|0|1|0|1|||0.0000",
+                                    }));
+    EXPECT_EQ(position->summary->text(),
+              u"3 of 5 items short by 7 licences; the shortfall would cost 64.2280, each at the highest price "
+              u"recorded for it (1 short without a price, left out of the cost).");
+
+    // A purchase typed into the list moves the position as it is written; nothing else changes.
+    const QString before = inventory.scalar("SELECT group_concat(LicenseidID || ' ' || ifnull(Nrlicenses, '-') || ' ' "
+                                            "|| ifnull(Priceperlicense, '-'), ',') FROM tblLicenses");
+    type(openEditor(page->tracked, 2, "# Purchased"), "12");
+    type(openEditor(page->tracked, 4, "# Price"), "0.1234");
+    page->tracked->post();
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(LicenseidID || ' ' || ifnull(Nrlicenses, '-') || ' ' "
+                               "|| ifnull(Priceperlicense, '-'), ',') FROM tblLicenses"),
+              QString(before)
+                  .replace(QStringLiteral("3 5 12.3456"), QStringLiteral("3 12 12.3456"))
+                  .replace(QStringLiteral("5 - -"), QStringLiteral("5 - 0.1234")));
+    EXPECT_EQ(positionOf(position).mid(0, 3),
+              (QStringList{"Office|16.0|20|22|0|2|271.6032|12.3456|0.0000", "Viewer|1.2|2|1|1|0|0.0001|2.5000|2.5000",
+                           "Office|15.0|1|0|1|0|0.0000|0.1234|0.1234"}));
+    EXPECT_EQ(position->summary->text(), u"2 of 5 items short by 2 licences; the shortfall would cost 2.6234, each at "
+                                         u"the highest price recorded for it.");
+
+    // Exported as shown, in the order a click on a header sorts it.
+    position->view->sortByColumn(pages::LicencePositionModel::Short + 2, Qt::DescendingOrder);
+    const QString path = inventory.folder() + QStringLiteral("/position.csv");
+    ASSERT_TRUE(positionOn(page)->exportCsv(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.value(0), "\xEF\xBB\xBFSoftware,Version,Installed,Bought,Short,Spare,Bought for,Price used,"
+                              "Shortfall cost\r");
+    EXPECT_EQ(lines.value(1), "Viewer,1.2,2,1,1,0,0.0001,2.5000,2.5000\r");
+    EXPECT_EQ(lines.size(), 7); // a header, five items and the end of the last line
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// One column names an operating system; the position follows the inventory's Refresh and the
+// tracked rows' deletion.
+TEST_F(Licences, OperatingSystemPositionFollowsRefreshAndDeletion)
+{
+    inventory.execute("DROP INDEX tblOsLicenses_item;"
+                      "INSERT INTO tblOsLicenses (OS, Nrlicenses, Priceperlicense) VALUES"
+                      " ('windows 10 pro', 1, 80), ('Windows 10 Pro', 0, 99.9999), ('Windows 7', 4, 10);");
+    PickAndAdd* page = pickAndAdd("pgoslicenses", "OSgridview");
+    const pages::LicencePosition* position = positionOn(page);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(positionOf(position), (QStringList{"windows 10 pro|2|1|1|0|80.0000|99.9999|99.9999",
+                                                 "Windows 7|1|4|0|3|40.0000|10.0000|0.0000"}));
+    EXPECT_EQ(position->view->model()->index(0, 6).data(Qt::ToolTipRole).toString(),
+              u"The highest of 2 prices recorded for this item");
+
+    inventory.execute("INSERT INTO tblOperatingsystem (Computername, Caption) VALUES ('PC6', 'Windows 7'),"
+                      " ('PC7', 'Windows 7'), ('PC8', 'Windows 7'), ('PC9', 'Windows 7'), ('PCA', 'Windows 7');");
+    page->inventory->button(NavigatorButton::Refresh)->click();
+    EXPECT_EQ(positionOf(position).value(1), u"Windows 7|6|4|2|0|40.0000|10.0000|20.0000");
+
+    selectRows(page->tracked, {0, 1});
+    {
+        const testing::NextQuestion yes(Qt::Key_Y);
+        page->tracked->button(NavigatorButton::Delete)->click();
+    }
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(OS) FROM tblOsLicenses"), u"Windows 7");
+    EXPECT_EQ(positionOf(position), (QStringList{"Windows 7|6|4|2|0|40.0000|10.0000|20.0000"}));
+    EXPECT_EQ(position->summary->text(), u"1 of 1 items short by 2 licences; the shortfall would cost 20.0000, each at "
+                                         u"the highest price recorded for it.");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 #ifdef ORV_TDS_WIRE
 // Over SQL Server's protocol, with a server that does not run the inventory lists' queries: each
 // sheet says why its inventory is empty and still shows what is tracked.
@@ -434,6 +551,44 @@ TEST_F(TrackedListsOverTheWire, AreReadThoughTheInventoryBesideThemFails)
     for (const char* caption : {"Installed", "Covered", "Total cost"})
         shown << cell(licences, 0, caption).data(Qt::EditRole).toString();
     EXPECT_EQ(shown, (QStringList{"", "", "300.0000"}));
+    const auto* position =
+        licences->parentWidget()->parentWidget()->parentWidget()->findChild<pages::LicencePosition*>();
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->view->model()->rowCount(), 0);
+    EXPECT_EQ(position->summary->text(),
+              u"The position is worked out once the list of what is installed has been read.");
+}
+
+// Over SQL Server's protocol, money as its exact type: the split purchase of the done case.
+class PositionOverTheWire : public Sheets {
+protected:
+    PositionOverTheWire() : Sheets(testing::Engine::SqlServer) {}
+};
+
+TEST_F(PositionOverTheWire, AddsUpSplitPurchasesToTheCent)
+{
+    // The server runs no grouping: the list of software found is answered as the database would.
+    const QJsonObject found{
+        {"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kSoftwareFound))},
+        {"columns", QJsonArray{QJsonObject{{"name", "softwareName"}, {"type", "varchar(850)"}},
+                               QJsonObject{{"name", "softwareVersion"}, {"type", "varchar(50)"}},
+                               QJsonObject{{"name", "Total"}, {"type", "int"}}}},
+        {"rows", QJsonArray{QJsonArray{"Office", "16.0", 20}, QJsonArray{"Viewer", "1.2", 3}}}};
+    inventory.server()->clearRules();
+    inventory.server()->expect(QJsonDocument(QJsonArray{found}).toJson(QJsonDocument::Compact).toStdString());
+    inventory.execute("INSERT INTO tblLicenses (softwareName, softwareVersion, Nrlicenses, Priceperlicense) VALUES"
+                      " ('Office', '16.0', 10, 33.3333), ('Office', '16.0', 5, 33.3333);");
+    PickAndAdd* page = qobject_cast<PickAndAdd*>((show("pgsoftwarelicenses", "softwareview"),
+                                                  testing::sheetNamed(*window, QStringLiteral("pgsoftwarelicenses"))));
+    ASSERT_TRUE(page);
+    const pages::LicencePosition* position = positionOn(page);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(positionOf(position), (QStringList{"Office|16.0|20|15|5|0|499.9995|33.3333|166.6665"}))
+        << inventory.server()->describeRequests();
+    EXPECT_EQ(position->summary->text(),
+              u"1 of 1 items short by 5 licences; the shortfall would cost 166.6665, each at "
+              u"the highest price recorded for it.");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 #endif
 

@@ -254,6 +254,81 @@ TEST(ScriptsPageOverTheWire, TheServerNeverReceivesACommentedOutStatement)
 }
 #endif
 
+#ifdef ORV_TDS_WIRE
+// The connection cut once a batch reached the server: that batch's outcome is not known, the run
+// goes on on a new connection, and a transaction the script had open is said to be gone with the
+// old one, once, instead of being offered to roll back.
+TEST(ScriptsPageOverTheWire, ACutBatchIsOfUnknownOutcomeAndATransactionItTookIsSaidGone)
+{
+    const QString gone = "The connection to the database was lost during the run, and with it the transaction the "
+                         "script had open: the server rolled back what the script had changed in it.";
+    const struct {
+        const char* name;
+        QString script;
+        QStringList rows;
+        QString ending;
+    } cases[] = {
+        {"open", "BEGIN TRANSACTION\nGO\nINSERT INTO TsysDonotscan (Computername) VALUES ('PC1')\nGO\n", {"PC3"}, gone},
+        {"committed",
+         "BEGIN TRANSACTION\nGO\nINSERT INTO TsysDonotscan (Computername) VALUES ('PC1')\nGO\nCOMMIT\nGO\n",
+         {"PC1", "PC3"},
+         QString()},
+        {"none", "INSERT INTO TsysDonotscan (Computername) VALUES ('PC1')\nGO\n", {"PC1", "PC3"}, QString()},
+    };
+    for (const auto& [name, script, rows, ending] : cases) {
+        SCOPED_TRACE(name);
+        testing::Inventory inventory;
+        Tdmmain module{inventory.folder()};
+        module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::SqlServer));
+        module.myconnection.open();
+        inventory.server()->expect(R"([{"match": "'PC2'", "drop": true}])");
+        QStringList questions;
+        ScriptRunner page{module.sqlscript,
+                          [&](QWidget*, const QString& question, DefaultAnswer) {
+                              questions << question;
+                              return true;
+                          },
+                          [](QFileDialog&) { return QString(); }};
+        page.txtscript->setPlainText(script
+                                     + "INSERT INTO TsysDonotscan (Computername) VALUES ('PC2')\nGO\n"
+                                       "INSERT INTO TsysDonotscan (Computername) VALUES ('PC3')");
+        QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+
+        QStringList lines = page.txtscriptoutput->toPlainText().split(u'\n');
+        const int batches = int(script.count(u"GO")) + 2;
+        ASSERT_EQ(lines.size(), batches + (ending.isEmpty() ? 0 : 1)) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(page.txtscriptoutput->numbered(), batches);
+        EXPECT_TRUE(lines[batches - 2].contains(u"whether it was carried out is not known"))
+            << lines[batches - 2].toStdString();
+        EXPECT_EQ(lines[batches - 1], "Command completed successfully");
+        EXPECT_EQ(lines.mid(batches).join(u'\n'), ending);
+        EXPECT_EQ(questions.size(), 1); // none about an open transaction
+        EXPECT_EQ(inventory.rows("SELECT Computername FROM TsysDonotscan ORDER BY Computername"), rows);
+    }
+}
+
+// A run that ends with the server still away says the script's transaction went with the
+// connection, never that one is open or could not be ended.
+TEST(ScriptsPageOverTheWire, ARunEndingWhileTheServerIsAwayClaimsNoOpenTransaction)
+{
+    testing::Inventory inventory;
+    Tdmmain module{inventory.folder()};
+    module.myconnection.setConnectionString(inventory.connectionString(testing::Engine::SqlServer));
+    module.myconnection.open();
+    inventory.server()->expect(R"([{"text": "SELECT 'restart'", "restart": 3}])");
+    ScriptRunner page{module.sqlscript, [](QWidget*, const QString&, DefaultAnswer) { return true; },
+                      [](QFileDialog&) { return QString(); }};
+    page.txtscript->setPlainText("BEGIN TRANSACTION\nGO\nSELECT 'restart'");
+    QTest::mouseClick(page.JvXPButton2, Qt::LeftButton);
+    const QStringList lines = page.txtscriptoutput->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[1].contains(u"whether it was carried out is not known")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"The connection to the database was lost during the run, and with it the "
+                                    u"transaction the script had open"))
+        << lines[2].toStdString();
+}
+#endif
+
 TEST_F(ScriptsPage, AsksFirstAndKeepsACommentToItsLine)
 {
     answer = false;

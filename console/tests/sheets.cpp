@@ -11,6 +11,7 @@ Sheets::Sheets(Engine engine)
     module.myconnection.setConnectionString(inventory.connectionString(engine));
     module.myconnection.open();
     window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
+    buildEverySheet(*window, sheetTable(module));
     for (DataGrid* grid : window->findChildren<DataGrid*>())
         modelFaults.watch(*grid);
     window->resize(1280, 800);

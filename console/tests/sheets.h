@@ -16,7 +16,8 @@
 
 namespace orv::console::testing {
 
-// The main window on a small inventory, on either engine, recording every message it shows.
+// The main window on a small inventory, on either engine, recording every message it shows; the
+// widgets of all its sheets made at once, each grid watched by a model tester.
 class Sheets : public ::testing::Test, public GridInput {
 protected:
     explicit Sheets(Engine engine = Engine::Embedded);

@@ -45,6 +45,16 @@ inline std::vector<const SheetDefinition*> everyDefinition(const std::vector<She
     return definitions;
 }
 
+// Makes the widgets of every sheet the table declares, as their first displays would, for a test
+// that goes through the window's parts before a person would have shown them.
+inline void buildEverySheet(const QWidget& window, const std::vector<SheetDefinition>& table)
+{
+    for (const SheetDefinition* definition : everyDefinition(table)) {
+        if (definition->name)
+            sheetNamed(window, QString::fromLatin1(definition->name))->build();
+    }
+}
+
 // A grid that the sheet table declares, by its name and the name of the sheet that shows it.
 struct TableGrid {
     QByteArray sheet;

@@ -21,10 +21,12 @@ import os
 import re
 import pathlib
 import shutil
+import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -44,6 +46,9 @@ VERSION_PROBE = ("SELECT SERVERPROPERTY('productversion') as  pVersion, SERVERPR
 DATABASE_LIST = "SELECT name FROM master.dbo.sysdatabases WHERE name = @P1"
 CURRENT_USER = "SELECT CURRENT_USER as CUser"
 INVENTORY_CHECK = "SELECT Total FROM GUI30notapproved WHERE 1 = 0"
+SCHEMA_VERSION_CHECK = ("DECLARE @v int IF OBJECT_ID('dbo.tsysSchemaVersion') IS NOT NULL "
+                        "SELECT @v = MAX(SchemaVersion) FROM dbo.tsysSchemaVersion "
+                        "IF @v > 1 RAISERROR('Orvalis schema version %d', 16, 1, @v)")
 
 
 def windows_path(path):
@@ -109,6 +114,19 @@ class InstallerTest(unittest.TestCase):
         environment = {"ORV_SQL_PASSWORD": password} if password is not None else None
         return self.wine(ARGS.installer, "/S", *arguments, environment=environment).returncode
 
+    def install_from_command_line(self, line):
+        """The installer run silently by cmd.exe from a batch file with line as the rest of its
+        command line exactly as typed, quotes and all, which a list of arguments cannot give."""
+        batch = self.work / "install.cmd"
+        batch.write_text(f'"{windows_path(ARGS.installer)}" /S {line}\r\nexit /b %ERRORLEVEL%\r\n')
+        return self.wine("cmd", "/c", windows_path(batch)).returncode
+
+    def files(self, folder=None):
+        """Every file under the folder with its bytes, the log aside."""
+        folder = folder or self.folder
+        return {path.relative_to(folder): path.read_bytes() for path in folder.rglob("*")
+                if path.is_file() and path.name != "orvalis-setup.log"}
+
     def uninstall(self):
         # The uninstaller runs from a copy of itself and the first process returns at once: the
         # copy has finished when it has removed the original.
@@ -134,7 +152,7 @@ class InstallerTest(unittest.TestCase):
         return {value[0]: value[2] if len(value) == 3 else "" for value in values}
 
     def log_lines(self):
-        return (self.folder / "orvalis-setup.log").read_text(encoding="cp1252").splitlines()
+        return (self.folder / "orvalis-setup.log").read_text(encoding="utf-8").splitlines()
 
     def settings(self):
         parser = configparser.ConfigParser(interpolation=None)
@@ -143,8 +161,30 @@ class InstallerTest(unittest.TestCase):
 
     def programs(self):
         """Each program setup installs, with the product version its version resource gives."""
-        trigger = {"orvtrigger.exe": "none"}
+        trigger = {"orvtrigger.exe": ARGS.version}
         return {"orvconsole.exe": ARGS.version, **trigger} if ARGS.with_console else trigger
+
+    def assertEntryDescribesTheInstallation(self, entry):
+        """What the list of installed programs shows beside the name: publisher, version, icon,
+        support link and the folder's size in KiB, which the entry's other values are returned without."""
+        entry = dict(entry)
+        size = int(entry.pop("EstimatedSize"), 16)
+        on_disk = sum(path.stat().st_size for path in self.folder.iterdir()) // 1024
+        self.assertLessEqual(abs(size - on_disk), 8, entry)
+        shown = {"Publisher": ARGS.publisher, "DisplayVersion": ARGS.version,
+                 "DisplayIcon": windows_path(self.folder / "uninstall.exe") + ",0",
+                 "HelpLink": ARGS.support_url, "URLInfoAbout": ARGS.support_url}
+        self.assertEqual({key: entry.pop(key, None) for key in shown}, shown)
+        return entry
+
+    def assertSignedAsBuilt(self):
+        """The installed programs, and the uninstaller setup wrote, carry the build's signature."""
+        if not ARGS.check_signature:
+            return
+        roots = [ARGS.signing_roots] if ARGS.signing_roots else []
+        for program in [*self.programs(), "uninstall.exe"]:
+            check = subprocess.run([ARGS.check_signature, self.folder / program, *roots], capture_output=True, text=True)
+            self.assertEqual(check.returncode, 0, check.stderr)
 
     def assertLogHas(self, *texts):
         """Each text in a line of its own, in this order, and every line a dated entry."""
@@ -203,6 +243,8 @@ class SilentInstall(InstallerTest):
                             for program, version in self.programs().items()),
                           "Wrote ", "Registered the uninstaller", "Setup finished")
         self.assertTrue(self.registered())
+        self.assertEntryDescribesTheInstallation(self.uninstall_entry())
+        self.assertSignedAsBuilt()
         self.assertEqual(self.shortcut.exists(), ARGS.with_console)
 
         (self.folder / "notes.txt").write_text("the administrator's own file")
@@ -286,6 +328,99 @@ class SilentInstall(InstallerTest):
                 self.assertEqual(self.installed(), ["orvalis-setup.log"])
                 self.assertIn(failure, self.log_lines()[-1])
 
+    def test_a_folder_setup_cannot_take_ends_with_status_2_and_creates_nothing(self):
+        self.wine("reg", "delete", UNINSTALL_KEY, "/f")
+        default_folder = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c/Program Files/Orvalis"
+        self.assertFalse(default_folder.exists())
+        quoted = self.work / "quoted dir"
+        defaults = " ".join(f'{option}"{value}"' for option, value in self.defaults().items())
+        # NSIS itself takes neither and would install into its default folder.
+        for line in (f"{defaults} /D=Q:\\Orvalis", f'{defaults} /D="{windows_path(quoted)}"'):
+            with self.subTest(line=line):
+                self.assertEqual(self.install_from_command_line(line), 2)
+                self.assertFalse(default_folder.exists())
+                self.assertFalse(quoted.exists())
+                self.assertFalse(self.database.exists())
+                self.assertIsNone(self.uninstall_entry())
+
+        # One installation per computer: another folder is refused, and the installation stays.
+        self.assertEqual(self.install(), 0)
+        files, entry = self.files(), self.uninstall_entry()
+        other = self.work / "Other"
+        self.assertEqual(self.install(f"/D={windows_path(other)}", folder_given=False), 2)
+        self.assertFalse(other.exists())
+        self.assertEqual((self.files(), self.uninstall_entry()), (files, entry))
+        self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                         f"Setup failed: Orvalis {ARGS.version} is installed in {windows_path(self.folder)}, and setup "
+                         "installs only there: one installation per computer. Uninstall it first to install into "
+                         f"{windows_path(other)}.")
+        # Its own folder, also written with a final backslash, is no other.
+        self.assertEqual(self.install(f"/D={windows_path(self.folder)}\\", folder_given=False), 0)
+
+    def test_a_downgrade_is_refused_unless_allowed(self):
+        self.assertEqual(self.install(), 0)
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "99.0.0.0", "/f")
+        files = self.files()
+        self.assertEqual(self.install(), 2)
+        self.assertEqual(self.files(), files)
+        self.assertEqual(self.uninstall_entry()["DisplayVersion"], "99.0.0.0")
+        self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                         f"Setup failed: Orvalis 99.0.0.0, newer than this setup's {ARGS.version}, is installed in "
+                         f"{windows_path(self.folder)}: setup replaces it with the older version only when run with "
+                         "/DOWNGRADE.")
+        self.assertEqual(self.install("/DOWNGRADE"), 0)
+        self.assertEqual(self.uninstall_entry()["DisplayVersion"], ARGS.version)
+
+    def test_installs_with_temporary_and_installation_folders_outside_the_ansi_code_page(self):
+        # A profile named with letters that Windows-1252 lacks; setup unpacks its library and
+        # script into the temporary folder and lets go of both there.
+        temporary = self.work / "Łukasz Temp"
+        temporary.mkdir()
+        self.addCleanup(self.restore_temporary_folder, self.wine("reg", "query", r"HKCU\Environment").stdout)
+        for name in ("TEMP", "TMP"):
+            self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/d", windows_path(temporary), "/f")
+        self.folder = self.work / "Łódź" / "Orvalis"
+
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(sorted(path.name for path in self.folder.iterdir()),
+                         sorted([*self.programs(), "orv.ini", "orvalis-setup.log", "uninstall.exe"]))
+        self.assertIn(("view", "GUI30notapproved"), database_objects(self.database))
+        self.assertLogHas(f"Installation folder: {windows_path(self.folder)}",
+                          "Error while trying to get SQL Edition. Reason : ",
+                          *(f"Installed {windows_path(self.folder / program)}, product version: {version}"
+                            for program, version in self.programs().items()),
+                          "Setup finished")
+        self.assertEqual(list(temporary.iterdir()), [])
+
+    def restore_temporary_folder(self, query):
+        for line in query.splitlines():
+            name, kind, value = (line.split(None, 2) + ["", "", ""])[:3]
+            if name in ("TEMP", "TMP"):
+                self.wine("reg", "add", r"HKCU\Environment", "/v", name, "/t", kind, "/d", value, "/f")
+
+    def test_an_interactive_upgrade_shows_the_library_s_box_once(self):
+        # SQLite cannot tell the server's version: the page's asking shows the library's box, and
+        # the installation, which asks again, writes the reason into the log instead.
+        wizard = Wizard(self)
+        self.assertEqual(self.install(), 0)
+        wizard.start()
+        wizard.wait_for_windows(1)
+        wizard.press("Return")  # Install: over an installation the database page comes first
+        for box in ("the library's Error box", "what setup found"):
+            with self.subTest(box=box):
+                wizard.wait_for_windows(2)
+                wizard.press("Return")
+                wizard.wait_for_windows(1)
+        wait_until(lambda: self.log_lines()[-1].endswith(" -  Setup finished")
+                   and sum("Setup finished" in line for line in self.log_lines()) == 2, "finished installation")
+        wizard.press("Return")  # Next, to the last page
+        time.sleep(1)
+        wizard.press("Return")  # Finish
+        self.assertEqual(wizard.process.wait(60), 0)
+        started = max(i for i, line in enumerate(self.log_lines()) if " setup (amd64-unicode) started" in line)
+        self.assertLogHas("Error while trying to get SQL Edition. Reason : ", "Setup finished")
+        self.assertEqual(sum("Error while trying to get SQL Edition" in line for line in self.log_lines()[started:]), 1)
+
     def start_program(self, program):
         """The installed program running on the test's display, where it waits for a person: the
         client at its usage box, the console at its login. Returns once Wine has mapped its file."""
@@ -324,6 +459,9 @@ class SilentInstall(InstallerTest):
                 started = max(i for i, line in enumerate(self.log_lines()) if " setup (amd64-unicode) started" in line)
                 self.assertFalse(any("Connecting" in line for line in self.log_lines()[started:]))
                 self.assertEqual(self.uninstall_in_place(), 2)
+                self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                                 f"Uninstall failed: {names[program]} is running from {windows_path(self.folder)}: "
+                                 "close it and uninstall again.")
                 self.assertEqual({path.name: path.read_bytes() for path in self.folder.iterdir()
                                   if path.suffix != ".log"}, files)
                 self.assertEqual(self.uninstall_entry(), entry)
@@ -394,6 +532,87 @@ class TdsServer:
 
     def clear_log(self):
         self.log_path.write_text("")
+
+
+class Wizard:
+    """The installer run with its windows on a virtual display of its own, driven with keys as a
+    person would, to the box open or else to the wizard. Made before the
+    test's first Wine process, which puts them all on the display: the first to start Wine's
+    desktop decides for the later ones."""
+
+    def __init__(self, test):
+        self.test = test
+        self.display = VirtualDisplay()
+        test.addCleanup(self.display.close)
+        test.environment["DISPLAY"] = self.display.name
+        self.process = None
+        self.wizard = None  # its window, once shown
+
+    def start(self, *arguments, environment=None):
+        env = {**os.environ, **self.test.environment, **(environment or {})}
+        self.process = subprocess.Popen([ARGS.wine, ARGS.installer, *arguments], cwd=self.test.work, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.test.addCleanup(stop_program, self.process)
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env={**os.environ, "DISPLAY": self.display.name},
+                              capture_output=True, text=True, timeout=30)
+
+    def windows(self):
+        found = self.xdotool("search", "--onlyvisible", "--classname", "orvalis-setup.exe").stdout.split()
+        return sorted(int(window) for window in found)
+
+    def wait_for_windows(self, count):
+        """Until the wizard shows count windows (the wizard, and a box over it), settled."""
+        wait_until(lambda: len(self.windows()) == count, f"{count} windows of setup")
+        time.sleep(1)
+        if self.wizard is None:
+            self.wizard = self.windows()[0]
+
+    def press(self, *keys):
+        """The keys go to a box when one is open (its window need not be the newest one: a box of
+        the process asking the server has a window number of its own), else to the wizard."""
+        boxes = [window for window in self.windows() if window != self.wizard]
+        self.xdotool("windowfocus", "--sync", str(boxes[-1] if boxes else self.wizard), "key", *keys)
+
+
+def wait_until(condition, what, seconds=90):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no {what} after {seconds} s")
+        time.sleep(0.2)
+
+
+class SilentServer:
+    """A server on loopback that takes connections and never answers, counting them."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.address = f"127.0.0.1,{self.listener.getsockname()[1]}"
+        self.connections = 0
+        self.closed = 0  # by the client
+        self.accepted = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        with contextlib.suppress(OSError):
+            while True:
+                connection = self.listener.accept()[0]
+                self.accepted.append(connection)
+                self.connections += 1
+                threading.Thread(target=self.read, args=(connection,), daemon=True).start()
+
+    def read(self, connection):
+        with contextlib.suppress(OSError):
+            while connection.recv(4096):
+                pass
+            self.closed += 1
+
+    def close(self):
+        self.listener.close()
+        for connection in self.accepted:
+            connection.close()
 
 
 class VirtualDisplay:
@@ -486,7 +705,8 @@ class OverTheWire(InstallerTest):
         server.clear_log()
 
         self.assertEqual(self.install(), 0)
-        self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
+        self.assertEqual(server.statements(),
+                         [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, SCHEMA_VERSION_CHECK, CURRENT_USER])
         self.assertEqual(self.settings(), {
             "Orvalis": {"database": self.DATABASE, "server": server.address, "username": "sa", "integrated": "0",
                         "credentialkeytext": "service key"},
@@ -503,7 +723,7 @@ class OverTheWire(InstallerTest):
         # As an older version left it: its version and a value this one does not write in the
         # entry, its own programs, and settings that the console and an administrator added.
         self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "3.4.0.0", "/f")
-        self.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayIcon", "/d", "orvconsole.exe,0", "/f")
+        self.wine("reg", "add", UNINSTALL_KEY, "/v", "Comments", "/d", "an older version's", "/f")
         for program in self.programs():
             (self.folder / program).write_bytes(b"MZ an older version")
         with open(self.folder / "orv.ini", "a", newline="") as settings:
@@ -513,10 +733,11 @@ class OverTheWire(InstallerTest):
         # Without /D= into the installed version's folder, and without /DATABASE= in the database
         # its console uses.
         self.assertEqual(self.install(folder_given=False, without=("/DATABASE=",)), 0)
-        self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, CURRENT_USER])
+        self.assertEqual(server.statements(),
+                         [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, SCHEMA_VERSION_CHECK, CURRENT_USER])
         folder = windows_path(self.folder)
-        self.assertEqual(self.uninstall_entry(), {
-            "DisplayName": "Orvalis", "DisplayVersion": ARGS.version, "InstallLocation": folder,
+        self.assertEqual(self.assertEntryDescribesTheInstallation(self.uninstall_entry()), {
+            "DisplayName": "Orvalis", "InstallLocation": folder,
             "UninstallString": f'"{folder}\\uninstall.exe"', "QuietUninstallString": f'"{folder}\\uninstall.exe" /S',
             "NoModify": "0x1", "NoRepair": "0x1"})
         for program in self.programs():
@@ -619,6 +840,113 @@ class OverTheWire(InstallerTest):
                     self.assertEqual(sent, [VERSION_PROBE])
                 server.close()
 
+    def test_a_silent_upgrade_starts_from_the_settings_of_the_installation(self):
+        # Each first installation, then one without the switches that the installation answers.
+        cases = [
+            (["/AUTH=sql", "/USER=sa"], "", ("sa", None)),
+            # The console's Windows logon with the name of a SQL Server login used before: both stay.
+            (["/AUTH=windows"], "Username=sa\r\n", ("windows", None)),
+        ]
+        for options, added, login in cases:
+            with self.subTest(options=options):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                server = self.start_server("--databases", "")
+                self.assertEqual(self.install(*options, without=("/AUTH=", "/USER=")), 0)
+                with open(self.folder / "orv.ini", "a", newline="") as settings:
+                    settings.write(added)
+                before = (self.folder / "orv.ini").read_bytes()
+                server.clear_log()
+
+                self.assertEqual(self.install(folder_given=False, without=self.defaults()), 0)
+                self.assertEqual((self.folder / "orv.ini").read_bytes(), before)
+                logins = [("windows" if entry.get("windows") else entry["text"], entry["error"])
+                          for entry in server.requests() if entry["kind"] == "login"]
+                self.assertEqual(set(logins), {login})
+                self.assertLogHas(f"SQL Server {server.address}, database {self.DATABASE}, as the ", "Setup finished")
+
+                if login[0] == "sa":
+                    # Its password missing, it is refused before anything is asked.
+                    server.clear_log()
+                    self.assertEqual(self.install(folder_given=False, without=self.defaults(), password=None), 2)
+                    self.assertEqual(server.requests(), [])
+                    self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                                     "Setup failed: SQL Server authentication needs the password of the login sa in "
+                                     "the environment variable ORV_SQL_PASSWORD.")
+                    self.assertEqual((self.folder / "orv.ini").read_bytes(), before)
+                server.close()
+
+    def test_a_newer_schema_is_refused_naming_both_versions(self):
+        newer = {"text": SCHEMA_VERSION_CHECK,
+                 "errors": [{"number": 50000, "class": 16, "message": "Orvalis schema version 2"}]}
+        self.start_server("--databases", "", rules=[current_user_rule("dbo"), newer])
+        self.assertEqual(self.install(), 0)
+        files = self.files()
+        self.assertEqual(self.install(), 2)
+        self.assertEqual(self.files(), files)
+        self.assertEqual(self.log_lines()[-1].split(" -  ", 1)[1],
+                         f"Setup failed: The database {self.DATABASE} holds an inventory of schema version 2, newer "
+                         f"than version 1, the newest this setup of Orvalis {ARGS.version} knows: install a newer "
+                         "Orvalis, or choose another database.")
+
+    def test_a_server_that_never_answers_costs_one_login_time_out(self):
+        self.server = SilentServer()
+        self.addCleanup(self.server.close)
+        self.assertEqual(self.install(), 2)
+        self.assertEqual(self.server.connections, 1)
+        failure = self.log_lines()[-1]
+        self.assertIn(f"Setup failed: Setup cannot connect to SQL Server {self.server.address}: ", failure)
+        self.assertIn("server,port", failure)
+        self.assertIn("SQL Server Browser", failure)
+        self.assertIn("firewall", failure)
+
+    def test_an_interactive_upgrade_starts_from_the_settings_of_the_installation(self):
+        wizard = Wizard(self)
+        server = self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        before = (self.folder / "orv.ini").read_bytes()
+        server.clear_log()
+
+        # Only the password is typed in again, as the variable a silent setup reads gives it here.
+        wizard.start(environment={"ORV_SQL_PASSWORD": "Orvalis-Test-1"})
+        wizard.wait_for_windows(1)
+        wizard.press("Return")  # Install: over an installation the database page comes first
+        wizard.wait_for_windows(2)
+        wizard.press("Return")  # OK to what setup found
+        wait_until(lambda: self.log_lines()[-1].endswith(" -  Setup finished")
+                   and sum("Setup finished" in line for line in self.log_lines()) == 2, "finished installation")
+        wizard.press("Return")  # Next, to the last page
+        time.sleep(1)
+        wizard.press("Return")  # Finish
+        self.assertEqual(wizard.process.wait(60), 0)
+        self.assertEqual((self.folder / "orv.ini").read_bytes(), before)
+        logins = {(entry["text"], entry["error"]) for entry in server.requests() if entry["kind"] == "login"}
+        self.assertEqual(logins, {("sa", None)})
+
+    def test_cancel_while_setup_asks_a_server_that_never_answers_ends_the_asking_at_once(self):
+        wizard = Wizard(self)
+        self.start_server("--databases", "")
+        self.assertEqual(self.install(), 0)
+        # The installation's server, gone silent since.
+        silent = SilentServer()
+        self.addCleanup(silent.close)
+        settings = (self.folder / "orv.ini").read_text().replace(self.server.address, silent.address)
+        (self.folder / "orv.ini").write_text(settings)
+        files = self.files()
+
+        wizard.start(environment={"ORV_SQL_PASSWORD": "Orvalis-Test-1"})
+        wizard.wait_for_windows(1)
+        wizard.press("Return")  # Install: over an installation the database page comes first
+        wait_until(lambda: silent.connections == 1, "connection to the server")
+        # The window takes the key while the login waits, and the asking ends long before its time-out.
+        wizard.press("Escape")
+        wait_until(lambda: silent.closed == 1, "end of the asking", seconds=10)
+        wizard.wait_for_windows(1)
+        wizard.press("Escape")  # now it asks whether to quit
+        wizard.wait_for_windows(2)
+        wizard.press("Return")  # Yes
+        self.assertEqual(wizard.process.wait(60), 1)
+        self.assertEqual(silent.connections, 1)
+        self.assertEqual(self.files(), files)
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
@@ -629,6 +957,12 @@ if __name__ == "__main__":
     parser.add_argument("--tds-server", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--with-console", action="store_true")
+    parser.add_argument("--publisher", required=True)
+    parser.add_argument("--support-url", required=True)
+    # With the signatures' roots, the installed programs and the uninstaller setup wrote are
+    # checked as the build's files are.
+    parser.add_argument("--check-signature")
+    parser.add_argument("--signing-roots")
     ARGS, rest = parser.parse_known_args()
     sys.path.insert(0, os.path.dirname(ARGS.tds_server))
     from tds import windows_login  # noqa: E402

@@ -61,7 +61,12 @@ std::optional<std::string> urlHostOf(std::string_view server)
         const bool address = inside.size() <= 45 && std::ranges::all_of(inside, [&](char c) {
                                  return isHexDigit(c) || c == ':' || c == '.';
                              });
-        return address ? std::optional<std::string>("[" + std::string(inside) + "]") : std::nullopt;
+        if (!address)
+            return std::nullopt;
+        // Appended piece by piece: GCC 12 takes the sum of three strings for an overlapping copy.
+        std::string bracketedAddress(1, '[');
+        bracketedAddress.append(inside).push_back(']');
+        return bracketedAddress;
     }
     // A name may end with the root's dot, as fully qualified names do.
     const std::string_view name = server.ends_with('.') ? server.substr(0, server.size() - 1) : server;

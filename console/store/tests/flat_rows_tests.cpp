@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <random>
 
 namespace orv::console {
 namespace {
@@ -149,6 +152,69 @@ TEST(SortKey, TextsSortedAsNumbersGoByTheirFigures)
             << ascending[i].toStdString() << " before " << ascending[i + 1].toStdString();
     EXPECT_EQ(SortKey::of(QStringLiteral("8192 KB"), true).compare(SortKey::of(qlonglong(8192), true)), 0);
     EXPECT_EQ(SortKey::of(QStringLiteral("1e3"), true).compare(SortKey::of(1000.0, true)), 0);
+}
+
+// Columns long enough to be ranked by sorting pieces of their texts, or by the numbers their
+// digits make, rank as their sort keys order them: dates and times and the like, texts far alike
+// before they differ, texts beyond Latin-1, texts ending in NULs, numbers as texts and as numbers.
+TEST(FlatRows, LongColumnsRankAsTheirSortKeys)
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+    const auto two = [](int number) { return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')); };
+    const auto dateTime = [&] {
+        return QStringLiteral("20%1-%2-%3 %4:%5:%6")
+            .arg(two(pick(30)), two(1 + pick(12)), two(1 + pick(28)), two(pick(24)), two(pick(60)), two(pick(3)));
+    };
+    const std::vector<std::pair<const char*, std::function<QVariant(int)>>> columns{
+        {"dates and times", [&](int) { return dateTime(); }},
+        {"dates and times, one of another form",
+         [&](int row) { return row == 1500 ? QStringLiteral("2024-1-05 10:00:00") : dateTime(); }},
+        {"texts alike far into them",
+         [&](int) {
+             return QStringLiteral("Workstation of the %1 floor, room %2")
+                 .arg(pick(3) ? "first" : "FIRST")
+                 .arg(pick(900));
+         }},
+        {"texts beyond Latin-1",
+         [&](int) { return QStringLiteral("Σύστημα %1 ÄÖ µ").arg(pick(700)) + QChar(pick(2) ? u'Ω' : u'ω'); }},
+        {"texts and their ends in NULs",
+         [&](int) {
+             return QStringLiteral("host-%1").arg(pick(400)) + QString(pick(3), QChar(0)) + (pick(4) ? "" : "a");
+         }},
+        {"numbers as texts", [&](int) { return QStringLiteral("%1").arg((pick(2000) - 1000) / 8.0); }},
+        {"numbers", [&](int) { return QVariant(qlonglong(pick(5000) - 2500) * (qlonglong(1) << pick(50))); }},
+    };
+    for (const auto& [what, value] : columns) {
+        SCOPED_TRACE(what);
+        QList<QVariant> values;
+        for (int row = 0; row < 3000; ++row)
+            values << (row % 97 == 5 ? QVariant() : value(row));
+        FlatRows::Builder builder(1);
+        for (const QVariant& cell : std::as_const(values))
+            builder.append(cell.isNull() && !values[0].isNull() ? QVariant(values[0].metaType()) : cell);
+        const FlatRows rows = builder.finish();
+        for (const bool numeric : {false, true}) {
+            const std::vector<std::uint32_t> ranks = rows.ranks(0, numeric);
+            ASSERT_EQ(ranks.size(), std::size_t(values.size()));
+            std::vector<SortKey> keys;
+            for (const QVariant& cell : std::as_const(values))
+                keys.push_back(SortKey::of(cell, numeric));
+            std::vector<int> order(values.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::ranges::stable_sort(order, [&](int left, int right) { return keys[left].compare(keys[right]) < 0; });
+            for (std::size_t i = 1; i < order.size(); ++i) {
+                const int before = order[i - 1];
+                const int after = order[i];
+                if (keys[before].compare(keys[after]) == 0)
+                    ASSERT_EQ(ranks[before], ranks[after]) << numeric << ' ' << values[before].toString().toStdString()
+                                                           << ' ' << values[after].toString().toStdString();
+                else
+                    ASSERT_LT(ranks[before], ranks[after]) << numeric << ' ' << values[before].toString().toStdString()
+                                                           << ' ' << values[after].toString().toStdString();
+            }
+        }
+    }
 }
 
 // A column that starts as texts or numbers and then gets a value of another type keeps every value.

@@ -659,6 +659,26 @@ TEST_F(ServerRestart, AReadAnEditAScriptAndADeletionWorkAfterwardsOnANewConnecti
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
 }
 
+// A server that is still restarting refuses the new connection: the action fails saying so, and
+// the next one, once the server is back, opens it.
+TEST_F(ServerRestart, AnActionWhileTheServerIsStillAwayFailsAndTheNextOneOpensTheConnection)
+{
+    server().expect(R"([{"text": "SELECT 'restart'", "restart": 3}])");
+    orv::odbc::Link other;
+    ASSERT_FALSE(other.connect(QString::fromStdString(server().odbcConnectionString()).toStdU16String(), 5));
+    orv::odbc::executeBatch(other.handle(), u"SELECT 'restart'", 5);
+    const QString message = failureOf([&] { module.myconnection.readValue(QStringLiteral("SELECT 1"), 5); });
+    EXPECT_TRUE(message.startsWith(u"The connection to the server was lost and could not be made again"))
+        << message.toStdString();
+    EXPECT_TRUE(module.myconnection.isOpen());
+    EXPECT_EQ(reestablished, 0);
+    QThread::msleep(3500);
+    module.delcommand.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+    EXPECT_EQ(failureOf([&] { EXPECT_EQ(module.delcommand.execute({QStringLiteral("PC1")}), 1); }), QString());
+    EXPECT_EQ(reestablished, 1);
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers")), QStringList{"PC2"});
+}
+
 // The connection cut once the request reached the server: a deletion, a script's batch and a
 // row's commit are reported as of unknown outcome, never as not done; the typed row stays, and
 // the next action works on a new connection.
@@ -695,6 +715,40 @@ TEST_F(OverTheWire, ACutAfterTheStatementReachedTheServerLeavesItsOutcomeUnknown
     EXPECT_EQ(waits->value(0, u"Waitdays"), 3);
     waits->cancel();
     EXPECT_NO_THROW(waits->refresh());
+}
+
+// A new row's insert cut as its transaction was committed, once the commit reached the server: the
+// row stays as typed, and the message says whether the database holds it, found by the values it
+// was given beside the rows already listed.
+TEST_F(OverTheWire, ANewRowWhoseInsertWasCutIsLookedForAgain)
+{
+    const struct {
+        const char* name;
+        bool addedMeanwhile; // by another program, as the lost statement might have
+        const char* held;
+    } cases[] = {
+        {"absent", false, "The database does not hold the new row: move off it again to add it."},
+        {"present", true,
+         "The database now holds the new row: press Escape, then Refresh (F5) to see it as stored, since adding it "
+         "again would make a second one."},
+    };
+    auto* files = module.rstfiles;
+    files->open();
+    for (const auto& [name, addedMeanwhile, held] : cases) {
+        SCOPED_TRACE(name);
+        server().expect(R"([{"text": "commit, begin", "drop": true, "times": 1}])");
+        if (addedMeanwhile)
+            inventory.execute("INSERT INTO TsysFiles (Searchfile, Enabled) VALUES ('new.exe', 1);");
+        const int row = files->insert();
+        files->setValue(u"Searchfile", QStringLiteral("new.exe"));
+        const QString message = failureOf([&] { files->post(); });
+        EXPECT_TRUE(message.contains(u"whether it was carried out is not known")) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QString::fromUtf8(held))) << message.toStdString();
+        EXPECT_EQ(files->state(), Dataset::State::Insert);
+        EXPECT_EQ(files->value(row, u"Searchfile"), "new.exe");
+        files->cancel();
+    }
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Searchfile FROM TsysFiles")), QStringList{"new.exe"});
 }
 
 TEST_F(OverTheWire, ATransactionAScriptLeavesOpenIsSeenAndEnded)
