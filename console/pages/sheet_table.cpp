@@ -146,7 +146,7 @@ SheetDefinition own(OwnSheet sheet, TabPicture picture, std::vector<SheetDefinit
 GridDeclaration computerGrid(const Dataset& computers)
 {
     GridColumn memory{.caption = QStringLiteral("Memory (MB)"),
-                      .editor = {.kind = ColumnEditor::Kind::WholeNumber},
+                      .editor = kWholeNumber,
                       .readOnly = true,
                       .width = 40,
                       .compute = [&computers](int row) { return megabytes(computers.value(row, u"Memory")); }};
