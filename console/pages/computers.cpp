@@ -5,6 +5,7 @@
 #include "grid/gridmodel.h"
 #include "pages/long_run.h"
 #include "pages/minutes_box.h"
+#include "pages/sheet_table.h"
 #include "store/catalogue.h"
 #include "store/command.h"
 #include "store/connection.h"
@@ -32,14 +33,6 @@
 
 namespace orv::console {
 namespace {
-
-GridColumn sized(const char* field, const char* caption, int width, ColumnEditor editor = {})
-{
-    return {.field = QString::fromLatin1(field),
-            .caption = QString::fromLatin1(caption),
-            .editor = std::move(editor),
-            .width = width};
-}
 
 // A name as the page shows it: on one line, each control character and line or paragraph
 // separator written as its escape (a carriage return as \r), so that a log line is one attempt.
@@ -88,37 +81,6 @@ QString deletionQuestion(QStringList names)
     return QStringLiteral("Are you sure you want to permanently delete the selected computers?\n\n") + selected;
 }
 
-// The list's memory figure is in megabytes: the query divides the bytes by 1024 twice, whatever
-// unit its text names after the number. Shown as that number, which sorts as one.
-QVariant megabytes(const QVariant& memory)
-{
-    bool number = false;
-    const qlonglong figure = memory.toString().section(u' ', 0, 0).toLongLong(&number);
-    return number ? QVariant(figure) : memory;
-}
-
-GridDeclaration computerList(const Dataset& list)
-{
-    GridColumn memory{.caption = QStringLiteral("Memory (MB)"),
-                      .editor = {.kind = ColumnEditor::Kind::WholeNumber},
-                      .readOnly = true,
-                      .width = 40,
-                      .compute = [&list](int row) { return megabytes(list.value(row, u"Memory")); }};
-    GridDeclaration grid;
-    grid.columns = {sized("Notscanned", "", 22, {.kind = ColumnEditor::Kind::StatePicture}),
-                    sized("Computername", "Computer", 80),
-                    sized("thedescription", "Description", 100),
-                    sized("OS", "OS", 140),
-                    sized("Processor", "Processor", 60, {.kind = ColumnEditor::Kind::Figures}),
-                    std::move(memory),
-                    sized("Lastseen", "Last seen", 100),
-                    sized("Domain", "Domain", 80)};
-    grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
-    grid.multiSelect = true;
-    grid.initialSort = {{QStringLiteral("Computername"), Qt::AscendingOrder}};
-    return grid;
-}
-
 // The selected rows, each once, in the grid's order. Read from the selection's ranges: the
 // selection model asked row by row goes through every range for each row, which on a scattered
 // selection of a long list takes minutes.
@@ -161,7 +123,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     : Sheet("tbcomputers", "Computers", {&dscomputers.dataSet()}, showMessage, parent),
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
-      gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), confirm, showMessage)),
+      gdrcomp(new DataGrid(dscomputers, computerGrid(dscomputers.dataSet()), confirm, showMessage)),
       memocomputers(new QPlainTextEdit), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
       btnselectduplicates(new QPushButton(QStringLiteral("Select older duplicates"))), lblcounts(new QLabel),
       m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand), m_confirm(std::move(confirm))

@@ -112,6 +112,15 @@ GridDeclaration itemWaitTime()
     return grid;
 }
 
+// The list's memory figure is in megabytes: the query divides the bytes by 1024 twice, whatever
+// unit its text names after the number. Shown as that number, which sorts as one.
+QVariant megabytes(const QVariant& memory)
+{
+    bool number = false;
+    const qlonglong figure = memory.toString().section(u' ', 0, 0).toLongLong(&number);
+    return number ? QVariant(figure) : memory;
+}
+
 SheetDefinition group(const char* name, const char* caption, TabPicture picture, std::vector<SheetDefinition> sheets)
 {
     return {name, caption, picture, {}, std::move(sheets)};
@@ -134,6 +143,28 @@ SheetDefinition own(OwnSheet sheet, TabPicture picture, std::vector<SheetDefinit
 }
 
 } // namespace
+
+GridDeclaration computerGrid(const Dataset& computers)
+{
+    GridColumn memory{.caption = QStringLiteral("Memory (MB)"),
+                      .editor = kWholeNumber,
+                      .readOnly = true,
+                      .width = 40,
+                      .compute = [&computers](int row) { return megabytes(computers.value(row, u"Memory")); }};
+    GridDeclaration grid;
+    grid.columns = {sized("Notscanned", "", 22, {.kind = Kind::StatePicture}),
+                    sized("Computername", "Computer", 80),
+                    sized("thedescription", "Description", 100),
+                    sized("OS", "OS", 140),
+                    sized("Processor", "Processor", 60, {.kind = Kind::Figures}),
+                    std::move(memory),
+                    sized("Lastseen", "Last seen", 100),
+                    sized("Domain", "Domain", 80)};
+    grid.hiddenButtons = {NavigatorButton::Insert, NavigatorButton::Delete};
+    grid.multiSelect = true;
+    grid.initialSort = {{QStringLiteral("Computername"), Qt::AscendingOrder}};
+    return grid;
+}
 
 std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain)
 {

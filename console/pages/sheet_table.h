@@ -10,6 +10,7 @@
 
 namespace orv::console {
 
+class Dataset;
 class Sheet;
 class Tdmmain;
 
@@ -38,12 +39,16 @@ struct SheetDefinition {
 // The sheet table: every page and sheet of the main window, once, in the order of their tabs, on
 // the lists of dmmain. A sheet that shows a list is one entry: its name, caption and picture (drawn
 // in base/tab_pictures.cpp), the data source of Tdmmain it shows, its grid declaration and the
-// notes over the grid. What the list reads stays in the store, below the widgets: its catalogue
-// entry, and in Tdmmain its dataset, with the defaults of a new row, beside its data source. A
+// notes over the grid. What the list reads stays in the store, below the widgets: one line of
+// Tdmmain's list table, naming its dataset, catalogue entry, new-row values and data source. A
 // sheet with behaviour of its own is a class that the window makes; its entry gives it its place,
 // its picture and the sheets it holds. The window's tabs, their pictures and the tests that go
 // through every sheet all come from here.
 std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain);
+
+// The Computers page's grid over rstcomputers, declared with the grids of the table; the page,
+// which the window makes, makes it at once.
+GridDeclaration computerGrid(const Dataset& computers);
 
 // The sheet a definition declares, with its sheets in their tabs; the widgets of a list or a
 // pick-and-add sheet are made when it is first displayed (see Sheet::build). Pick-and-add sheets

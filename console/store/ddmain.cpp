@@ -50,14 +50,9 @@ Dataset* Tdmmain::copy(const char* name, DatasetProvider* provider)
     return named(new Dataset(*provider, this), name);
 }
 
-DataSource* Tdmmain::source(const char* name, Dataset* dataSet)
+DataSource* Tdmmain::source(const char* name, Dataset* dataSet, Binding binding)
 {
-    return named(new DataSource(*dataSet, false, this), name);
-}
-
-DataSource* Tdmmain::readOnlySource(const char* name, Dataset* dataSet)
-{
-    return named(new DataSource(*dataSet, true, this), name);
+    return named(new DataSource(*dataSet, binding == Binding::ReadOnly, this), name);
 }
 
 } // namespace orv::console

@@ -24,81 +24,70 @@ public:
 
     Connection myconnection;
 
-    // Every list, once: its dataset, with the catalogue entry it reads and what a new row starts
-    // with, and the data source through which grids see it, read-only where no grid may start
-    // editing through it.
-    Dataset* rstcomputers = dataset("rstcomputers", catalogue::kComputerList);
-    DataSource* dscomputers = readOnlySource("dscomputers", rstcomputers);
-    Dataset* rstwaittime = dataset("rstwaittime", u"TsysWaittime");
-    DataSource* dsrstwaittime = source("dsrstwaittime", rstwaittime);
-    Dataset* rstactions = dataset("rstactions", u"tsysactions",
-                                  {{QStringLiteral("sortorder"), 1000},
-                                   {QStringLiteral("Icon"), QStringLiteral("action.gif")},
-                                   {QStringLiteral("enabled"), true},
-                                   {QStringLiteral("confirmation"), true}});
-    DataSource* DSactions = source("DSactions", rstactions);
-    Dataset* rstfiles = dataset("rstfiles", u"TsysFiles", {{QStringLiteral("Enabled"), true}});
-    DataSource* dsfiles = source("dsfiles", rstfiles);
-    Dataset* rstregistry = dataset("rstregistry", u"TsysRegistry", {{QStringLiteral("Enabled"), true}});
-    DataSource* dsregistry = source("dsregistry", rstregistry);
-    Dataset* rstadmins = dataset("rstadmins", u"tsysadmins");
-    DataSource* dsadmins = source("dsadmins", rstadmins);
-    Dataset* rstschedule = dataset("rstschedule", u"TsysScanSchedule");
-    DataSource* dsschedule = source("dsschedule", rstschedule);
-    Dataset* rstoslicenses = dataset("rstoslicenses", u"tblOsLicenses", kLicenceDefaults);
-    DataSource* dsoslicenses = source("dsoslicenses", rstoslicenses);
-    Dataset* rstlicense = dataset("rstlicense", u"tblLicenses", kLicenceDefaults);
-    DataSource* dssoftwarelicenses = source("dssoftwarelicenses", rstlicense);
-    Dataset* rstGUI30software = dataset("rstGUI30software", catalogue::kSoftwareFound);
-    DataSource* DSsoftwareselection = readOnlySource("DSsoftwareselection", rstGUI30software);
-    Dataset* rstgui30OS = dataset("rstgui30OS", catalogue::kOperatingSystemsFound);
-    DataSource* DSOSselection = readOnlySource("DSOSselection", rstgui30OS);
-    Dataset* rstallreports = dataset("rstallreports", u"tsysreports");
-    DataSource* dsallreports = source("dsallreports", rstallreports);
-    Dataset* rstdigitaldashboard = dataset("rstdigitaldashboard", u"Tsysreporthomepage", kReportListDefaults);
-    DataSource* dsdigitaldashboard = source("dsdigitaldashboard", rstdigitaldashboard);
-    Dataset* rstsoftwarereports = dataset("rstsoftwarereports", u"tsysreportsoftware", kReportListDefaults);
-    DataSource* dssoftwarereports = source("dssoftwarereports", rstsoftwarereports);
-    Dataset* rsthardwarereports = dataset("rsthardwarereports", u"tsysreporthardware", kReportListDefaults);
-    DataSource* dshardwarereports = source("dshardwarereports", rsthardwarereports);
-    Dataset* rstserverreports = dataset("rstserverreports", u"tsysreportserver", kReportListDefaults);
-    DataSource* dsserverreports = source("dsserverreports", rstserverreports);
-    Dataset* rstgeneralreports = dataset("rstgeneralreports", u"tsysreportgeneral", kReportListDefaults);
-    DataSource* dsgeneralreports = source("dsgeneralreports", rstgeneralreports);
-    Dataset* rstapprovedguids = dataset("rstapprovedguids", u"tblsafeguids");
-    DataSource* dsapprovedguids = source("dsapprovedguids", rstapprovedguids);
-    Dataset* rstserials = dataset("rstserials", u"TsysSerials");
-    DataSource* dsserials = source("dsserials", rstserials);
-    Dataset* rstdomainpasswords = dataset("rstdomainpasswords", u"tsysDomainPasswords");
-    DataSource* dsdomainpasswords = source("dsdomainpasswords", rstdomainpasswords);
-    Dataset* rstactivescanOU = dataset("rstactivescanOU", u"tsysActiveScanOU");
-    DataSource* dsactivescanou = source("dsactivescanou", rstactivescanOU);
-    Dataset* rstconfig = dataset("rstconfig", u"TsysConfig");
-    DataSource* dsconfig = source("dsconfig", rstconfig);
-    Dataset* rstactivescandomains = dataset("rstactivescandomains", u"tsysActiveScanDomains");
-    DataSource* Dsactivescandomains = source("Dsactivescandomains", rstactivescandomains);
-    Dataset* rstguiassetlinks = dataset("rstguiassetlinks", u"tsysassetlinks");
-    DataSource* dsassetlinks = source("dsassetlinks", rstguiassetlinks);
-    Dataset* Rstapprovedsoftware = dataset("Rstapprovedsoftware", u"tblApprovedSoftware");
-    DataSource* dssafesoftware = source("dssafesoftware", Rstapprovedsoftware);
-    // The view's grid shows a copy of its rows in memory, made through the provider.
-    Dataset* rstnotapproved = dataset("rstnotapproved", u"GUI30notapproved");
-    DatasetProvider* provider1 = provider("provider1", rstnotapproved);
-    Dataset* clientnotapproved = copy("clientnotapproved", provider1);
-    DataSource* DSnotApproved = source("DSnotApproved", clientnotapproved);
-    Dataset* rstdonotscan = dataset("rstdonotscan", u"TsysDonotscan");
-    DataSource* DSDonotscan = source("DSDonotscan", rstdonotscan);
+    // The lists, one line each: the dataset, the catalogue entry it reads, the data source through
+    // which grids see it (ReadOnly where no grid may start editing through it) and what a new row
+    // starts with. Each member is named as the pages know it, and so is its object. A view shown as
+    // a copy of its rows in memory has its provider and the copy between its dataset and the source.
+#define ORV_LIST(dataSet, reads, dataSource, binding, defaults)                                                        \
+    Dataset* dataSet = dataset(#dataSet, reads, defaults);                                                             \
+    DataSource* dataSource = source(#dataSource, dataSet, Binding::binding);
+#define ORV_COPIED_LIST(dataSet, reads, provided, copied, dataSource)                                                  \
+    Dataset* dataSet = dataset(#dataSet, reads, {});                                                                   \
+    DatasetProvider* provided = provider(#provided, dataSet);                                                          \
+    Dataset* copied = copy(#copied, provided);                                                                         \
+    DataSource* dataSource = source(#dataSource, copied, Binding::Editable);
 
-    // Read only: nothing in the console changes or deletes a record.
-    Dataset* rstchangerecord = dataset("rstchangerecord", kChangeRecordTable);
-    DataSource* dschangerecord = readOnlySource("dschangerecord", rstchangerecord);
+    // clang-format off
+    //       dataset               reads                              data source          binding   new-row defaults
+    ORV_LIST(rstcomputers,         catalogue::kComputerList,          dscomputers,         ReadOnly, {})
+    ORV_LIST(rstwaittime,          u"TsysWaittime",                   dsrstwaittime,       Editable, {})
+    ORV_LIST(rstactions,           u"tsysactions",                    DSactions,           Editable, kActionDefaults)
+    ORV_LIST(rstfiles,             u"TsysFiles",                      dsfiles,             Editable, kEnabledDefaults)
+    ORV_LIST(rstregistry,          u"TsysRegistry",                   dsregistry,          Editable, kEnabledDefaults)
+    ORV_LIST(rstadmins,            u"tsysadmins",                     dsadmins,            Editable, {})
+    ORV_LIST(rstschedule,          u"TsysScanSchedule",               dsschedule,          Editable, {})
+    ORV_LIST(rstoslicenses,        u"tblOsLicenses",                  dsoslicenses,        Editable, kLicenceDefaults)
+    ORV_LIST(rstlicense,           u"tblLicenses",                    dssoftwarelicenses,  Editable, kLicenceDefaults)
+    ORV_LIST(rstGUI30software,     catalogue::kSoftwareFound,         DSsoftwareselection, ReadOnly, {})
+    ORV_LIST(rstgui30OS,           catalogue::kOperatingSystemsFound, DSOSselection,       ReadOnly, {})
+    ORV_LIST(rstallreports,        u"tsysreports",                    dsallreports,        Editable, {})
+    ORV_LIST(rstdigitaldashboard,  u"Tsysreporthomepage",             dsdigitaldashboard,  Editable, kReportDefaults)
+    ORV_LIST(rstsoftwarereports,   u"tsysreportsoftware",             dssoftwarereports,   Editable, kReportDefaults)
+    ORV_LIST(rsthardwarereports,   u"tsysreporthardware",             dshardwarereports,   Editable, kReportDefaults)
+    ORV_LIST(rstserverreports,     u"tsysreportserver",               dsserverreports,     Editable, kReportDefaults)
+    ORV_LIST(rstgeneralreports,    u"tsysreportgeneral",              dsgeneralreports,    Editable, kReportDefaults)
+    ORV_LIST(rstapprovedguids,     u"tblsafeguids",                   dsapprovedguids,     Editable, {})
+    ORV_LIST(rstserials,           u"TsysSerials",                    dsserials,           Editable, {})
+    ORV_LIST(rstdomainpasswords,   u"tsysDomainPasswords",            dsdomainpasswords,   Editable, {})
+    ORV_LIST(rstactivescanOU,      u"tsysActiveScanOU",               dsactivescanou,      Editable, {})
+    ORV_LIST(rstconfig,            u"TsysConfig",                     dsconfig,            Editable, {})
+    ORV_LIST(rstactivescandomains, u"tsysActiveScanDomains",          Dsactivescandomains, Editable, {})
+    ORV_LIST(rstguiassetlinks,     u"tsysassetlinks",                 dsassetlinks,        Editable, {})
+    ORV_LIST(Rstapprovedsoftware,  u"tblApprovedSoftware",            dssafesoftware,      Editable, {})
+    //              dataset         reads                provider   copy               data source
+    ORV_COPIED_LIST(rstnotapproved, u"GUI30notapproved", provider1, clientnotapproved, DSnotApproved)
+    ORV_LIST(rstdonotscan,         u"TsysDonotscan",                  DSDonotscan,         Editable, {})
+    // Nothing in the console changes or deletes a record.
+    ORV_LIST(rstchangerecord,      kChangeRecordTable,                dschangerecord,      ReadOnly, {})
+    // clang-format on
+#undef ORV_LIST
+#undef ORV_COPIED_LIST
 
     Command delcommand{myconnection};
     Command sqlscript{myconnection};
 
 private:
-    // What a new row of each report list starts with, and of each licence list.
-    static inline const Dataset::Defaults kReportListDefaults{
+    enum class Binding { Editable, ReadOnly };
+
+    // What a new row starts with, where the list gives it values.
+    static inline const Dataset::Defaults kActionDefaults{
+        {QStringLiteral("sortorder"), 1000},
+        {QStringLiteral("Icon"), QStringLiteral("action.gif")},
+        {QStringLiteral("enabled"), true},
+        {QStringLiteral("confirmation"), true},
+    };
+    static inline const Dataset::Defaults kEnabledDefaults{{QStringLiteral("Enabled"), true}};
+    static inline const Dataset::Defaults kReportDefaults{
         {QStringLiteral("Sortorder"), 1000},
         {QStringLiteral("Priority"), 3},
         {QStringLiteral("Showcolor"), false},
@@ -109,11 +98,10 @@ private:
         {QStringLiteral("Priceperlicense"), 500},
     };
 
-    Dataset* dataset(const char* name, QStringView source, Dataset::Defaults defaults = {});
+    Dataset* dataset(const char* name, QStringView source, Dataset::Defaults defaults);
     DatasetProvider* provider(const char* name, Dataset* dataSet);
     Dataset* copy(const char* name, DatasetProvider* provider);
-    DataSource* source(const char* name, Dataset* dataSet);
-    DataSource* readOnlySource(const char* name, Dataset* dataSet);
+    DataSource* source(const char* name, Dataset* dataSet, Binding binding);
 };
 
 } // namespace orv::console

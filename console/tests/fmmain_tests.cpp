@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -259,6 +260,26 @@ TEST_F(MainWindow, EachSheetMakesItsGridsOnItsFirstDisplay)
     select("tbreports");
     EXPECT_EQ(madeGrids(), (QStringList{"dsallreports", "dsconfig", "safelistview", "dssafesoftware"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A data source of the data module that no grid shows belongs to a list whose sheet is missing;
+// a dataset without a data source is there only to be copied.
+TEST_F(MainWindow, EveryListOfTheDataModuleIsShownByAGrid)
+{
+    show();
+    testing::buildEverySheet(*window, sheetTable(module));
+    QSet<const Dataset*> shown;
+    for (const DataGrid* grid : window->findChildren<DataGrid*>())
+        shown << &grid->model().dataSet();
+    QSet<const Dataset*> seen;
+    for (const DataSource* source : module.findChildren<DataSource*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(shown.contains(&source->dataSet())) << source->objectName().toStdString();
+        seen << &source->dataSet();
+    }
+    for (const DatasetProvider* provider : module.findChildren<DatasetProvider*>(Qt::FindDirectChildrenOnly))
+        seen << &provider->dataSet();
+    for (const Dataset* dataSet : module.datasets())
+        EXPECT_TRUE(seen.contains(dataSet)) << dataSet->objectName().toStdString();
 }
 
 // The wait times are read with the window, before their sheet makes its grid: the grid still

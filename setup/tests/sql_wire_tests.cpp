@@ -42,6 +42,13 @@ std::string wireFolder()
     return folder ? folder : "";
 }
 
+// What the driver manager traced, in Wine's Z: drive.
+std::string odbcTrace()
+{
+    const char* path = std::getenv("ORV_SETUP_ODBC_TRACE");
+    return path ? fileText(path) : "";
+}
+
 // One request as the server logged it.
 struct Request {
     std::string kind; // "login", "batch", "rpc", ...
@@ -141,7 +148,7 @@ TEST_F(OverTheWire, TheMappedConnectionStringReachesFreeTdsUnderTheSqlServerDriv
 
     // The driver manager's trace shows what reached the driver, the password masked: the
     // provider's keywords mapped, the ones ODBC has no use for left out.
-    const std::string trace = fileText(wireFolder() + "/odbc-trace.log");
+    const std::string trace = odbcTrace();
     EXPECT_THAT(trace, HasSubstr("Str In = [Driver=ODBC Driver 17 for SQL Server;UID=sa;PWD=**************;"
                                  "Database=master;Server=127.0.0.1,"
                                  + server.port() + ";]"));
@@ -316,7 +323,7 @@ std::vector<std::string> switchUpToTheRestart()
 // Connection attempts to the server as the driver manager traced them.
 std::size_t connectionAttempts(const TestServer& server)
 {
-    const std::string trace = fileText(wireFolder() + "/odbc-trace.log");
+    const std::string trace = odbcTrace();
     const std::string target = "Server=127.0.0.1," + server.port() + ";]";
     std::size_t attempts = 0;
     for (auto at = trace.find(target); at != std::string::npos; at = trace.find(target, at + 1))

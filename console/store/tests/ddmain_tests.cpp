@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -128,6 +131,75 @@ TEST(Catalogue, RequiresEveryColumnThatTheSchemaHoldsNotNull)
         required.sort();
         notNull.sort();
         EXPECT_EQ(required, notNull);
+    }
+}
+
+// The names the lists are known by, to the pages and to whatever finds the module's objects by
+// name: each dataset, what it reads, the data source grids see it through and whether they may edit
+// through it. A list added later needs no line here.
+TEST(DataModule, EveryListKeepsItsNamesWhatItReadsAndItsBinding)
+{
+    const Inventory inventory;
+    const Tdmmain module(inventory.folder());
+    QStringList lists;
+    for (const Dataset* dataSet : module.datasets()) {
+        QString line = dataSet->objectName() + u' ' + dataSet->source().name;
+        for (const auto* source : module.findChildren<DataSource*>(Qt::FindDirectChildrenOnly)) {
+            if (&source->dataSet() == dataSet)
+                line += u' ' + source->objectName() + (source->isReadOnly() ? QStringLiteral(" read-only") : QString());
+        }
+        lists << line;
+    }
+    const char* const kLists[] = {"rstcomputers Computer list dscomputers read-only",
+                                  "rstwaittime TsysWaittime dsrstwaittime",
+                                  "rstactions tsysactions DSactions",
+                                  "rstfiles TsysFiles dsfiles",
+                                  "rstregistry TsysRegistry dsregistry",
+                                  "rstadmins tsysadmins dsadmins",
+                                  "rstschedule TsysScanSchedule dsschedule",
+                                  "rstoslicenses tblOsLicenses dsoslicenses",
+                                  "rstlicense tblLicenses dssoftwarelicenses",
+                                  "rstGUI30software Software found DSsoftwareselection read-only",
+                                  "rstgui30OS Operating systems found DSOSselection read-only",
+                                  "rstallreports tsysreports dsallreports",
+                                  "rstdigitaldashboard Tsysreporthomepage dsdigitaldashboard",
+                                  "rstsoftwarereports tsysreportsoftware dssoftwarereports",
+                                  "rsthardwarereports tsysreporthardware dshardwarereports",
+                                  "rstserverreports tsysreportserver dsserverreports",
+                                  "rstgeneralreports tsysreportgeneral dsgeneralreports",
+                                  "rstapprovedguids tblsafeguids dsapprovedguids",
+                                  "rstserials TsysSerials dsserials",
+                                  "rstdomainpasswords tsysDomainPasswords dsdomainpasswords",
+                                  "rstactivescanOU tsysActiveScanOU dsactivescanou",
+                                  "rstconfig TsysConfig dsconfig",
+                                  "rstactivescandomains tsysActiveScanDomains Dsactivescandomains",
+                                  "rstguiassetlinks tsysassetlinks dsassetlinks",
+                                  "Rstapprovedsoftware tblApprovedSoftware dssafesoftware",
+                                  "rstnotapproved GUI30notapproved",
+                                  "clientnotapproved GUI30notapproved DSnotApproved",
+                                  "rstdonotscan TsysDonotscan DSDonotscan"};
+    for (const char* list : kLists)
+        EXPECT_TRUE(lists.contains(QLatin1String(list))) << list << "\n" << lists.join(u'\n').toStdString();
+    const auto* provider = module.findChild<DatasetProvider*>(QStringLiteral("provider1"));
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(&provider->dataSet(), module.rstnotapproved);
+
+    QStringList names;
+    for (const QObject* part : module.children())
+        names << part->objectName();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(u' ').toStdString();
+    EXPECT_FALSE(names.contains(QString()));
+}
+
+// A catalogue entry that no list reads is one whose list was left out of the module's table.
+TEST(DataModule, EveryCatalogueEntryIsReadByAList)
+{
+    const Inventory inventory;
+    const Tdmmain module(inventory.folder());
+    for (const SourceDefinition& source : catalogue::sources()) {
+        EXPECT_TRUE(std::ranges::any_of(module.datasets(), [&](const Dataset* dataSet) {
+            return dataSet->source().name == source.name;
+        })) << source.name.toStdString();
     }
 }
 
