@@ -155,7 +155,7 @@ Function DescribeDatabasePlan
     ${If} $DatabaseOpened != "OK."
         StrCpy $0 "The database $Database does not exist yet: setup creates it and its tables."
     ${ElseIf} $HoldsInventory == 1
-        StrCpy $0 "The database $Database holds an inventory already: setup keeps it as it is."
+        StrCpy $0 "The database $Database holds an inventory already: setup keeps it, adding only the tables of this version it lacks."
     ${Else}
         StrCpy $0 "The database $Database exists and holds no inventory: setup creates its tables."
     ${EndIf}
@@ -202,6 +202,17 @@ Function RunSchemaScript
     ${EndIf}
 FunctionEnd
 
+; Adds to an inventory of an older version the tables it lacks, changing nothing it holds. A login
+; that may not add them leaves the inventory as it was, which the console still works with: it
+; says then, once, that it records no changes.
+Function UpgradeInventory
+    ${ExecuteSQLScriptFile} $DatabaseConnection "$PLUGINSDIR\sqlserver-upgrade.sql"
+    ${Log} "Adding the tables the inventory in $Database lacks: $0"
+    ${If} $0 != "OK."
+        ${Log} "Warning: the tables this version adds could not be added to the inventory in $Database, so the console records no changes there until its login may add them: $0"
+    ${EndIf}
+FunctionEnd
+
 ; The whole database part of the installation, as the installation runs it.
 Function PrepareDatabase
     Call CheckSettings
@@ -229,7 +240,9 @@ Function PrepareDatabase
     ${If} $DatabaseOpened != "OK."
         Call CreateDatabase
     ${EndIf}
-    ${If} $HoldsInventory != 1
+    ${If} $HoldsInventory == 1
+        Call UpgradeInventory
+    ${Else}
         Call RunSchemaScript
     ${EndIf}
 FunctionEnd

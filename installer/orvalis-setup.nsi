@@ -8,6 +8,7 @@
 ;   ORVTRIGGER_EXE  orvtrigger.exe of the same target
 ;   ORVCONSOLE_EXE  the x86_64 orvconsole.exe (Qt 6 is 64-bit only); undefined when there is none
 ;   SCHEMA_SCRIPT   the SQL Server script of the inventory database
+;   UPGRADE_SCRIPT  the SQL Server script that adds to an older inventory the tables it lacks
 ;   SCHEMA_VERSION  the schema version that script records, the newest setup knows
 ;   CONSOLE_ICON    the console's icon, which setup shows too
 ;   COMPANY         the publisher, COPYRIGHT its copyright notice, SUPPORT_URL its support page
@@ -104,6 +105,7 @@ Function .onInit
     InitPluginsDir
     File "/oname=$PLUGINSDIR\orvsetup.dll" "${ORVSETUP_DLL}"
     File "/oname=$PLUGINSDIR\sqlserver.sql" "${SCHEMA_SCRIPT}"
+    File "/oname=$PLUGINSDIR\sqlserver-upgrade.sql" "${UPGRADE_SCRIPT}"
     ; Started by the database page to ask a server: it asks and ends (database_page.nsh).
     ${GetParameters} $R0
     ClearErrors

@@ -127,6 +127,18 @@ CREATE TABLE tblOsLicenses (
     Priceperlicense MONEY
 );
 
+-- The console's record of every change it makes; the console only adds rows to it.
+CREATE TABLE TsysChangeRecord (
+    RecordID INTEGER PRIMARY KEY,
+    ChangedUTC DATETIME NOT NULL,
+    Login NVARCHAR(300),
+    WindowsAccount NVARCHAR(300),
+    Tablename VARCHAR(100) NOT NULL,
+    Action VARCHAR(30) NOT NULL,
+    Rowkey NVARCHAR,
+    Changes NVARCHAR
+);
+
 -- Inventory, filled by the scanning service
 CREATE TABLE tblComputers (
     Computername VARCHAR(300) NOT NULL PRIMARY KEY COLLATE NOCASE,

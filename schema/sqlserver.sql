@@ -125,6 +125,19 @@ CREATE TABLE dbo.tblOsLicenses (
 );
 GO
 
+-- The console's record of every change it makes; the console only adds rows to it.
+CREATE TABLE dbo.TsysChangeRecord (
+    RecordID numeric(18, 0) IDENTITY(1, 1) NOT NULL PRIMARY KEY,
+    ChangedUTC datetime NOT NULL,
+    Login nvarchar(300) NULL,
+    WindowsAccount nvarchar(300) NULL,
+    Tablename varchar(100) NOT NULL,
+    Action varchar(30) NOT NULL,
+    Rowkey nvarchar(max) NULL,
+    Changes nvarchar(max) NULL
+);
+GO
+
 CREATE TABLE dbo.tblComputers (
     Computername varchar(300) NOT NULL PRIMARY KEY,
     Domain varchar(300) NULL,

@@ -23,8 +23,11 @@
 
 namespace {
 
-// Runs work for a string export and keeps its text in the export's buffer; on any failure
-// the fixed text, which outlives every call, is returned instead.
+// Runs work for a string export and keeps its text in the export's buffer, one per thread, which
+// lasts until the thread's next call; on any failure the fixed text, which outlives every call, is
+// returned instead. The buffers are never freed: MinGW's emulated thread-local storage frees a
+// thread's variables before it runs their destructors, so a thread-local std::string would be
+// destroyed from freed memory as its thread ends (NSIS ends the thread that runs its sections).
 template <typename Work>
 LPCSTR stringResult(std::string& buffer, LPCSTR onFailure, Work work) noexcept
 {
@@ -105,13 +108,13 @@ using namespace orv::setup;
 
 LPCSTR WINAPI GetNTDomainname(void)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, "", [] { return ntDomainName(); });
 }
 
 LPCSTR WINAPI GetFileProductVersion(LPCSTR filePath)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, "", [&] { return TVersionInfo(orEmpty(filePath).c_str()).value(kProductVersionKey); });
 }
 
@@ -133,13 +136,13 @@ INT WINAPI CheckDefaultWebSite(void)
 
 LPCSTR WINAPI GetOSEditionString(void)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, kUnknownOs, [] { return OsEditionString(); });
 }
 
 LPCSTR WINAPI GetCurrentUserAndDomain(void)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, "Unknown", [] { return currentUserAndDomain(); });
 }
 
@@ -157,7 +160,7 @@ INT WINAPI CheckNTUser(LPCSTR user, LPCSTR domain, LPCSTR password)
 
 LPCSTR WINAPI ListAvailableSQLServers(void)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, "", [] { return listAvailableSqlServers(); });
 }
 
@@ -186,7 +189,7 @@ BOOL WINAPI SQLSysAdminRights(LPCSTR connectionString)
 
 LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, "Unknown", [&] {
         OdbcSessionFactory sessions;
         InstallerErrorBox errors;
@@ -197,7 +200,7 @@ LPCSTR WINAPI GetSQLEditionString(LPCSTR connectionString)
 LPCSTR WINAPI ExecuteSQLScript(LPCSTR connectionString, LPCSTR scriptOrPath, BOOL scriptIsFile,
                                BOOL useConnectionStringWhole)
 {
-    thread_local std::string result;
+    thread_local std::string& result = *new std::string;
     return stringResult(result, kUnknownFailure, [&] {
         OdbcSessionFactory sessions;
         return ansiFromUtf8(orv::setup::ExecuteSQLScript(utf8FromAnsi(connectionString), utf8FromAnsi(scriptOrPath),

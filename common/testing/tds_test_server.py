@@ -58,7 +58,7 @@ Each request is answered by the first of:
    with "unexpected": true. Server cursors (sp_cursoropen and the like) are refused the same way.
 
 Built in, without rules: SELECT @@TRANCOUNT, @@VERSION, @@SPID, @@IDENTITY, SCOPE_IDENTITY(),
-DB_NAME(), GETDATE(), SERVERPROPERTY('ProductVersion') (the --product-version text), 'MachineName'
+DB_NAME(), OBJECT_ID('[dbo.]name') of a table or view (as in IF OBJECT_ID(...) IS NULL CREATE TABLE), GETDATE(), SERVERPROPERTY('ProductVersion') (the --product-version text), 'MachineName'
 (this machine's name, as Windows and Wine give it), 'InstanceName' (NULL, a default instance),
 'IsIntegratedSecurityOnly' (1 in Windows authentication mode), 'Edition' and 'ProductLevel', literals,
 CAST and CONVERT of them, and the code page probe
@@ -73,7 +73,9 @@ Any other SET statement is accepted. A prepared statement (sp_prepare) is descri
 columns of its rule or table without running it.
 
 Standard input takes one JSON object a line, each answered by "ok" or "error: ..." on standard
-output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": true}.
+output: {"expect": [rules]}, {"clear": true} (drops every rule), {"clear_log": true}, and
+{"objects": "database"}, answered by "objects {"tables": {name: [[column, type, nullable,
+identity], ...]}, "views": [names]}" instead.
 
 --log FILE appends one JSON object a line per request, written before its answer is sent:
 {"kind": "login"|"batch"|"rpc"|"transaction"|"attention", "text": ..., "rpc": "sp_executesql",

@@ -10,6 +10,7 @@
 #include "grid/datagrid.h"
 #include "pages/active_scanning.h"
 #include "pages/computers.h"
+#include "pages/configuration_file_sheet.h"
 #include "pages/long_run.h"
 #include "pages/scriptrunner.h"
 #include "pages/sheet_table.h"
@@ -42,6 +43,10 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
             m_reestablishedToBeSaid = false;
         });
     });
+    // Said after the action that found it, which goes on unrecorded.
+    connect(&dmmain.myconnection, &Connection::changesNotRecorded, this, [this](const QString& message) {
+        QTimer::singleShot(0, this, [this, message] { m_showMessage(this, message); });
+    });
     setMinimumSize(500, 400);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);
@@ -60,11 +65,19 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
         *dmmain.dsdomainpasswords, [settings = std::move(settings)] { return CredentialKeyText(settings); }, askYesNo,
         m_showMessage);
 
+    configurationFile = new ConfigurationFileSheet(
+        dmmain.myconnection, askYesNo,
+        [](QFileDialog& dialog) {
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        },
+        m_showMessage);
+
     mainpage->setObjectName(QStringLiteral("mainpage"));
     const OwnSheets own{.computers = computersPage,
                         .scripts = scriptRunner,
                         .activeScanning = activeScanning,
-                        .domainCredentials = domainCredentials};
+                        .domainCredentials = domainCredentials,
+                        .configurationFile = configurationFile};
     for (const auto& definition : sheetTable(dmmain))
         addPage(makeSheet(definition, own, askYesNo, m_showMessage), tabIcon(definition.picture));
     connect(mainpage, &QTabWidget::currentChanged, this, [this](int index) {
@@ -75,12 +88,14 @@ Tfrmmain::Tfrmmain(Tdmmain& dmmain, ShowMessage showMessage, SettingsFiles setti
     // A script can change any table, also through triggers and procedures: every list read before
     // it is read again when its sheet is next shown, except one with a row in editing, which keeps
     // what was typed.
-    connect(scriptRunner, &ScriptRunner::ran, this, [&dmmain] {
+    const auto readAgainWhenShown = [&dmmain] {
         for (Dataset* dataSet : dmmain.datasets()) {
             if (dataSet->state() == Dataset::State::Browse)
                 dataSet->close();
         }
-    });
+    };
+    connect(scriptRunner, &ScriptRunner::ran, this, readAgainWhenShown);
+    connect(configurationFile, &ConfigurationFileSheet::imported, this, readAgainWhenShown);
 
     for (auto* run : findChildren<LongRun*>()) {
         connect(

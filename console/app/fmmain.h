@@ -13,6 +13,7 @@ namespace orv::console {
 class ActiveScanningPage;
 class Banner;
 class ComputersPage;
+class ConfigurationFileSheet;
 class DomainCredentialsPage;
 class ScriptRunner;
 class Sheet;
@@ -33,10 +34,11 @@ public:
 
     Banner* banner;
     QTabWidget* mainpage;
-    ComputersPage* computersPage;             // "Computers"
-    ScriptRunner* scriptRunner;               // "Database scripts"
-    ActiveScanningPage* activeScanning;       // "Domains", "Active scanning"
-    DomainCredentialsPage* domainCredentials; // "Domains", "Domain credentials"
+    ComputersPage* computersPage;              // "Computers"
+    ScriptRunner* scriptRunner;                // "Database scripts"
+    ActiveScanningPage* activeScanning;        // "Domains", "Active scanning"
+    DomainCredentialsPage* domainCredentials;  // "Domains", "Domain credentials"
+    ConfigurationFileSheet* configurationFile; // "Configuration", "Configuration file"
 
 protected:
     void showEvent(QShowEvent* event) override;

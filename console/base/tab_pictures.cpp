@@ -77,6 +77,31 @@ void scripts(QPainter& painter)
     painter.drawEllipse(QRectF(2.5, 2, 11, 4));
 }
 
+// A page of lines with a pen across it: what was written down.
+void changeRecord(QPainter& painter)
+{
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(2.5, 1.5, 9, 13));
+    for (const qreal y : {4.5, 7.5, 10.5})
+        painter.drawLine(QPointF(4.5, y), QPointF(9.5, y));
+    painter.setBrush(kBlue);
+    QPolygonF pen;
+    pen << QPointF(14.5, 5) << QPointF(15.5, 6) << QPointF(9, 12.5) << QPointF(7.5, 13.5) << QPointF(8, 11.5);
+    painter.drawPolygon(pen);
+}
+
+// A page with its corner folded and an arrow in and out: the configuration as a file.
+void configurationFile(QPainter& painter)
+{
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(
+        QPolygonF({QPointF(3.5, 1.5), QPointF(9.5, 1.5), QPointF(12.5, 4.5), QPointF(12.5, 14.5), QPointF(3.5, 14.5)}));
+    painter.drawPolyline(QPolygonF({QPointF(9.5, 1.5), QPointF(9.5, 4.5), QPointF(12.5, 4.5)}));
+    painter.setBrush(kBlue);
+    painter.drawPolygon(QPolygonF({QPointF(5, 8), QPointF(8, 8), QPointF(8, 6), QPointF(11, 9.5), QPointF(8, 13),
+                                   QPointF(8, 11), QPointF(5, 11)}));
+}
+
 // Three connected computers: a network of domains.
 void domains(QPainter& painter)
 {

@@ -21,6 +21,8 @@ void licenses(QPainter& painter);
 void configuration(QPainter& painter);
 void scanOptions(QPainter& painter);
 void scripts(QPainter& painter);
+void changeRecord(QPainter& painter);
+void configurationFile(QPainter& painter);
 void domains(QPainter& painter);
 
 void allReports(QPainter& painter);

@@ -54,7 +54,9 @@ void ActiveScanningPage::cbactivescanningClick(bool checked)
         Command update(m_connection);
         update.setCommandText(
             QString::fromUtf16(checked ? catalogue::kActiveScanningOn : catalogue::kActiveScanningOff));
-        update.execute();
+        update.execute({},
+                       {QStringLiteral("Changed"), QStringLiteral("TsysConfig"), QStringLiteral("Config = \"ORV\""),
+                        checked ? QStringLiteral("activescanning: 0 → 1") : QStringLiteral("activescanning: 1 → 0")});
     });
 }
 

@@ -331,7 +331,8 @@ ComputersPage::Attempt ComputersPage::deleteComputer(const QString& name)
     Deletion deletion = Deletion::Failed;
     try {
         // A count the database does not give (-1) may hide a row that stays, as no count does.
-        deletion = m_delcommand.execute({name}) > 0 ? Deletion::Done : Deletion::NoRow;
+        deletion =
+            m_delcommand.execute({name}, change_text::computerDeleted(name)) > 0 ? Deletion::Done : Deletion::NoRow;
         if (deletion == Deletion::Done)
             markDone(line);
     } catch (const Failure& failure) {

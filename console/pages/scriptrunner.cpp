@@ -75,6 +75,7 @@ void ScriptRunner::JvXPButton3Click()
     if (path.isEmpty())
         return;
     m_scriptFolder = QFileInfo(path).absolutePath();
+    m_scriptFile = QFileInfo(path).fileName();
     QFile file(path);
     txtscriptoutput->clear();
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,6 +102,10 @@ void ScriptRunner::JvXPButton2Click()
     QStringList outcome;
     QStringList ending;
     bool sent = false;
+    qsizetype batchesRan = 0;
+    qsizetype batchCount = 0;
+    m_batchesFailed = 0;
+    const QString script = txtscript->script();
     RunConnection connection;
     {
         const LongRun::Running running(*m_run, {JvXPButton3, JvXPButton2, txttimeoutscript, txtscript});
@@ -108,7 +113,8 @@ void ScriptRunner::JvXPButton2Click()
         const QMetaObject::Connection reopened =
             connect(&m_sqlscript.connection(), &Connection::reestablished, this, [&connection] { connection.lost(); });
         // The editor holds its lines as paragraphs; a wrapped line is still one line.
-        const QList<ScriptBatch> batches = cutIntoBatches(txtscript->script().split(u'\n'));
+        const QList<ScriptBatch> batches = cutIntoBatches(script.split(u'\n'));
+        batchCount = batches.size();
         for (qsizetype done = 0; done < batches.size(); ++done) {
             if (m_run->due()) {
                 txtscriptoutput->addLines(std::exchange(outcome, {}), true);
@@ -121,6 +127,7 @@ void ScriptRunner::JvXPButton2Click()
             }
             sent = sent || !batches[done].nul;
             outcome.append(runBatch(batches[done], goLineSeconds, connection));
+            batchesRan = done + 1;
         }
         disconnect(reopened);
         // Said once, and instead of asking to end it: the server ended it as the connection went.
@@ -130,10 +137,26 @@ void ScriptRunner::JvXPButton2Click()
                                          "had changed in it."));
         txtscriptoutput->addLines(outcome, true);
         txtscriptoutput->addLines(ending, false);
+        if (ending.isEmpty())
+            ending << (m_batchesFailed == 0 ? QStringLiteral("Completed")
+                                            : QStringLiteral("Completed, %1 batches failed").arg(m_batchesFailed));
     }
-    txtscriptoutput->addLines(endOpenTransaction(), false);
-    if (sent)
-        Q_EMIT ran();
+    const QStringList transaction = endOpenTransaction();
+    txtscriptoutput->addLines(transaction, false);
+    if (!sent)
+        return;
+    recordRun(change_text::scriptRun(m_scriptFile, script, batchesRan, batchCount,
+                                     (ending + transaction).join(QStringLiteral(". "))));
+    Q_EMIT ran();
+}
+
+void ScriptRunner::recordRun(const ChangeRecord& run)
+{
+    try {
+        m_sqlscript.connection().changeRecorder().record(run);
+    } catch (const Failure& failure) {
+        txtscriptoutput->addLines({QStringLiteral("The run could not be recorded: ") + failure.message()}, false);
+    }
 }
 
 QStringList ScriptRunner::endOpenTransaction()
@@ -185,6 +208,7 @@ QString ScriptRunner::runBatch(const ScriptBatch& batch, int goLineSeconds, RunC
     try {
         m_sqlscript.executeBatch();
     } catch (const Failure& failure) {
+        ++m_batchesFailed;
         if (failure.connectionLost()) {
             connection.lost();
             return failure.message();

@@ -4,6 +4,7 @@
 #include "base/sheet.h"
 #include "pages/batch_output.h"
 #include "pages/script_editor.h"
+#include "store/change_record.h"
 
 #include <QString>
 
@@ -61,12 +62,16 @@ private:
     // Where the run left a transaction open, has the user commit it or roll it back; the line
     // that says which, or none.
     QStringList endOpenTransaction();
+    // Records the run in the inventory; a failure to is said in the output.
+    void recordRun(const ChangeRecord& run);
 
     LongRun* m_run;
     Command& m_sqlscript;
     Confirm m_confirm;
     ChooseFile m_chooseFile;
     QString m_scriptFolder;
+    QString m_scriptFile; // as loaded; none while the script is typed
+    qsizetype m_batchesFailed = 0;
 };
 
 } // namespace orv::console

@@ -1,6 +1,7 @@
 #include "pages/sheet_table.h"
 
 #include "base/sheet.h"
+#include "pages/change_record.h"
 #include "pages/declare.h"
 #include "pages/licences.h"
 #include "store/ddmain.h"
@@ -184,25 +185,28 @@ std::vector<SheetDefinition> sheetTable(Tdmmain& dmmain)
             {pickAndAdd("pgsoftwarelicenses", "Software licenses", picture::softwareLicenses, softwareLicenses(dmmain)),
              pickAndAdd("pgoslicenses", "Operating system licenses", picture::osLicenses,
                         operatingSystemLicenses(dmmain))}),
-        group("tbconfiguration", "Configuration", picture::configuration,
-              {list("pgparameters", "Parameters", picture::parameters, dmmain.dsconfig, parameters(), kParametersBand,
-                    Notes::Band),
-               list("pgactions", "Custom actions", picture::customActions, dmmain.DSactions,
-                    sortedBy(editableList({column("Description"), column("Action"), column("Icon"),
-                                           column("sortorder", "Sortorder"), column("enabled", "Enabled"),
-                                           column("confirmation", "Confirmation")}),
-                             "sortorder")),
-               list("pgfiles", "Scanned files", picture::scannedFiles, dmmain.dsfiles,
-                    editableList({column("Searchfile", "Filename"), column("Enabled")})),
-               list("pgregistry", "Scanned registry keys", picture::registryKeys, dmmain.dsregistry,
-                    scannedRegistryKeys()),
-               list("pgadmins", "Allowed administrators", picture::administrators, dmmain.dsadmins,
-                    sortedBy(editableList({column("Domain"), column("AdminName", "Administrator account")}), "Domain")),
-               pickAndAdd("pgallowedsoftware", "Allowed software", picture::allowedSoftware, allowedSoftware(dmmain)),
-               list("pgallowedguids", "Allowed GUIDS", picture::allowedGuids, dmmain.dsapprovedguids,
-                    editableList({column("guid", "Guid")})),
-               list("pgvendorsupport", "Vendor support", picture::vendorSupport, dmmain.dsassetlinks,
-                    editableList({column("Vendor"), column("Assetlink")}))}),
+        group(
+            "tbconfiguration", "Configuration", picture::configuration,
+            {list("pgparameters", "Parameters", picture::parameters, dmmain.dsconfig, parameters(), kParametersBand,
+                  Notes::Band),
+             list("pgactions", "Custom actions", picture::customActions, dmmain.DSactions,
+                  sortedBy(editableList({column("Description"), column("Action"), column("Icon"),
+                                         column("sortorder", "Sortorder"), column("enabled", "Enabled"),
+                                         column("confirmation", "Confirmation")}),
+                           "sortorder")),
+             list("pgfiles", "Scanned files", picture::scannedFiles, dmmain.dsfiles,
+                  editableList({column("Searchfile", "Filename"), column("Enabled")})),
+             list("pgregistry", "Scanned registry keys", picture::registryKeys, dmmain.dsregistry,
+                  scannedRegistryKeys()),
+             list("pgadmins", "Allowed administrators", picture::administrators, dmmain.dsadmins,
+                  sortedBy(editableList({column("Domain"), column("AdminName", "Administrator account")}), "Domain")),
+             pickAndAdd("pgallowedsoftware", "Allowed software", picture::allowedSoftware, allowedSoftware(dmmain)),
+             list("pgallowedguids", "Allowed GUIDS", picture::allowedGuids, dmmain.dsapprovedguids,
+                  editableList({column("guid", "Guid")})),
+             list("pgvendorsupport", "Vendor support", picture::vendorSupport, dmmain.dsassetlinks,
+                  editableList({column("Vendor"), column("Assetlink")})),
+             list("pgchangerecord", "Change record", picture::changeRecord, dmmain.dschangerecord, changeRecordGrid()),
+             own(&OwnSheets::configurationFile, picture::configurationFile)}),
         group(
             "tbscanoptions", "Scan options", picture::scanOptions,
             {list("pgwaittime", "Item wait time", picture::waitTime, dmmain.dsrstwaittime, itemWaitTime()),

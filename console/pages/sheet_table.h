@@ -21,6 +21,7 @@ struct OwnSheets {
     Sheet* scripts;
     Sheet* activeScanning;
     Sheet* domainCredentials;
+    Sheet* configurationFile;
 };
 using OwnSheet = Sheet* OwnSheets::*; // the one a definition places
 

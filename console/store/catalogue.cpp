@@ -41,6 +41,12 @@ ColumnDefinition locked(ColumnDefinition definition)
     return definition;
 }
 
+ColumnDefinition secret(ColumnDefinition definition)
+{
+    definition.secret = true;
+    return definition;
+}
+
 ColumnDefinition between(qint64 minimum, qint64 maximum, ColumnDefinition definition)
 {
     definition.minimum = minimum;
@@ -136,7 +142,7 @@ QList<SourceDefinition> makeCatalogue()
         // Entries are made only through the credentials dialog, which stores the password encrypted.
         table("tsysDomainPasswords",
               {required(locked(column("Domain", Text, 300))), locked(column("Username", Text, 510)),
-               locked(column("Password", WideText, 500))},
+               secret(locked(column("Password", WideText, 500)))},
               "Domain"),
         table("tsysreports", {required(column("Reporttitle")), required(column("Reportquery"))}, "Reportquery"),
         reportList("Tsysreporthomepage"),
@@ -149,6 +155,13 @@ QList<SourceDefinition> makeCatalogue()
                locked(column("softwareVersion", Text, 50)), between(0, kNoMaximum, column("Nrlicenses", Number, 18)),
                column("Priceperlicense", Money)},
               "LicenseidID"),
+        // The record of the console's changes: only ever added to, by the console's writes themselves.
+        fixedRows(table("TsysChangeRecord",
+                        {computed("RecordID", Number, 18), required(computed("ChangedUTC", DateTime, 0)),
+                         computed("Login", WideText, 300), computed("WindowsAccount", WideText, 300),
+                         required(computed("Tablename", Text, 100)), required(computed("Action", Text, 30)),
+                         computed("Rowkey", WideText, 0), computed("Changes", WideText, 0)},
+                        "RecordID")),
         table("tblOsLicenses",
               {identity("OSLicenseidID", 10), locked(column("OS", Text, 850)),
                between(0, kNoMaximum, column("Nrlicenses", Number, 18)), column("Priceperlicense", Money)},

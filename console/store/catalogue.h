@@ -21,6 +21,7 @@ struct ColumnDefinition {
     bool required = false;     // a row without a value is refused before anything is written
     bool hidden = false;       // not shown in the grid
     bool lockedInGrid = false; // shown but not editable in the grid
+    bool secret = false;       // a stored password: the record of a change says only that it changed
     // The whole numbers that make sense for the column, within what its type holds: a port, a
     // count. Others are refused before anything is written.
     qint64 minimum = std::numeric_limits<qint64>::min();

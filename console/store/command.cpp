@@ -17,6 +17,18 @@ int Command::execute(const QVariantList& parameters)
     return int(m_connection.write({m_text, parameters, storage}, m_timeout));
 }
 
+int Command::execute(const QVariantList& parameters, const ChangeRecord& change)
+{
+    int changed = 0;
+    m_connection.changeRecorder().run([&]() -> std::optional<ChangeRecord> {
+        changed = execute(parameters);
+        if (changed == 0)
+            return std::nullopt;
+        return change;
+    });
+    return changed;
+}
+
 QVariant Command::selectValue()
 {
     return m_connection.readValue(m_text, m_timeout);

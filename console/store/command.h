@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/change_record.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -26,6 +28,9 @@ public:
     // Runs the text with these parameters in place of its question marks; returns the number of
     // rows it changed. Throws Failure.
     int execute(const QVariantList& parameters = {});
+    // The same, with the record of the change in the same transaction; where no row was
+    // changed, nothing is recorded.
+    int execute(const QVariantList& parameters, const ChangeRecord& change);
     // Runs the text as a query: the first column of its first row, or a null value when it gives
     // no row. Throws Failure.
     QVariant selectValue();

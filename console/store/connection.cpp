@@ -8,14 +8,33 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace orv::console {
 
+// Without QRegularExpression: it runs on the connection's threads, and a match leaves Qt's
+// thread-local PCRE2 stack behind, whose destructor MinGW's emulated TLS runs after freeing the
+// variable (libgcc's emutls key is made before libstdc++'s thread-exit key, and winpthreads
+// destroys keys in that order). A thread ending after a match then reads freed memory, and
+// crashed when the heap had handed it out again meanwhile.
 QString oneLine(QString text)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
-    return text.replace(lineBreaks, QStringLiteral(" ")).trimmed();
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        if (!text[at].isSpace()) {
+            joined += text[at++];
+            continue;
+        }
+        const qsizetype start = at;
+        bool lineBreak = false;
+        for (; at < text.size() && text[at].isSpace(); ++at)
+            lineBreak = lineBreak || text[at] == u'\r' || text[at] == u'\n';
+        if (lineBreak)
+            joined += u' ';
+        else
+            joined += QStringView(text).sliced(start, at - start);
+    }
+    return joined.trimmed();
 }
 
 Connection::Connection(QString baseFolder, QObject* parent) : QObject(parent), m_baseFolder(std::move(baseFolder))
@@ -33,6 +52,7 @@ void Connection::open()
     close();
     m_cancelOpening = false;
     m_engine = openEngine(&m_cancelOpening);
+    m_changeRecorder.reset();
 }
 
 std::unique_ptr<Engine> Connection::openEngine(const std::atomic_bool* cancel)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "store/change_record.h"
 #include "store/engine.h"
 
 #include <atomic>
@@ -87,9 +88,14 @@ public:
     // Commits such a transaction, every level of it, or rolls it back.
     void endTransaction(bool commit);
 
+    // Records the changes made through the connection, each in the change's own transaction.
+    ChangeRecorder& changeRecorder() { return m_changeRecorder; }
+
 Q_SIGNALS:
     // The connection was lost and has been opened again, during the action under way.
     void reestablished();
+    // Changes go unrecorded on this database: said once.
+    void changesNotRecorded(const QString& message);
 
 private:
     // cancel ends a logon at once; without it, the window takes no input while it waits.
@@ -111,6 +117,7 @@ private:
     bool m_inRowTransaction = false;
     // Lost, and not yet opened again: the next action opens it.
     bool m_lost = false;
+    ChangeRecorder m_changeRecorder{*this, [this](const QString& message) { Q_EMIT changesNotRecorded(message); }};
 };
 
 // The lines of a message joined on one: a failure often comes as several records (SQL Server's

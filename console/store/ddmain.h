@@ -67,6 +67,8 @@ public:
     //              dataset         reads                provider   copy               data source
     ORV_COPIED_LIST(rstnotapproved, u"GUI30notapproved", provider1, clientnotapproved, DSnotApproved)
     ORV_LIST(rstdonotscan,         u"TsysDonotscan",                  DSDonotscan,         Editable, {})
+    // Nothing in the console changes or deletes a record.
+    ORV_LIST(rstchangerecord,      kChangeRecordTable,                dschangerecord,      ReadOnly, {})
     // clang-format on
 #undef ORV_LIST
 #undef ORV_COPIED_LIST

@@ -232,8 +232,15 @@ bool RowWriter::insert(EditBuffer& row) const
     }
     const Statement statement =
         statements().insert(m_table.name, values, identity < 0 ? QString() : m_fields[identity].name);
+    const auto recording = [&](const QVariant& assigned) {
+        Row added = row.values();
+        if (identity >= 0)
+            added[identity] = assigned;
+        return ChangeRecord{QStringLiteral("Added"), m_table.name, change_text::key(m_fields, locatingFields(), added),
+                            change_text::values(m_fields, added, true)};
+    };
     QVariant assigned;
-    m_connection.write(statement, m_connection.commandTimeout(), identity < 0 ? nullptr : &assigned);
+    writeIfOneRow(statement, recording, identity < 0 ? nullptr : &assigned, true);
     if (identity < 0)
         return true;
     row.setAssigned(identity, assigned);
@@ -253,19 +260,26 @@ void RowWriter::update(const EditBuffer& row) const
         if (!compared.contains(i))
             compared << i;
     }
-    if (!assignments.isEmpty())
-        writeExactlyOneRow(
-            [&](const QList<int>& located) {
-                return statements().update(m_table.name, assignments, values(original, located));
-            },
-            compared);
+    if (assignments.isEmpty())
+        return;
+    const ChangeRecord change{QStringLiteral("Changed"), m_table.name,
+                              change_text::key(m_fields, locatingFields(), original),
+                              change_text::differences(m_fields, original, row.values())};
+    writeExactlyOneRow(
+        [&](const QList<int>& located) {
+            return statements().update(m_table.name, assignments, values(original, located));
+        },
+        compared, change);
 }
 
 void RowWriter::remove(const Row& row) const
 {
+    const ChangeRecord change{QStringLiteral("Deleted"), m_table.name,
+                              change_text::key(m_fields, locatingFields(), row),
+                              change_text::values(m_fields, row, false)};
     writeExactlyOneRow(
         [&](const QList<int>& located) { return statements().remove(m_table.name, values(row, located)); },
-        locatingFields());
+        locatingFields(), change);
 }
 
 QString RowWriter::heldNow(const EditBuffer& row, const QList<Row>& rows, int place) const
@@ -343,49 +357,42 @@ QList<ColumnValue> RowWriter::values(const Row& row, const QList<int>& fields) c
 // (copies made elsewhere) are then located by every value as read; rows alike in all of them
 // are refused.
 void RowWriter::writeExactlyOneRow(const std::function<Statement(const QList<int>& located)>& statementFor,
-                                   const QList<int>& located) const
+                                   const QList<int>& located, const ChangeRecord& change) const
 {
-    qint64 affected = writeIfOneRow(statementFor(located));
+    const auto recording = [&](const QVariant&) { return change; };
+    qint64 affected = writeIfOneRow(statementFor(located), recording);
     if (affected > 1 && located.size() < m_fields.size()) {
         QList<int> everyField;
         for (int i = 0; i < int(m_fields.size()); ++i)
             everyField << i;
-        affected = writeIfOneRow(statementFor(everyField));
+        affected = writeIfOneRow(statementFor(everyField), recording);
     }
     if (affected != 1)
         throw Failure(affected < 0 ? kRowsUntold : affected == 0 ? kRowNotFound : kSeveralRows.arg(affected));
 }
 
-qint64 RowWriter::writeIfOneRow(const Statement& statement) const
+qint64 RowWriter::writeIfOneRow(const Statement& statement, const Recording& recording, QVariant* identity,
+                                bool insert) const
 {
     try {
-        return writeIfOneRowOnce(statement);
+        return writeIfOneRowOnce(statement, recording, identity, insert);
     } catch (const Failure& failure) {
         if (!failure.connectionLost() || failure.outcome() != Failure::Outcome::NotDone)
             throw;
     }
-    return writeIfOneRowOnce(statement);
+    return writeIfOneRowOnce(statement, recording, identity, insert);
 }
 
-qint64 RowWriter::writeIfOneRowOnce(const Statement& statement) const
+qint64 RowWriter::writeIfOneRowOnce(const Statement& statement, const Recording& recording, QVariant* identity,
+                                    bool insert) const
 {
-    m_connection.begin();
     qint64 affected = 0;
-    try {
-        affected = m_connection.write(statement, m_connection.commandTimeout());
-        if (affected == 1) {
-            m_connection.commit();
-            return affected;
-        }
-    } catch (const Failure&) {
-        try {
-            m_connection.rollback();
-        } catch (const Failure&) {
-            // The write's own failure is what the administrator needs to see.
-        }
-        throw;
-    }
-    m_connection.rollback();
+    m_connection.changeRecorder().run([&]() -> std::optional<ChangeRecord> {
+        affected = m_connection.write(statement, m_connection.commandTimeout(), identity);
+        if (affected == 1 || insert)
+            return recording(identity ? *identity : QVariant());
+        return std::nullopt;
+    });
     return affected;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_record.h"
 #include "store/edit_buffer.h"
 #include "store/field.h"
 
@@ -10,8 +11,9 @@ namespace orv::console {
 class Connection;
 
 // Turns a row in editing into the statements that write it to its table, and runs them. A row
-// is checked before anything is sent; a change or deletion runs in a transaction of its own,
-// kept only when it reached exactly the row meant. Failures throw Failure.
+// is checked before anything is sent; each write runs in a transaction of its own with its
+// record, a change or deletion kept only when it reached exactly the row meant. Failures throw
+// Failure.
 class RowWriter {
 public:
     RowWriter(Connection& connection, const SourceDefinition& table, const QList<Field>& fields);
@@ -39,15 +41,19 @@ private:
     QList<int> locatingFields() const;
     // The fields' names with their values in row.
     QList<ColumnValue> values(const Row& row, const QList<int>& fields) const;
+    // The record of a write, made once the write reached its row; identity: what an insert was given.
+    using Recording = std::function<ChangeRecord(const QVariant& identity)>;
     // Runs an UPDATE or DELETE, made by statementFor from the fields that locate the row, that
     // must find its row and only that one.
     void writeExactlyOneRow(const std::function<Statement(const QList<int>& located)>& statementFor,
-                            const QList<int>& located) const;
-    // Runs the statement in a transaction kept only when it changed exactly one row; the rows
-    // it changed. A connection lost before the commit took the change along: it is made again on
-    // the next one.
-    qint64 writeIfOneRow(const Statement& statement) const;
-    qint64 writeIfOneRowOnce(const Statement& statement) const;
+                            const QList<int>& located, const ChangeRecord& change) const;
+    // Runs the statement and its record in a transaction, kept only when it changed exactly one
+    // row (an insert: whatever the database said); the rows it changed. A connection lost before
+    // the commit took the change along: it is made again on the next one.
+    qint64 writeIfOneRow(const Statement& statement, const Recording& recording, QVariant* identity = nullptr,
+                         bool insert = false) const;
+    qint64 writeIfOneRowOnce(const Statement& statement, const Recording& recording, QVariant* identity,
+                             bool insert) const;
     const StatementBuilder& statements() const;
 
     Connection& m_connection;

@@ -10,7 +10,8 @@ namespace orv::console {
 // A thread for one connection's calls, so that the window repaints while the database is waited
 // for, and the wait ends at its limit whatever the driver is blocked in. A call that outlives the
 // limit is given up: it goes on alone, owning what its work captured, and the thread ends when
-// it returns.
+// it returns. Work must not use QRegularExpression: on Windows the thread's end would then read
+// freed memory (see oneLine()).
 class WorkerThread {
 public:
     using Clock = std::chrono::steady_clock;

@@ -699,33 +699,35 @@ protected:
 // deletions after it are done.
 TEST_F(ComputersOverTheWire, ACutDeletionIsOfUnknownOutcomeAndTheRunGoesOnOnANewConnection)
 {
-    // PC2's statement is cut before the server runs it; LAB1's after another program deleted it.
+    // LAB1 is gone already (another program deleted it); PC1's commit is cut once it reached the
+    // server, so its outcome is not known; PC2's statement is cut inside its transaction, which
+    // the server rolls back: not done.
     inventory.execute("DELETE FROM tblComputers WHERE Computername = 'LAB1';");
-    const std::string cut = R"(, {"match": "^delete from tblComputers", "params": [%1], "drop": true, "times": 1})";
-    inventory.server()->expect("[" + computerListRule({"LAB1", "O'Brien-PC", "PC1", "PC2"}, 1) + ","
-                               + computerListRule({"O'Brien-PC", "PC2"}, 0)
-                               + QString::fromStdString(cut).arg("\"PC2\"").toStdString()
-                               + QString::fromStdString(cut).arg("\"LAB1\"").toStdString() + "]");
+    inventory.server()->expect(
+        "[" + computerListRule({"LAB1", "O'Brien-PC", "PC1", "PC2"}, 1) + ","
+        + computerListRule({"O'Brien-PC", "PC1", "PC2"}, 0)
+        + R"(, {"match": "^delete from tblComputers", "params": ["PC2"], "drop": true, "times": 1})"
+        + R"(, {"text": "commit, begin", "drop": true, "times": 1}])");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
     ASSERT_EQ(grid().rowCount(), 4);
     select({"LAB1", "PC1", "PC2"});
     page.btndeletecomputers->click();
 
     const QStringList lines = logged();
-    ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(lines.size(), 7) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[0], "Deleting computer : LAB1");
-    EXPECT_TRUE(lines[1].startsWith("Outcome unknown for computer : LAB1: ")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains("whether it was carried out is not known")) << lines[1].toStdString();
-    EXPECT_EQ(lines[2], "Deleting computer : PC1");
-    EXPECT_EQ(lines[3], "The connection to the database was lost and has been opened again");
-    EXPECT_EQ(lines[4], "Deleting computer : PC2");
-    EXPECT_TRUE(lines[5].startsWith("Outcome unknown for computer : PC2: ")) << lines[5].toStdString();
+    EXPECT_EQ(lines[1], "Deleting computer : PC1");
+    EXPECT_TRUE(lines[2].startsWith("Outcome unknown for computer : PC1: ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("whether it was carried out is not known")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "Deleting computer : PC2");
+    EXPECT_EQ(lines[4], "The connection to the database was lost and has been opened again");
+    EXPECT_TRUE(lines[5].startsWith("Could not delete computer : PC2: The connection to the server was lost"))
+        << lines[5].toStdString();
     // The list is read again on the connection opened after PC2's.
-    EXPECT_EQ(lines[6], "Computer : LAB1 is no longer in the inventory, as the list read again shows");
-    EXPECT_EQ(lines[7], "Computer : PC2 is still in the inventory, as the list read again shows");
-    EXPECT_EQ(markedDone(), (QList<bool>{true, false, true, false, false, false, false, false}));
+    EXPECT_EQ(lines[6], "Computer : PC1 is still in the inventory, as the list read again shows");
+    EXPECT_EQ(markedDone(), (QList<bool>{true, false, false, false, false, false, false}));
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers ORDER BY Computername")),
-              (QStringList{"O'Brien-PC", "PC2"}));
+              (QStringList{"O'Brien-PC", "PC1", "PC2"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 #endif

@@ -75,6 +75,9 @@ TEST_F(Sheets, EverySheetShowsItsColumnsButtonsAndOrder)
         {"pgoufiltering", "dsactivescanou", {"Only scan these Active Directory paths"}, {}, "", kAllButtons, true,
          true},
         {"pgproductkeys", "dsserials", {"Product", "Regkey", "Enabled"}, {}, "", kAllButtons, true, true},
+        {"pgchangerecord", "dschangerecord",
+         {"No.", "When (UTC)", "Login", "Windows account", "Action", "Table", "Row", "Before and after"}, {}, "",
+         kNoAddOrDelete, false, true},
     };
     // clang-format on
     // Every list sheet of the sheet table has its case, also one added later.

@@ -301,7 +301,8 @@ class SilentInstall(InstallerTest):
             self.assertEqual(connection.execute("SELECT Config, Listenport FROM TsysConfig").fetchall(), [("ORV", 9600)])
         self.assertLogHas("setup (amd64-unicode) started", "Setup finished", "setup (amd64-unicode) started",
                           "Looking for the inventory in inventory.db: OK.",
-                          "The database inventory.db holds an inventory already: setup keeps it as it is.",
+                          "The database inventory.db holds an inventory already: setup keeps it, adding only the "
+                          "tables of this version it lacks.",
                           "Setup finished")
         self.assertFalse(any("Running " in line for line in self.log_lines()[-8:]))
 
@@ -533,6 +534,15 @@ class TdsServer:
     def clear_log(self):
         self.log_path.write_text("")
 
+    def objects(self, database):
+        """The tables of a database, each with its columns, and its views."""
+        self.process.stdin.write(json.dumps({"objects": database}) + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer.startswith("objects "):
+            raise AssertionError("the TDS test server did not list the objects: " + answer)
+        return json.loads(answer.split(" ", 1)[1])
+
 
 class Wizard:
     """The installer run with its windows on a virtual display of its own, driven with keys as a
@@ -658,10 +668,14 @@ class OverTheWire(InstallerTest):
         return super().install(*options, password=password, **keywords)
 
     @staticmethod
-    def schema_batches():
+    def schema_batches(path=None):
         """The bundled script cut at its GO lines, each piece as it goes to the server."""
-        script = pathlib.Path(ARGS.sqlserver_schema).read_text()
+        script = pathlib.Path(path or ARGS.sqlserver_schema).read_text()
         return [batch for batch in re.split(r"^GO$", script, flags=re.MULTILINE) if batch.strip()]
+
+    @classmethod
+    def upgrade_batches(cls):
+        return cls.schema_batches(ARGS.sqlserver_upgrade)
 
     def test_creates_the_database_and_its_tables_then_installs(self):
         server = self.start_server("--databases", "")
@@ -706,7 +720,8 @@ class OverTheWire(InstallerTest):
 
         self.assertEqual(self.install(), 0)
         self.assertEqual(server.statements(),
-                         [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, SCHEMA_VERSION_CHECK, CURRENT_USER])
+                         [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, SCHEMA_VERSION_CHECK, CURRENT_USER,
+                          *self.upgrade_batches()])
         self.assertEqual(self.settings(), {
             "Orvalis": {"database": self.DATABASE, "server": server.address, "username": "sa", "integrated": "0",
                         "credentialkeytext": "service key"},
@@ -714,7 +729,8 @@ class OverTheWire(InstallerTest):
         self.assertLogHas("Setup finished", f"DatabaseExists({self.DATABASE}): 1",
                           f"Opening database {self.DATABASE}: OK.",
                           f"Looking for the inventory in {self.DATABASE}: OK.",
-                          f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          f"The database {self.DATABASE} holds an inventory already: setup keeps it, adding only "
+                          "the tables of this version it lacks.",
                           "Setup finished")
 
     def test_an_upgrade_replaces_the_programs_and_their_entry_and_keeps_the_settings_and_the_inventory(self):
@@ -734,7 +750,8 @@ class OverTheWire(InstallerTest):
         # its console uses.
         self.assertEqual(self.install(folder_given=False, without=("/DATABASE=",)), 0)
         self.assertEqual(server.statements(),
-                         [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, SCHEMA_VERSION_CHECK, CURRENT_USER])
+                         [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK, SCHEMA_VERSION_CHECK, CURRENT_USER,
+                          *self.upgrade_batches()])
         folder = windows_path(self.folder)
         self.assertEqual(self.assertEntryDescribesTheInstallation(self.uninstall_entry()), {
             "DisplayName": "Orvalis", "InstallLocation": folder,
@@ -747,10 +764,53 @@ class OverTheWire(InstallerTest):
                         "credentialkeytext": "service key"},
             "Other": {"kept": "yes"}})
         self.assertLogHas("Setup finished", f"Installed already: Orvalis 3.4.0.0 in {folder}",
-                          f"The database {self.DATABASE} holds an inventory already: setup keeps it as it is.",
+                          f"The database {self.DATABASE} holds an inventory already: setup keeps it, adding only "
+                          "the tables of this version it lacks.",
                           *(f"Installed {folder}\\{program}, product version: {version}"
                             for program, version in self.programs().items()),
                           "Setup finished")
+
+    def test_an_upgrade_adds_the_tables_an_older_inventory_lacks_as_a_new_one_has_them_and_nothing_else(self):
+        # An inventory of the version before the change record, with a row of its own.
+        current = pathlib.Path(ARGS.sqlserver_schema).read_text()
+        older = re.sub(r"-- The console's record of every change.*?\nGO\n", "", current, flags=re.S)
+        self.assertNotIn("TsysChangeRecord", older)
+        (self.work / "older.sql").write_text(older)
+        (self.work / "data.sql").write_text("INSERT INTO TsysConfig (Config, Listenport) VALUES ('ORV', 9600)\n")
+        server = self.start_server("--databases", self.DATABASE, "--schema", str(self.work / "older.sql"),
+                                   "--data", str(self.work / "data.sql"))
+        new = TdsServer(self.work, "--databases", "New", "--schema", ARGS.sqlserver_schema)
+        self.addCleanup(new.close)
+        untouched = server.objects(self.DATABASE)
+
+        # Twice: the second finds the table there and adds nothing.
+        for run in ("upgrade", "again"):
+            with self.subTest(run=run):
+                server.clear_log()
+                self.assertEqual(self.install(), 0)
+                self.assertEqual(server.statements(), [VERSION_PROBE, DATABASE_LIST, INVENTORY_CHECK,
+                                                       SCHEMA_VERSION_CHECK, CURRENT_USER, *self.upgrade_batches()])
+                self.assertEqual([entry["error"] for entry in server.requests() if entry["kind"] == "batch"][-1], None)
+                self.assertLogHas(f"The database {self.DATABASE} holds an inventory already",
+                                  f"Adding the tables the inventory in {self.DATABASE} lacks: OK.", "Setup finished")
+                upgraded = server.objects(self.DATABASE)
+                self.assertEqual(upgraded, new.objects("New"))
+                self.assertEqual({name: columns for name, columns in upgraded["tables"].items()
+                                  if name != "TsysChangeRecord"}, untouched["tables"])
+        self.assertFalse(any("Warning" in line for line in self.log_lines()))
+
+    def test_an_upgrade_the_login_may_not_make_goes_on_warned_with_the_inventory_as_it_was(self):
+        refused = {"match": "^-- Brings an inventory", "errors": [
+            {"number": 262, "class": 14, "message": "CREATE TABLE permission denied in database 'Inv]entory'."}]}
+        server = self.start_server("--databases", "", rules=[current_user_rule("dbo"), refused])
+        self.assertEqual(self.install(), 0)
+        before = server.objects(self.DATABASE)
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(server.objects(self.DATABASE), before)
+        warning = (f"Warning: the tables this version adds could not be added to the inventory in {self.DATABASE}, "
+                   "so the console records no changes there until its login may add them: ")
+        self.assertLogHas(f"The database {self.DATABASE} holds an inventory already", warning, "Setup finished")
+        self.assertIn("CREATE TABLE permission denied", next(line for line in self.log_lines() if warning in line))
 
     def test_a_login_that_is_not_a_system_administrator_installs_warned_where_it_creates_the_database(self):
         # A member of dbcreator may create a database; an existing one takes the tables from a
@@ -954,6 +1014,7 @@ if __name__ == "__main__":
     parser.add_argument("--wine", required=True)
     parser.add_argument("--sqlite-schema", required=True)
     parser.add_argument("--sqlserver-schema", required=True)
+    parser.add_argument("--sqlserver-upgrade", required=True)
     parser.add_argument("--tds-server", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--with-console", action="store_true")

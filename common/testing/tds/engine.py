@@ -254,6 +254,12 @@ class Database:
         self.connection.execute(table.create_statement())
         self.tables[table.name.lower()] = table
 
+    def objects(self):
+        """Its tables, each with its columns as [name, type, nullable, identity], and its views."""
+        return {"tables": {table.name: [[c.name, str(c.type), c.nullable, c.identity] for c in table.columns]
+                           for table in self.tables.values()},
+                "views": sorted(self.views)}
+
     def table(self, name):
         table = self.tables.get(name.lower())
         if table is None:
@@ -581,6 +587,11 @@ class Session:
         text = SqlType("nvarchar", 128)
         if name == "SCOPE_IDENTITY" and not arguments:
             return self.scope_identity, Column("", SqlType("numeric", precision=38, scale=0))
+        if name == "OBJECT_ID" and len(arguments) == 1:
+            # [schema.]name of a table or view: a number of its own, NULL for none.
+            wanted = str(arguments[0]).split(".")[-1].strip("[]").lower()
+            names = sorted([*self.database.tables, *self.database.views])
+            return (names.index(wanted) + 1 if wanted in names else None), Column("", SqlType("int"))
         if name == "DB_NAME" and not arguments:
             return self.database.name, Column("", text)
         if name == "GETDATE" and not arguments:

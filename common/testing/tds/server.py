@@ -743,6 +743,11 @@ class Server:
                 self.rules.clear()
             elif command.get("clear_log"):
                 self.log.clear()
+            elif "objects" in command:
+                database = self.database_of(command["objects"])
+                if database is None:
+                    raise ValueError(f"no database {command['objects']}")
+                return "objects " + json.dumps(database.objects())
             else:
                 raise ValueError(f"unknown command {line.strip()}")
         except (ValueError, KeyError, TypeError, re.error) as error:

@@ -412,6 +412,7 @@ TEST(ErrorText, JoinsTheRecordsOfAnErrorOnOneLine)
         oneLine(QStringLiteral("Violation of PRIMARY KEY constraint 'PK_x'.\r\nThe statement has been terminated.\n")),
         u"Violation of PRIMARY KEY constraint 'PK_x'. The statement has been terminated.");
     EXPECT_EQ(oneLine(QStringLiteral("only the driver's\nwords")), u"only the driver's words");
+    EXPECT_EQ(oneLine(QStringLiteral("  kept\t  apart \r\n \n\tjoined\n")), u"kept\t  apart joined");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "odbc/odbc_link.h"
 #include "odbc/odbc_support.h"
 #include "store/catalogue.h"
+#include "store/configuration_file.h"
 #include "store/connection_string.h"
 #include "store/ddmain.h"
 #include "store/failure.h"
@@ -148,6 +149,88 @@ TEST_F(OverTheWire, ARefusedWriteShowsEveryRecordOnOneLineAndKeepsTheRowAsTyped)
     EXPECT_EQ(guids->value(row, u"guid"), QStringLiteral("{b}"));
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids ORDER BY 1")),
               (QStringList{QStringLiteral("{A}"), QStringLiteral("{B}")}));
+}
+
+// A write the server refuses leaves no record, and a record the server refuses takes its change
+// back with it.
+TEST_F(OverTheWire, AChangeLastsOnlyWithItsRecord)
+{
+    auto* guids = module.rstapprovedguids;
+    guids->open();
+    inventory.execute("INSERT INTO tblsafeguids (guid) VALUES ('{B}');");
+    guids->insert();
+    guids->setValue(u"guid", QStringLiteral("{b}"));
+    EXPECT_TRUE(failureOf([&] { guids->post(); }).contains(u"PRIMARY KEY"));
+    guids->cancel();
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysChangeRecord"), u"0");
+
+    server().expect(
+        R"([{"match": "^INSERT INTO \\[TsysChangeRecord\\]", "errors": [{"number": 229, "class": 14,)"
+        R"( "state": 5, "message": "The INSERT permission was denied on the object 'TsysChangeRecord'."}]}])");
+    guids->edit(0);
+    guids->setValue(u"guid", QStringLiteral("{C}"));
+    EXPECT_TRUE(failureOf([&] { guids->post(); }).contains(u"INSERT permission was denied"));
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids ORDER BY 1")),
+              (QStringList{QStringLiteral("{A}"), QStringLiteral("{B}")}));
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysChangeRecord"), u"0");
+}
+
+// A configuration file's rows, and their records, reach the server in one transaction.
+TEST_F(OverTheWire, AConfigurationImportIsOneTransactionWithItsRecords)
+{
+    const std::size_t start = server().requestLog().size();
+    const Configuration file = parseConfiguration(
+        QStringLiteral("orvalis-configuration 1\ntable TsysWaittime\ncolumns CFGname Waitdays\nrow \"BIOS\" \"9\"\n"
+                       "row \"SOFTWARE\" \"1\"\ntable tblsafeguids\ncolumns guid\nrow \"{B}\"\n"));
+    ASSERT_NO_THROW(applyConfiguration(module.myconnection,
+                                       compareConfiguration(readConfiguration(module.myconnection, false), file)))
+        << server().describeRequests();
+    std::vector<std::string> steps;
+    const auto log = server().requestLog();
+    for (std::size_t i = start; i < log.size(); ++i) {
+        const std::string text = orv::testing::requestLogField(log[i], "text");
+        if (orv::testing::requestLogField(log[i], "kind") == "transaction")
+            steps.push_back(text);
+        else if (text.rfind("INSERT INTO [TsysChangeRecord]", 0) == 0)
+            steps.push_back("record");
+        else if (text.rfind("UPDATE", 0) == 0 || text.rfind("INSERT", 0) == 0 || text.rfind("DELETE", 0) == 0)
+            steps.push_back(text.substr(0, text.find(' ')));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"begin", "UPDATE", "record", "DELETE", "record", "INSERT", "record",
+                                               "commit, begin", "rollback"}))
+        << server().describeRequests();
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT guid FROM tblsafeguids")), QStringList{u"{B}"_qs});
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysChangeRecord"), u"3");
+}
+
+// An inventory without the table, on a login that may not create it: the changes are made
+// unrecorded, and that is said once.
+TEST_F(OverTheWire, ChangesGoOnUnrecordedWhereTheTableCannotBeCreatedSaidOnce)
+{
+    server().expect(
+        R"([{"text": "SELECT RecordID FROM TsysChangeRecord WHERE RecordID = 0", "errors": [{"number": 208, "class": 16,)"
+        R"( "state": 1, "message": "Invalid object name 'TsysChangeRecord'."}]},)"
+        R"( {"match": "^CREATE TABLE dbo.TsysChangeRecord", "errors": [{"number": 262, "class": 14, "state": 1,)"
+        R"( "message": "CREATE TABLE permission denied in database 'orvalis'."}]}])");
+    QStringList said;
+    QObject::connect(&module.myconnection, &Connection::changesNotRecorded,
+                     [&](const QString& message) { said << message; });
+    auto* waitTimes = module.rstwaittime;
+    waitTimes->open();
+    for (const char* days : {"3", "4"}) {
+        waitTimes->edit(0);
+        waitTimes->setValue(u"Waitdays", QString::fromLatin1(days));
+        ASSERT_NO_THROW(waitTimes->post());
+    }
+    module.myconnection.open(); // as after a logon again
+    waitTimes->edit(0);
+    waitTimes->setValue(u"Waitdays", QStringLiteral("5"));
+    ASSERT_NO_THROW(waitTimes->post());
+    EXPECT_EQ(inventory.scalar("SELECT Waitdays FROM TsysWaittime WHERE CFGname = 'BIOS'"), u"5");
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(u"Changes are not being recorded")) << said.first().toStdString();
+    EXPECT_TRUE(said.first().contains(u"CREATE TABLE permission denied")) << said.first().toStdString();
+    EXPECT_EQ(inventory.scalar("SELECT COUNT(*) FROM TsysChangeRecord"), u"0");
 }
 
 // The server finds both commands equal, ignoring case: the change reaching both is undone, and
@@ -291,6 +374,67 @@ TEST_P(EveryEditableList, InsertsChangesAndDeletesEachInItsTransaction)
     EXPECT_EQ(stored(*dataSet, column).size(), count - 1);
     EXPECT_FALSE(stored(*dataSet, column).contains(u"6"));
     EXPECT_EQ(transactionsSince(beforeDelete), "begin; commit, begin; rollback");
+}
+
+// Each write's record reaches the server after its statement and before its commit, in the same
+// transaction; the record holds the values before and after, and never a stored password.
+TEST_P(EveryEditableList, RecordsEachWriteInsideItsTransaction)
+{
+    const SheetWrite& sheet = GetParam();
+    auto* dataSet = module.findChild<Dataset*>(QString::fromLatin1(sheet.dataset));
+    ASSERT_TRUE(dataSet);
+    dataSet->open();
+    const QString table = dataSet->source().name;
+    const auto recordedSince = [&](std::size_t count) {
+        std::vector<std::string> steps;
+        const auto log = server().requestLog();
+        for (std::size_t i = count; i < log.size(); ++i) {
+            const std::string text = orv::testing::requestLogField(log[i], "text");
+            if (orv::testing::requestLogField(log[i], "kind") == "transaction")
+                steps.push_back(text);
+            else if (text.rfind("INSERT INTO [TsysChangeRecord]", 0) == 0)
+                steps.push_back("record");
+            else if (text.find(table.toStdString()) != std::string::npos && text.rfind("SELECT", 0) != 0)
+                steps.push_back("write");
+        }
+        return steps;
+    };
+    const std::vector<std::string> inTransaction{"begin", "write", "record", "commit, begin", "rollback"};
+    const char* column = sheet.values.front().first;
+    int row = 0;
+    QString before = sheet.fixedRows ? dataSet->value(row, QString::fromLatin1(column)).toString() : QString();
+    if (!sheet.fixedRows) {
+        const std::size_t start = server().requestLog().size();
+        row = dataSet->insert();
+        for (const auto& [name, value] : sheet.values)
+            dataSet->setValue(QString::fromLatin1(name), QString::fromLatin1(value));
+        ASSERT_NO_THROW(dataSet->post()) << server().describeRequests();
+        EXPECT_EQ(recordedSince(start), inTransaction) << server().describeRequests();
+        before = QString::fromLatin1(sheet.values.front().second);
+    }
+    const std::size_t start = server().requestLog().size();
+    dataSet->edit(row);
+    dataSet->setValue(QString::fromLatin1(column), QStringLiteral("6"));
+    ASSERT_NO_THROW(dataSet->post()) << server().describeRequests();
+    EXPECT_EQ(recordedSince(start), inTransaction) << server().describeRequests();
+    if (!sheet.fixedRows) {
+        const std::size_t beforeDelete = server().requestLog().size();
+        ASSERT_NO_THROW(dataSet->remove(row));
+        EXPECT_EQ(recordedSince(beforeDelete), inTransaction) << server().describeRequests();
+    }
+
+    const QStringList records =
+        inventory.rows(QStringLiteral("SELECT Action, Tablename, Changes FROM TsysChangeRecord ORDER BY RecordID"));
+    const QStringList actions =
+        sheet.fixedRows ? QStringList{u"Changed"_qs} : QStringList{u"Added"_qs, u"Changed"_qs, u"Deleted"_qs};
+    ASSERT_EQ(records.size(), actions.size()) << records.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < records.size(); ++i)
+        EXPECT_TRUE(records[i].startsWith(actions[i] + u'|' + table + u'|')) << records[i].toStdString();
+    const QString changed = records[actions.indexOf(u"Changed"_qs)];
+    const QString shown = QString::fromLatin1(column) == u"Password" ? QStringLiteral("%1: changed")
+                                                                     : QStringLiteral("%1: \"%2\" → \"6\"");
+    EXPECT_TRUE(changed.contains(shown.arg(QString::fromLatin1(column), before))) << changed.toStdString();
+    EXPECT_FALSE(records.join(u'\n').contains(u"c3RvcmVk")) << "a stored password in the record";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -573,8 +717,9 @@ TEST_F(OverTheWire, ACutAfterTheStatementReachedTheServerLeavesItsOutcomeUnknown
     EXPECT_NO_THROW(waits->refresh());
 }
 
-// A new row's insert cut once it reached the server: the row stays as typed, and the message says
-// whether the database holds it, found by the values it was given beside the rows already listed.
+// A new row's insert cut as its transaction was committed, once the commit reached the server: the
+// row stays as typed, and the message says whether the database holds it, found by the values it
+// was given beside the rows already listed.
 TEST_F(OverTheWire, ANewRowWhoseInsertWasCutIsLookedForAgain)
 {
     const struct {
@@ -591,7 +736,7 @@ TEST_F(OverTheWire, ANewRowWhoseInsertWasCutIsLookedForAgain)
     files->open();
     for (const auto& [name, addedMeanwhile, held] : cases) {
         SCOPED_TRACE(name);
-        server().expect(R"([{"match": "^INSERT INTO \\[TsysFiles\\]", "drop": true, "times": 1}])");
+        server().expect(R"([{"text": "commit, begin", "drop": true, "times": 1}])");
         if (addedMeanwhile)
             inventory.execute("INSERT INTO TsysFiles (Searchfile, Enabled) VALUES ('new.exe', 1);");
         const int row = files->insert();
