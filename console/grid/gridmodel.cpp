@@ -456,7 +456,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || change(index.column()) == Change::None)
+    if (!index.isValid() || change(index.column()) != Change::ByTyping)
         return false;
     const bool checkBox = isCheckBox(index.column());
     if (checkBox ? role != Qt::CheckStateRole : role != Qt::EditRole)
@@ -471,9 +471,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const int row = dataSetRow(index.row());
         if (row < 0)
             return false;
-        const QVariant stored = checkBox ? QVariant(value.toInt() == Qt::Checked) : value;
-        if (!m_dataSet.setData(m_dataSet.index(row, m_fields[index.column()]), stored))
-            return false;
+        m_dataSet.edit(row);
+        m_dataSet.setValue(m_fields[index.column()], checkBox ? QVariant(value.toInt() == Qt::Checked) : value);
     } catch (const Failure& failure) {
         m_lastFailure = failure.message();
         Q_EMIT failed();

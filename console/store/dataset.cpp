@@ -296,6 +296,8 @@ QVariant Dataset::data(const QModelIndex& index, int role) const
     return value(index.row(), index.column());
 }
 
+// Called by Qt, so it throws nothing: a change the dataset refuses is false. Who needs to say why
+// edits the row and sets its value itself.
 bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
@@ -303,9 +305,12 @@ bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
     // The grid posts a row before it moves on to edit another.
     if (m_editingRow >= 0 && m_editingRow != index.row())
         return false;
-    if (m_editingRow < 0)
+    try {
         edit(index.row());
-    setValue(index.column(), value);
+        setValue(index.column(), value);
+    } catch (const Failure&) {
+        return false;
+    }
     return true;
 }
 
