@@ -92,7 +92,7 @@ public:
 Q_SIGNALS:
     // The user changed a cell's value.
     void edited(int row);
-    // A change the user made was refused; lastFailure() says why.
+    // A change the user made was refused, or a computed cell failed; lastFailure() says why.
     void failed();
 
 private:
