@@ -398,8 +398,9 @@ void DataGrid::refresh()
 // new-item row.
 void DataGrid::pressEllipsis(const QModelIndex& index)
 {
-    if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0)
-        m_model->startNewItem();
+    if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0
+        && !attempt([this] { m_model->startNewItem(); }))
+        return;
     const int row = m_model->dataSetRow(index.row());
     if (row >= 0 && attempt([this, row] { m_model->dataSet().edit(row); }))
         Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
