@@ -325,13 +325,23 @@ QLineEdit* typedLine(QWidget* editor)
 }
 
 namespace cell_editors {
-const CellEditor& text = kText;
-const CellEditor& wholeNumber = kWholeNumber;
-const CellEditor& currency = kCurrency;
-const CellEditor& spin = kSpin;
-const CellEditor& fixedList = kFixedList;
-const CellEditor& lookup = kLookup;
-const CellEditor& ellipsis = kEllipsis;
+const CellEditor* of(ColumnEditor::Kind kind)
+{
+    switch (kind) {
+    case ColumnEditor::Kind::Automatic:
+    case ColumnEditor::Kind::Text: return &kText;
+    case ColumnEditor::Kind::WholeNumber: return &kWholeNumber;
+    case ColumnEditor::Kind::Spin: return &kSpin;
+    case ColumnEditor::Kind::Currency: return &kCurrency;
+    case ColumnEditor::Kind::FixedList: return &kFixedList;
+    case ColumnEditor::Kind::Lookup: return &kLookup;
+    case ColumnEditor::Kind::Ellipsis: return &kEllipsis;
+    case ColumnEditor::Kind::CheckBox:
+    case ColumnEditor::Kind::StatePicture:
+    case ColumnEditor::Kind::Figures: return nullptr;
+    }
+    return nullptr;
+}
 
 QList<QKeySequence> ellipsisKeys()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/declaration.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QVariant>
@@ -15,8 +17,8 @@ namespace orv::console {
 class GridDelegate;
 
 // How a kind of column is edited in its cell: the editor it opens and how the cell's value goes
-// into it and comes back out. Each row of the column kinds' table names its editor; the delegate
-// only asks it.
+// into it and comes back out. Each kind that opens one has its editor in cell_editors::of; the
+// delegate only asks it.
 class CellEditor {
 public:
     virtual ~CellEditor() = default;
@@ -32,15 +34,9 @@ public:
 // takes typing (a fixed list, a text set by its button only).
 QLineEdit* typedLine(QWidget* editor);
 
-// The editors of the column kinds that open one.
 namespace cell_editors {
-extern const CellEditor& text;
-extern const CellEditor& wholeNumber;
-extern const CellEditor& currency;
-extern const CellEditor& spin;
-extern const CellEditor& fixedList;
-extern const CellEditor& lookup;
-extern const CellEditor& ellipsis;
+// The editor a cell of the kind opens; nullptr for none (a check box ticks in place).
+const CellEditor* of(ColumnEditor::Kind kind);
 
 // The keys that press an ellipsis cell's button, from the cell or from its editor.
 QList<QKeySequence> ellipsisKeys();

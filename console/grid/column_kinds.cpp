@@ -13,16 +13,16 @@ const ColumnKind& columnKind(ColumnEditor::Kind kind)
     using enum ColumnKind::Filter;
     constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
     constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-    static const ColumnKind kText{kLeft, Shared, Text, Contains, false, false, &cell_editors::text};
-    static const ColumnKind kFixedList{kLeft, Shared, Text, Contains, false, false, &cell_editors::fixedList};
-    static const ColumnKind kWholeNumber{kRight, Caption, Text, Contains, true, false, &cell_editors::wholeNumber};
-    static const ColumnKind kSpin{kRight, Caption, Text, Contains, true, false, &cell_editors::spin};
-    static const ColumnKind kCurrency{kRight, Caption, Amount, Contains, true, false, &cell_editors::currency};
-    static const ColumnKind kLookup{kLeft, Shared, Title, Contains, false, false, &cell_editors::lookup};
-    static const ColumnKind kEllipsis{kLeft, Shared, Text, Contains, false, true, &cell_editors::ellipsis};
-    static const ColumnKind kCheckBox{kLeft, Caption, CheckBox, TrueOrFalse, true, false, nullptr};
-    static const ColumnKind kStatePicture{Qt::AlignCenter, Declared, Picture, None, false, false, nullptr};
-    static const ColumnKind kFigures{kRight, Shared, Text, Contains, true, false, nullptr};
+    static const ColumnKind kText{kLeft, Shared, Text, Contains, false, false};
+    static const ColumnKind kFixedList{kLeft, Shared, Text, Contains, false, false};
+    static const ColumnKind kWholeNumber{kRight, Caption, Text, Contains, true, false};
+    static const ColumnKind kSpin{kRight, Caption, Text, Contains, true, false};
+    static const ColumnKind kCurrency{kRight, Caption, Amount, Contains, true, false};
+    static const ColumnKind kLookup{kLeft, Shared, Title, Contains, false, false};
+    static const ColumnKind kEllipsis{kLeft, Shared, Text, Contains, false, true};
+    static const ColumnKind kCheckBox{kLeft, Caption, CheckBox, TrueOrFalse, true, false};
+    static const ColumnKind kStatePicture{Qt::AlignCenter, Declared, Picture, None, false, false};
+    static const ColumnKind kFigures{kRight, Shared, Text, Contains, true, false};
     switch (kind) {
     case ColumnEditor::Kind::WholeNumber: return kWholeNumber;
     case ColumnEditor::Kind::Spin: return kSpin;

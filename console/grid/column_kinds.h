@@ -1,16 +1,16 @@
 #pragma once
 
-#include "grid/cell_editors.h"
 #include "grid/declaration.h"
 #include "store/catalogue.h"
 
+#include <QIcon>
 #include <QVariant>
 
 namespace orv::console {
 
 // What a kind of column is, for every part of a grid alike: the model (the text shown, its
 // alignment, how it sorts and filters), the grid (its width), the filter bar (the filter
-// editor) and the delegate (the cell's editor).
+// editor). Which editor a cell opens, if any, the editors' own table says (cell_editors.cpp).
 struct ColumnKind {
     // Text columns share what the others leave; numbers and check boxes take what their
     // caption needs; a picture takes its declared width and stays where it was declared.
@@ -26,14 +26,20 @@ struct ColumnKind {
     Width width;
     Shows shows;
     Filter filter;
-    bool numeric;             // sorts by value, and an edit is compared with the value as an amount
-    bool byButton;            // opened by its ellipsis button, also where its text takes no typing
-    const CellEditor* editor; // nullptr: the cell opens none (a check box ticks in place)
+    bool numeric;  // sorts by value, and an edit is compared with the value as an amount
+    bool byButton; // opened by its ellipsis button, also where its text takes no typing
 
     bool sortable() const { return shows != Shows::Picture; }
 };
 
 const ColumnKind& columnKind(ColumnEditor::Kind kind);
+
+// The pictures of a state-picture column, for a cell's value and over the column: drawn by the
+// widgets, which alone draw them in every mode a style shows.
+struct StatePictures {
+    QIcon (*cell)(const QVariant& value);
+    QIcon (*header)();
+};
 
 // The editor of a column that declares none, by the type the catalogue gives its field.
 ColumnEditor::Kind automaticKind(ColumnType type);

@@ -1,5 +1,7 @@
 #include "grid/csv.h"
 
+#include "grid/gridmodel.h"
+
 namespace orv::console {
 namespace {
 
@@ -38,6 +40,25 @@ QByteArray csvText(const QList<QStringList>& rows)
         text += fields.join(u',') + QStringLiteral("\r\n");
     }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QList<QStringList> csvRows(const GridModel& model, const QList<int>& columns)
+{
+    QList<QStringList> lines;
+    QStringList captions;
+    // A column shown by a picture alone is named by its field.
+    for (const int column : columns) {
+        const GridColumn& shown = model.column(column);
+        captions << (shown.caption.isEmpty() ? shown.field : shown.caption);
+    }
+    lines << captions;
+    for (int row = model.hasNewItemRow() ? 1 : 0; row < model.rowCount(); ++row) {
+        QStringList fields;
+        for (const int column : columns)
+            fields << model.displayText(model.dataSetRow(row), column);
+        lines << fields;
+    }
+    return lines;
 }
 
 } // namespace orv::console

@@ -2,254 +2,40 @@
 
 #include "base/busy_cursor.h"
 #include "base/sheet.h"
+#include "base/statepictures.h"
 #include "grid/cell_editors.h"
 #include "grid/clipboard.h"
+#include "grid/column_widths.h"
+#include "grid/csv.h"
 #include "grid/csv_export.h"
 #include "grid/filterbar.h"
 #include "grid/griddelegate.h"
 #include "grid/gridmodel.h"
+#include "grid/navigator.h"
 #include "store/dataset.h"
 #include "store/failure.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orv::console {
 
-// The table part of a grid. Typing on a cell always edits that cell: a key never searches for
-// another row, and a click on the current row opens its editor only once no double click can
-// follow, without swallowing keys typed meanwhile. Enter moves on like Tab.
-class GridView : public QTableView {
-public:
-    GridView(DataGrid& grid) : QTableView(&grid), m_grid(grid)
-    {
-        m_clickedEdit.setSingleShot(true);
-        connect(&m_clickedEdit, &QTimer::timeout, this, [this] {
-            if (state() != EditingState && m_clicked.isValid() && m_clicked == currentIndex())
-                edit(m_clicked, AllEditTriggers, nullptr);
-        });
-    }
-
-    // Hands an open cell editor's value to the row and closes it. Asked of the cell, not of the
-    // view's state: an editor that a click on its button's cell opened leaves the view in no
-    // editing state on some platforms (xcb).
-    void finishEditing()
-    {
-        if (QWidget* editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-    // Closes an open cell's editor without handing its text to the row.
-    void dropEditor(QWidget* editor) { QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint); }
-
-    // Opens the cell's editor with text in place of the cell's own, as if typed; false where the
-    // cell takes no typing.
-    bool typeInto(const QModelIndex& index, const QString& text)
-    {
-        if (!m_grid.model().kind(index.column()).editor || !edit(index, AnyKeyPressed, nullptr))
-            return false;
-        QWidget* editor = indexWidget(index);
-        QLineEdit* line = editor ? typedLine(editor) : nullptr;
-        if (!line) {
-            if (editor)
-                dropEditor(editor);
-            return false;
-        }
-        line->selectAll();
-        line->insert(text);
-        return true;
-    }
-
-    void keyboardSearch(const QString& search) override
-    {
-        if (editTriggers() == NoEditTriggers)
-            QTableView::keyboardSearch(search);
-    }
-
-protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
-    {
-        if (trigger == SelectedClicked && (editTriggers() & SelectedClicked)) {
-            if (!(index.flags() & Qt::ItemIsEditable))
-                return false;
-            m_clicked = index;
-            m_clickedEdit.start(QApplication::doubleClickInterval());
-            return true;
-        }
-        m_clickedEdit.stop();
-        // A press on a check box in another row makes its cell current first, as a press on any
-        // other cell does (the view leaves that to whoever takes the press): the open row is
-        // written, and the box ticks in the row then in editing.
-        if (event && event->type() == QEvent::MouseButtonPress && index.isValid() && index != currentIndex()
-            && (index.flags() & Qt::ItemIsUserCheckable))
-            selectionModel()->setCurrentIndex(index, selectionCommand(index, event));
-        // A cell whose only way in is its button shows that button at the first click.
-        if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonRelease
-            && editTriggers() != NoEditTriggers && m_grid.model().kind(index.column()).byButton)
-            trigger = AllEditTriggers;
-        const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
-        GridModel& model = m_grid.model();
-        if (starts && index.isValid() && (index.flags() & Qt::ItemIsEditable) && state() != EditingState
-            && model.isNewItemRow(index.row()) && model.dataSetRow(0) < 0 && !m_grid.startNewItem())
-            return false;
-        if (!QTableView::edit(index, trigger, event))
-            return false;
-        // F2 and a double click go on from the end of the text, as in a spreadsheet; a key typed
-        // on the cell replaces it.
-        if (trigger == EditKeyPressed || trigger == DoubleClicked) {
-            QWidget* editor = indexWidget(index);
-            if (QLineEdit* line = editor ? typedLine(editor) : nullptr) {
-                line->deselect();
-                line->end(false);
-            }
-        }
-        return true;
-    }
-
-    // Tab and Enter stop at the last cell rather than wrapping around to the first.
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        const QModelIndex current = currentIndex();
-        const QModelIndex next = QTableView::moveCursor(action, modifiers);
-        if (!current.isValid() || !next.isValid() || (action != MoveNext && action != MovePrevious))
-            return next;
-        const auto place = [this](const QModelIndex& index) {
-            return std::pair(index.row(), horizontalHeader()->visualIndex(index.column()));
-        };
-        const bool wrapped = action == MoveNext ? place(next) <= place(current) : place(next) >= place(current);
-        return wrapped ? current : next;
-    }
-
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
-    {
-        const bool next = hint == QAbstractItemDelegate::EditNextItem;
-        if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
-            && endsRow(moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier))) {
-            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-            finishRow();
-            return;
-        }
-        QTableView::closeEditor(editor, hint);
-    }
-
-    // Outside a cell editor, Tab and Enter move on as they do from an editor, and Escape drops
-    // the row's changes, or the new row itself: the way out of a row the database refused.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        m_clickedEdit.stop();
-        const int key = event->key();
-        // Ctrl+Tab leaves the grid for the page's next control, as it leaves a multi-line text.
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
-            finishEditing();
-            QAbstractScrollArea::focusNextPrevChild(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
-            return;
-        }
-        if (state() != EditingState) {
-            const bool moves = key == Qt::Key_Enter || key == Qt::Key_Return
-                               || (tabKeyNavigation() && (key == Qt::Key_Tab || key == Qt::Key_Backtab));
-            if (moves) {
-                const QModelIndex next = moveCursor(key == Qt::Key_Backtab ? MovePrevious : MoveNext, Qt::NoModifier);
-                return endsRow(next) ? finishRow() : setCurrentIndex(next);
-            }
-            if (key == Qt::Key_Escape && m_grid.model().dataSet().editingRow() >= 0)
-                return m_grid.model().dataSet().cancel();
-            // The clipboard in and out as a spreadsheet's cells.
-            if (event->matches(QKeySequence::Paste))
-                return m_grid.paste();
-            if (event->matches(QKeySequence::Copy))
-                return m_grid.copyRows();
-        }
-        QTableView::keyPressEvent(event);
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTableView::resizeEvent(event);
-        m_grid.shareWidth();
-    }
-
-private:
-    // Tab or Enter past the new-item row's last cell, or past the grid's last cell, ends the row
-    // rather than moving into another one or wrapping around to the top.
-    bool endsRow(const QModelIndex& next) const
-    {
-        const QModelIndex current = currentIndex();
-        return current.isValid()
-               && (next == current || (m_grid.model().isNewItemRow(current.row()) && next.row() != current.row()));
-    }
-
-    // Writes the row; the new-item row then stays current, at its first cell, for the next entry.
-    void finishRow()
-    {
-        // The row was refused a moment ago as its cell changed: once is enough to say so.
-        if (m_grid.m_refusedAsChanged)
-            return;
-        const QModelIndex current = currentIndex();
-        if (m_grid.post() && m_grid.model().isNewItemRow(current.row()))
-            setCurrentIndex(current.siblingAtColumn(horizontalHeader()->logicalIndex(0)));
-    }
-
-    DataGrid& m_grid;
-    QTimer m_clickedEdit;
-    QPersistentModelIndex m_clicked;
-};
-
-namespace {
-
-struct ButtonText {
-    NavigatorButton button;
-    const char* text;
-    const char* toolTip;
-    QKeyCombination key = {};
-};
-
-// The keys of the buttons that the grid's own keys do not already give: moving is the arrows,
-// Page Up, Page Down, Ctrl+Home and Ctrl+End.
-constexpr ButtonText kButtons[] = {
-    {NavigatorButton::First, "|<", "First"},
-    {NavigatorButton::PriorPage, "<<", "Prior page"},
-    {NavigatorButton::Prior, "<", "Prior"},
-    {NavigatorButton::Next, ">", "Next"},
-    {NavigatorButton::NextPage, ">>", "Next page"},
-    {NavigatorButton::Last, ">|", "Last"},
-    {NavigatorButton::Insert, "Insert", "Insert", Qt::Key_Insert},
-    {NavigatorButton::Delete, "Delete", "Delete", Qt::ControlModifier | Qt::Key_Delete},
-    {NavigatorButton::Refresh, "Refresh", "Refresh", Qt::Key_F5},
-    {NavigatorButton::Filter, "Filter", "Filter", Qt::ControlModifier | Qt::Key_F},
-};
-
-bool isShown(NavigatorButton button, const GridDeclaration& declaration, const DataSource& dataSource)
-{
-    const bool changesRows = button == NavigatorButton::Insert || button == NavigatorButton::Delete;
-    if (changesRows
-        && (dataSource.isReadOnly() || dataSource.dataSet().isReadOnly() || dataSource.dataSet().source().rowsFixed))
-        return false;
-    return !declaration.hiddenButtons.contains(button);
-}
-
-} // namespace
-
 DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, Confirm confirm, ShowMessage showMessage,
                    QWidget* parent)
     : QWidget(parent), m_dataSource(dataSource), m_declaration(declaration), m_confirm(std::move(confirm)),
-      m_showMessage(std::move(showMessage)), m_model(new GridModel(dataSource, declaration, this)),
-      m_view(new GridView(*this)), m_delegate(new GridDelegate(this)), m_layout(new QVBoxLayout(this))
+      m_showMessage(std::move(showMessage)),
+      m_model(new GridModel(dataSource, declaration, {statePicture, stateHeaderPicture}, this)),
+      m_view(new GridView(*m_model, *this, this)), m_delegate(new GridDelegate(this)), m_layout(new QVBoxLayout(this)),
+      m_navigator(new Navigator(declaration, dataSource, *this))
 {
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
@@ -331,35 +117,12 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, C
         }
     }
 
-    // A tool bar, so that buttons that do not fit a narrow grid move into its overflow menu
-    // rather than being squeezed over one another.
-    auto* navigator = new QToolBar(this);
-    navigator->setObjectName(QStringLiteral("navigator"));
-    navigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    navigator->setContentsMargins(0, 2, 0, 0);
-    navigator->layout()->setSpacing(1);
-    for (const auto& [button, text, toolTip, key] : kButtons) {
-        if (!isShown(button, declaration, dataSource))
-            continue;
-        QAction* action = navigator->addAction(QString::fromLatin1(text));
-        action->setToolTip(QString::fromLatin1(toolTip));
-        action->setCheckable(button == NavigatorButton::Filter);
-        if (key != QKeyCombination()) {
-            // Active wherever the focus is inside this grid, its filter bar included.
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            action->setToolTip(QStringLiteral("%1 (%2)").arg(action->toolTip(),
-                                                             action->shortcut().toString(QKeySequence::NativeText)));
-            addAction(action);
-        }
-        connect(action, &QAction::triggered, this, [this, which = button] { press(which); });
-        m_buttons.append({button, qobject_cast<QToolButton*>(navigator->widgetForAction(action))});
-    }
+    connect(m_navigator, &Navigator::pressed, this, &DataGrid::press);
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_view);
-    m_layout->addWidget(navigator);
+    m_layout->addWidget(m_navigator);
 }
 
 QTableView* DataGrid::view() const
@@ -379,30 +142,25 @@ FilterBar* DataGrid::filterBar()
 
 QToolButton* DataGrid::button(NavigatorButton button) const
 {
-    for (const auto& [which, widget] : m_buttons) {
-        if (which == button)
-            return widget;
-    }
-    return nullptr;
+    return m_navigator->button(button);
 }
 
 // Check boxes and numbers take what their caption needs and a state picture its declared
-// width; texts share the rest. A grid too narrow for its columns scrolls sideways rather than
-// squeezing them past their captions.
+// width; texts share the rest (see columnWidths).
 void DataGrid::fitColumns()
 {
     QHeaderView* header = m_view->horizontalHeader();
+    const QList<ColumnSpace> columns = columnSpaces();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        const int declared = m_model->column(column).width;
-        switch (m_model->kind(column).width) {
+        switch (columns[column].rule) {
         case ColumnKind::Width::Declared:
             header->setSectionResizeMode(column, QHeaderView::Fixed);
-            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), declared));
-            header->resizeSection(column, declared);
+            header->setMinimumSectionSize(std::min(header->minimumSectionSize(), columns[column].declared));
+            header->resizeSection(column, fittedWidth(columns[column]));
             break;
         case ColumnKind::Width::Caption:
             header->setSectionResizeMode(column, QHeaderView::Interactive);
-            header->resizeSection(column, std::max(70, captionWidth(column)));
+            header->resizeSection(column, fittedWidth(columns[column]));
             break;
         case ColumnKind::Width::Shared: header->setSectionResizeMode(column, QHeaderView::Interactive); break;
         }
@@ -410,54 +168,28 @@ void DataGrid::fitColumns()
     shareWidth();
 }
 
-bool DataGrid::isSharing(int column) const
-{
-    return m_model->kind(column).width == ColumnKind::Width::Shared;
-}
-
-// The caption with room for the sort indicator.
-int DataGrid::captionWidth(int column) const
-{
-    const QHeaderView* header = m_view->horizontalHeader();
-    return header->fontMetrics().horizontalAdvance(m_model->column(column).caption) + 30;
-}
-
-// Text columns share what the others leave, in the proportions of their declared widths
-// (equally where none is declared), each at least as wide as its caption: a column whose share
-// is narrower keeps its caption's width, and the others share what is left after it.
 void DataGrid::shareWidth()
 {
-    QHeaderView* header = m_view->horizontalHeader();
-    const auto share = [this](int column) {
-        return m_model->column(column).width > 0 ? m_model->column(column).width : 100;
-    };
-    int rest = m_view->viewport()->width();
-    QList<int> sharing;
+    const QList<ColumnSpace> columns = columnSpaces();
+    const QList<int> widths = columnWidths(columns, m_view->viewport()->width());
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (isSharing(column))
-            sharing << column;
-        else
-            rest -= header->sectionSize(column);
+        if (columns[column].rule == ColumnKind::Width::Shared)
+            m_view->horizontalHeader()->resizeSection(column, widths[column]);
     }
-    for (bool narrowed = true; narrowed && !sharing.isEmpty();) {
-        narrowed = false;
-        int shares = 0;
-        for (const int column : std::as_const(sharing))
-            shares += share(column);
-        for (const int column : std::as_const(sharing)) {
-            if (share(column) * std::max(0, rest) / shares < captionWidth(column)) {
-                header->resizeSection(column, captionWidth(column));
-                rest -= captionWidth(column);
-                sharing.removeOne(column);
-                narrowed = true;
-                break;
-            }
-        }
-        if (!narrowed) {
-            for (const int column : std::as_const(sharing))
-                header->resizeSection(column, share(column) * rest / shares);
-        }
+}
+
+// The captions with room for the sort indicator, in the font the header shows them in.
+QList<ColumnSpace> DataGrid::columnSpaces() const
+{
+    const QHeaderView* header = m_view->horizontalHeader();
+    QList<ColumnSpace> columns;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        columns.append({.rule = m_model->kind(column).width,
+                        .declared = m_model->column(column).width,
+                        .caption = header->fontMetrics().horizontalAdvance(m_model->column(column).caption) + 30,
+                        .width = header->sectionSize(column)});
     }
+    return columns;
 }
 
 // A state picture stays where it was declared and never becomes the sort column or the current
@@ -589,6 +321,12 @@ bool DataGrid::startNewItem()
     return post() && attempt([this] { m_model->startNewItem(); });
 }
 
+// The row was refused a moment ago as its cell changed: once is enough to say so.
+bool DataGrid::finishRow()
+{
+    return !m_refusedAsChanged && post();
+}
+
 // The new row goes before the current one, in editing with its defaults.
 void DataGrid::insertRow()
 {
@@ -660,8 +398,9 @@ void DataGrid::refresh()
 // new-item row.
 void DataGrid::pressEllipsis(const QModelIndex& index)
 {
-    if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0)
-        m_model->startNewItem();
+    if (m_model->isNewItemRow(index.row()) && m_model->dataSetRow(index.row()) < 0
+        && !attempt([this] { m_model->startNewItem(); }))
+        return;
     const int row = m_model->dataSetRow(index.row());
     if (row >= 0 && attempt([this, row] { m_model->dataSet().edit(row); }))
         Q_EMIT ellipsisButtonClick(m_model->column(index.column()).field, row);
@@ -846,23 +585,8 @@ void DataGrid::showContextMenu(const QPoint& position)
 bool DataGrid::exportCsv(const QString& path)
 {
     BusyCursor busy;
-    const QList<int> columns = shownColumns();
-    QList<QStringList> lines;
-    QStringList captions;
-    // A column shown by a picture alone is named by its field.
-    for (const int column : std::as_const(columns)) {
-        const GridColumn& shown = m_model->column(column);
-        captions << (shown.caption.isEmpty() ? shown.field : shown.caption);
-    }
-    lines << captions;
-    for (int row = m_model->hasNewItemRow() ? 1 : 0; row < m_model->rowCount(); ++row) {
-        QStringList fields;
-        for (const int column : std::as_const(columns))
-            fields << m_model->displayText(m_model->dataSetRow(row), column);
-        lines << fields;
-    }
     QString error;
-    if (writeCsvFile(path, lines, error))
+    if (writeCsvFile(path, csvRows(*m_model, shownColumns()), error))
         return true;
     busy.restore();
     m_showMessage(this, QStringLiteral("Cannot write %1: %2").arg(path, error));

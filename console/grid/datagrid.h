@@ -3,6 +3,7 @@
 #include "base/busy_cursor.h"
 #include "base/messages.h"
 #include "grid/declaration.h"
+#include "grid/grid_view.h"
 
 #include <QWidget>
 
@@ -14,12 +15,13 @@ class QVBoxLayout;
 
 namespace orv::console {
 
+struct ColumnSpace;
 class DataSource;
 class Dataset;
 class FilterBar;
 class GridDelegate;
 class GridModel;
-class GridView;
+class Navigator;
 
 // A grid bound to one data source, with a navigator bar, configured by its sheet's declaration.
 //
@@ -42,7 +44,7 @@ class GridView;
 // ellipsis, columns fitted to the width; a grid too narrow for its captions scrolls sideways.
 //
 // The context menu exports what the grid shows, after its filter and sort, to a CSV file.
-class DataGrid : public QWidget {
+class DataGrid : public QWidget, private GridViewHost {
     Q_OBJECT
 
 public:
@@ -82,24 +84,25 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    friend class GridView;
+    // What the view asks of the grid.
+    bool startNewItem() override;
+    bool finishRow() override;
+    void paste() override;
+    void copyRows() override;
+    void viewResized() override { shareWidth(); }
 
     void fitColumns();
     void shareWidth();
-    bool isSharing(int column) const;
-    int captionWidth(int column) const;
+    QList<ColumnSpace> columnSpaces() const;
     void keepPicturesInPlace();
     void press(NavigatorButton button);
     void moveTo(int row);
     void currentRowChanged(int current, int previous);
-    bool startNewItem();
     void insertRow();
     void deleteSelectedRows();
     void refresh();
     void pressEllipsis(const QModelIndex& index);
     QList<int> shownColumns() const;
-    void copyRows();
-    void paste();
     void pasteIntoOpenCell(QWidget* editor);
     void pasteRows(const QList<QStringList>& rows, int column);
     int pasteRow(const QStringList& cells, const QList<int>& columns, QStringList& said);
@@ -115,8 +118,8 @@ private:
     GridView* m_view;
     GridDelegate* m_delegate;
     QVBoxLayout* m_layout;
+    Navigator* m_navigator;
     FilterBar* m_filterBar = nullptr;
-    QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
     bool m_returning = false;
     bool m_refusedAsChanged = false; // the last change's post, in a grid that posts at each change, was refused
     ButtonHandler m_buttonHandler;

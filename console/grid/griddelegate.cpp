@@ -1,5 +1,6 @@
 #include "grid/griddelegate.h"
 
+#include "grid/cell_editors.h"
 #include "grid/clipboard.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
@@ -19,6 +20,11 @@ namespace {
 const GridModel& gridModel(const QModelIndex& index)
 {
     return *static_cast<const GridModel*>(index.model());
+}
+
+const CellEditor* cellEditor(const QModelIndex& index)
+{
+    return cell_editors::of(gridModel(index).column(index.column()).editor.kind);
 }
 
 } // namespace
@@ -50,7 +56,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     Q_UNUSED(option);
-    const CellEditor* kindEditor = gridModel(index).kind(index.column()).editor;
+    const CellEditor* kindEditor = cellEditor(index);
     if (!kindEditor)
         return nullptr;
     QWidget* editor = kindEditor->create(parent, index, *const_cast<GridDelegate*>(this));
@@ -61,13 +67,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    gridModel(index).kind(index.column()).editor->show(editor, index);
+    cellEditor(index)->show(editor, index);
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const ColumnKind& edited = gridModel(index).kind(index.column());
-    const std::optional<QVariant> taken = edited.editor->value(editor, index, *const_cast<GridDelegate*>(this));
+    const std::optional<QVariant> taken = cellEditor(index)->value(editor, index, *const_cast<GridDelegate*>(this));
     if (!taken)
         return;
     const QVariant& value = *taken;

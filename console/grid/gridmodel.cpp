@@ -1,15 +1,12 @@
 #include "grid/gridmodel.h"
 
-#include "base/statepictures.h"
 #include "store/dataset.h"
 #include "store/failure.h"
 #include "store/sort_key.h"
 
 #include <QColor>
-#include <QScopeGuard>
 
 #include <algorithm>
-#include <numeric>
 
 namespace orv::console {
 namespace {
@@ -20,10 +17,11 @@ const QString kNewItemPrompt = QStringLiteral("Click here to add a new row");
 
 } // namespace
 
-GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration, QObject* parent)
+GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration, StatePictures pictures,
+                     QObject* parent)
     : QAbstractProxyModel(parent), m_dataSet(dataSource.dataSet()), m_readOnly(dataSource.isReadOnly()),
-      m_declaration(declaration),
-      m_hasNewItemRow(declaration.newItemRow && !m_readOnly && !m_dataSet.isReadOnly() && !m_dataSet.source().rowsFixed)
+      m_declaration(declaration), m_pictures(pictures),
+      m_hasNewItemRow(declaration.newItemRow && dataSource.mayAddRows())
 {
     bindColumns();
     if (m_declaration.initialSort) {
@@ -37,12 +35,13 @@ GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration,
     connect(&m_dataSet, &QAbstractItemModel::modelReset, this, [this] {
         bindColumns();
         rebuild();
+        m_keptFailures.clear();
         endResetModel();
     });
-    connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeInserted(first); });
-    connect(&m_dataSet, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int) { dataSetRowsInserted(first); });
+    // A row the dataset adds is one started new, which rowStarted shows.
+    connect(&m_dataSet, &Dataset::rowStarted, this, &GridModel::rowStarted);
+    connect(&m_dataSet, &Dataset::rowPosted, this, &GridModel::rowPosted);
+    connect(&m_dataSet, &Dataset::rowDropped, this, &GridModel::rowDropped);
     connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeRemoved(first); });
     connect(&m_dataSet, &QAbstractItemModel::rowsRemoved, this,
@@ -146,16 +145,10 @@ std::function<bool(int row)> GridModel::rowFilter(int column, const QString& tex
 
 void GridModel::applyFilters()
 {
-    m_rows.clear();
-    m_rows.reserve(m_dataSet.rowCount());
-    std::vector<std::function<bool(int row)>> filters;
+    std::vector<RowOrder::Passes> filters;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
         filters.push_back(rowFilter(it.key(), it.value()));
-    for (int row = 0; row < m_dataSet.rowCount(); ++row) {
-        if (row != m_newItem
-            && std::all_of(filters.cbegin(), filters.cend(), [row](const auto& shows) { return shows(row); }))
-            m_rows.push_back(row);
-    }
+    m_order.filter(m_dataSet.rowCount(), filters, m_newItem);
 }
 
 bool GridModel::isSorted() const
@@ -182,27 +175,12 @@ void GridModel::applySort()
 {
     if (!isSorted())
         return;
-    const auto ascending = m_sortOrder == Qt::AscendingOrder;
-    if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty()) {
-        // Ranks are small numbers: the rows are placed by counting them, in one pass rather than
-        // by comparing, rows of equal rank in the order they had.
-        const std::uint32_t top = *std::max_element(ranks.begin(), ranks.end());
-        const auto place = [&](int row) { return ascending ? ranks[std::size_t(row)] : top - ranks[std::size_t(row)]; };
-        std::vector<std::uint32_t> starts(std::size_t(top) + 2, 0);
-        for (const int row : m_rows)
-            ++starts[place(row) + 1];
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        std::vector<int> sorted(m_rows.size());
-        for (const int row : m_rows)
-            sorted[starts[place(row)]++] = row;
-        m_rows = std::move(sorted);
-        return;
-    }
+    if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty())
+        return m_order.sortByRanks(ranks, m_sortOrder == Qt::AscendingOrder);
     std::vector<SortKey> keys(m_dataSet.rowCount());
-    for (const int row : m_rows)
-        keys[row] = sortKey(row);
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [&](int left, int right) { return sortsBefore(keys[left], keys[right]); });
+    for (int place = 0; place < m_order.size(); ++place)
+        keys[std::size_t(m_order.at(place))] = sortKey(m_order.at(place));
+    m_order.sort([&](int left, int right) { return sortsBefore(keys[std::size_t(left)], keys[std::size_t(right)]); });
 }
 
 // The sort column's values ranked by the dataset where it keeps them flat, once per column and read.
@@ -220,31 +198,19 @@ const std::vector<std::uint32_t>& GridModel::sortRanks()
 int GridModel::sortedPlace(int dataSetRow) const
 {
     const SortKey key = sortKey(dataSetRow);
-    int place = 0;
-    for (const int row : m_rows) {
-        if (row == dataSetRow)
-            continue;
-        if (sortsBefore(key, sortKey(row)))
-            break;
-        ++place;
-    }
-    return place;
+    return m_order.sortedPlace(dataSetRow, [&](int, int other) { return sortsBefore(key, sortKey(other)); });
 }
 
 void GridModel::placeBySort(int dataSetRow)
 {
-    if (!isSorted())
+    const int from = m_order.placeOf(dataSetRow);
+    if (!isSorted() || from < 0)
         return;
-    const auto found = std::find(m_rows.begin(), m_rows.end(), dataSetRow);
-    if (found == m_rows.end())
-        return;
-    const int from = int(found - m_rows.begin());
     const int to = sortedPlace(dataSetRow);
     if (to == from)
         return;
     beginMoveRows({}, firstDataRow() + from, firstDataRow() + from, {}, firstDataRow() + (to < from ? to : to + 1));
-    m_rows.erase(found);
-    m_rows.insert(m_rows.begin() + to, dataSetRow);
+    m_order.move(from, to);
     endMoveRows();
 }
 
@@ -288,8 +254,8 @@ int GridModel::dataSetRow(int row) const
 {
     if (isNewItemRow(row))
         return m_newItem;
-    const int at = row - firstDataRow();
-    return at >= 0 && at < int(m_rows.size()) ? m_rows[at] : -1;
+    const int place = row - firstDataRow();
+    return place >= 0 && place < m_order.size() ? m_order.at(place) : -1;
 }
 
 int GridModel::gridRow(int dataSetRow) const
@@ -298,27 +264,46 @@ int GridModel::gridRow(int dataSetRow) const
         return -1;
     if (hasNewItemRow() && dataSetRow == m_newItem)
         return 0;
-    const auto found = std::find(m_rows.cbegin(), m_rows.cend(), dataSetRow);
-    return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin()) + firstDataRow();
+    const int place = m_order.placeOf(dataSetRow);
+    return place < 0 ? -1 : place + firstDataRow();
 }
 
+// The dataset shows its new row at the end, as it shows any row started new; the grid's own goes
+// into the new-item row.
 void GridModel::startNewItem()
 {
-    m_startingNewItem = true;
-    const auto done = qScopeGuard([this] { m_startingNewItem = false; });
-    m_dataSet.insert();
+    const int row = m_dataSet.insert();
+    const int place = m_order.placeOf(row);
+    if (place < 0)
+        return;
+    beginRemoveRows({}, firstDataRow() + place, firstDataRow() + place);
+    m_order.erase(place);
+    m_unplaced = -1;
+    endRemoveRows();
+    m_newItem = row;
+    newItemRowChanged();
 }
 
 void GridModel::insertAt(int at)
 {
-    m_insertAt = std::clamp(at, firstDataRow(), rowCount());
-    const auto done = qScopeGuard([this] { m_insertAt = -1; });
-    m_dataSet.insert();
+    const int row = m_dataSet.insert();
+    moveStartedRow(row, std::clamp(at, firstDataRow(), rowCount() - 1));
+}
+
+void GridModel::moveStartedRow(int dataSetRow, int at)
+{
+    const int from = m_order.placeOf(dataSetRow);
+    const int to = at - firstDataRow();
+    if (from < 0 || from == to)
+        return;
+    beginMoveRows({}, firstDataRow() + from, firstDataRow() + from, {}, at);
+    m_order.move(from, to);
+    endMoveRows();
 }
 
 void GridModel::placeNewRowsInOrder(bool inOrder)
 {
-    m_newRowsInOrder = inOrder ? 0 : -1;
+    m_order.keepNewRowsInOrder(inOrder);
 }
 
 bool GridModel::isSortable(int column) const
@@ -346,13 +331,40 @@ QVariant GridModel::value(int row, int column) const
 QVariant GridModel::cellValue(int dataSetRow, int column) const
 {
     if (m_columns[column].compute)
-        return m_columns[column].compute(dataSetRow);
+        return computedValue(dataSetRow, column);
     return m_fields[column] < 0 ? QVariant() : m_dataSet.value(dataSetRow, m_fields[column]);
 }
 
-QString GridModel::displayText(int row, int column) const
+// Asked while the view paints, sorts or filters: a failure shows an empty cell, and is said later.
+QVariant GridModel::computedValue(int dataSetRow, int column) const
 {
-    const QVariant cell = cellValue(row, column);
+    try {
+        return m_columns[column].compute(dataSetRow);
+    } catch (const Failure& failure) {
+        keepFailure(failure.message());
+        return {};
+    }
+}
+
+// Said once the view is done asking, and once: every cell of the column would say it again.
+void GridModel::keepFailure(const QString& message) const
+{
+    if (m_keptFailures.contains(message))
+        return;
+    m_keptFailures.insert(message);
+    auto* self = const_cast<GridModel*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, message] {
+            self->m_lastFailure = message;
+            Q_EMIT self->failed();
+        },
+        Qt::QueuedConnection);
+}
+
+QString GridModel::displayText(int dataSetRow, int column) const
+{
+    const QVariant cell = cellValue(dataSetRow, column);
     switch (kind(column).shows) {
     case ColumnKind::Shows::CheckBox: return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ColumnKind::Shows::Title: return lookup(column)->title(cell);
@@ -404,7 +416,7 @@ QModelIndex GridModel::buddy(const QModelIndex& index) const
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size()) + firstDataRow();
+    return parent.isValid() ? 0 : m_order.size() + firstDataRow();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -430,7 +442,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (shown.shows != ColumnKind::Shows::Picture || prompt)
             return {};
-        return statePicture(value(row, column));
+        return m_pictures.cell(value(row, column));
     case Qt::EditRole: return value(row, column);
     case Qt::CheckStateRole:
         if (shown.shows != ColumnKind::Shows::CheckBox || prompt)
@@ -444,7 +456,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || change(index.column()) == Change::None)
+    if (!index.isValid() || change(index.column()) != Change::ByTyping)
         return false;
     const bool checkBox = isCheckBox(index.column());
     if (checkBox ? role != Qt::CheckStateRole : role != Qt::EditRole)
@@ -459,9 +471,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const int row = dataSetRow(index.row());
         if (row < 0)
             return false;
-        const QVariant stored = checkBox ? QVariant(value.toInt() == Qt::Checked) : value;
-        if (!m_dataSet.setData(m_dataSet.index(row, m_fields[index.column()]), stored))
-            return false;
+        m_dataSet.edit(row);
+        m_dataSet.setValue(m_fields[index.column()], checkBox ? QVariant(value.toInt() == Qt::Checked) : value);
     } catch (const Failure& failure) {
         m_lastFailure = failure.message();
         Q_EMIT failed();
@@ -475,7 +486,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (role == Qt::DecorationRole && orientation == Qt::Horizontal && section < columnCount()
         && kind(section).shows == ColumnKind::Shows::Picture)
-        return stateHeaderPicture();
+        return m_pictures.header();
     if (role != Qt::DisplayRole)
         return QAbstractItemModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
@@ -490,12 +501,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 GridModel::Change GridModel::change(int column) const
 {
     const int field = m_fields[column];
-    if (m_readOnly || field < 0 || m_columns[column].readOnly || !m_dataSet.isFieldWritten(field))
+    if (m_readOnly || field < 0 || m_columns[column].readOnly)
         return Change::None;
-    if (m_dataSet.isFieldEditable(field))
-        return Change::ByTyping;
+    switch (m_dataSet.fieldChange(field)) {
+    case FieldChange::None: return Change::None;
+    case FieldChange::ByTyping: return Change::ByTyping;
     // An ellipsis cell opens for its button also where typing is locked; its text stays read-only.
-    return kind(column).byButton ? Change::ByButton : Change::None;
+    case FieldChange::ByDialog: return kind(column).byButton ? Change::ByButton : Change::None;
+    }
+    return Change::None;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
@@ -508,52 +522,21 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return result | (isCheckBox(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
-void GridModel::dataSetRowsAboutToBeInserted(int first)
+void GridModel::newItemRowChanged()
 {
-    Q_UNUSED(first);
-    if (m_startingNewItem)
-        return;
-    m_insertingAt = m_insertAt < 0 ? rowCount() : m_insertAt;
-    beginInsertRows({}, m_insertingAt, m_insertingAt);
-}
-
-void GridModel::dataSetRowsInserted(int first)
-{
-    if (m_startingNewItem) {
-        m_newItem = first;
-        Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
-        Q_EMIT headerDataChanged(Qt::Vertical, 0, 0);
-        return;
-    }
-    m_rows.insert(m_rows.begin() + (m_insertingAt - firstDataRow()), first);
-    m_unplaced = first;
-    endInsertRows();
+    Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, 0);
 }
 
 void GridModel::dataSetRowsAboutToBeRemoved(int first)
 {
-    if (first == m_newItem)
-        return;
-    if (const int row = gridRow(first); row >= 0)
-        beginRemoveRows({}, row, row);
+    if (const int place = m_order.placeOf(first); place >= 0)
+        beginRemoveRows({}, firstDataRow() + place, firstDataRow() + place);
 }
 
 void GridModel::dataSetRowsRemoved(int first)
 {
-    if (first == m_newItem) {
-        m_newItem = -1;
-        Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
-        Q_EMIT headerDataChanged(Qt::Vertical, 0, 0);
-        return;
-    }
-    const auto found = std::find(m_rows.begin(), m_rows.end(), first);
-    const bool shown = found != m_rows.end();
-    if (shown)
-        m_rows.erase(found);
-    for (int& row : m_rows) {
-        if (row > first)
-            --row;
-    }
+    const bool shown = m_order.remove(first) >= 0;
     if (m_newItem > first)
         --m_newItem;
     if (m_unplaced == first)
@@ -567,34 +550,59 @@ void GridModel::dataSetRowsRemoved(int first)
 void GridModel::dataSetDataChanged(int first, int last)
 {
     for (int row = first; row <= last; ++row) {
-        const bool posted = m_dataSet.editingRow() != row;
-        if (row == m_newItem && posted) {
-            // Posted: the new row joins the list where the sort puts it, else right under the
-            // new-item row, where it was typed, or under the rows pasted with it before.
-            // The new-item row shows its prompt again before the row joins the others, so that
-            // no row changes under the insertion.
-            int place = 0;
-            if (isSorted())
-                place = sortedPlace(row);
-            else if (m_newRowsInOrder >= 0)
-                place = std::min(m_newRowsInOrder++, int(m_rows.size()));
-            m_newItem = -1;
-            Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
-            beginInsertRows({}, firstDataRow() + place, firstDataRow() + place);
-            m_rows.insert(m_rows.begin() + place, row);
-            endInsertRows();
-            Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-            continue;
-        }
         if (const int shown = gridRow(row); shown >= 0) {
             Q_EMIT dataChanged(index(shown, 0), index(shown, columnCount() - 1));
             Q_EMIT headerDataChanged(Qt::Vertical, shown, shown);
         }
-        if (row == m_unplaced && posted) {
-            m_unplaced = -1;
-            placeBySort(row);
-        }
     }
+}
+
+// Started new, the row shows at the end until it is placed; an edited row shows it is in editing.
+void GridModel::rowStarted(int dataSetRow, bool isNew)
+{
+    if (!isNew) {
+        if (const int shown = gridRow(dataSetRow); shown >= 0)
+            Q_EMIT headerDataChanged(Qt::Vertical, shown, shown);
+        return;
+    }
+    beginInsertRows({}, rowCount(), rowCount());
+    m_order.insert(m_order.size(), dataSetRow);
+    m_unplaced = dataSetRow;
+    endInsertRows();
+}
+
+// A row written from the new-item row joins the list where the sort puts it, else right under
+// the new-item row, where it was typed, or under the rows pasted with it before. The new-item
+// row shows its prompt again before the row joins the others, so that no row changes under the
+// insertion. Another new row takes its place in the sort.
+void GridModel::rowPosted(int dataSetRow)
+{
+    if (dataSetRow == m_unplaced) {
+        m_unplaced = -1;
+        return placeBySort(dataSetRow);
+    }
+    if (dataSetRow != m_newItem)
+        return;
+    const int place = isSorted() ? sortedPlace(dataSetRow) : m_order.newRowPlace();
+    m_newItem = -1;
+    Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
+    beginInsertRows({}, firstDataRow() + place, firstDataRow() + place);
+    m_order.insert(place, dataSetRow);
+    endInsertRows();
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+}
+
+// A new row dropped is removed by the dataset next; the new-item row shows its prompt first.
+void GridModel::rowDropped(int dataSetRow)
+{
+    if (dataSetRow == m_newItem) {
+        m_newItem = -1;
+        return newItemRowChanged();
+    }
+    if (dataSetRow == m_unplaced)
+        m_unplaced = -1;
+    if (const int shown = gridRow(dataSetRow); shown >= 0)
+        Q_EMIT headerDataChanged(Qt::Vertical, shown, shown);
 }
 
 } // namespace orv::console

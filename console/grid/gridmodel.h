@@ -3,10 +3,12 @@
 #include "grid/column_kinds.h"
 #include "grid/declaration.h"
 #include "grid/lookup_list.h"
+#include "grid/row_order.h"
 #include "store/dataset.h"
 
 #include <QAbstractProxyModel>
 #include <QHash>
+#include <QSet>
 
 #include <cstdint>
 #include <functional>
@@ -23,18 +25,25 @@ struct SortKey;
 // Sorting and filtering work on the snapshot in memory. A new row takes its place in the sort
 // once it is written; a row edited meanwhile keeps its place until the next sort, filter or
 // read, so that it does not jump away from the user.
+// The dataset's edit of a row is followed by its signals: a row started new shows at the end
+// until this model places it (in the new-item row, or where insertAt asked), and a row posted
+// from the new-item row joins the others.
+// Nothing that Qt calls here throws: a failure is kept, and said through failed().
 class GridModel : public QAbstractProxyModel {
     Q_OBJECT
 
 public:
-    GridModel(DataSource& dataSource, const GridDeclaration& declaration, QObject* parent = nullptr);
+    GridModel(DataSource& dataSource, const GridDeclaration& declaration, StatePictures pictures,
+              QObject* parent = nullptr);
 
     Dataset& dataSet() const { return m_dataSet; }
     // How the user may change the column's cells: not at all, through the dialog its button
-    // opens only, or by typing too. The flags, setData and the cell editors all ask here.
+    // opens only, or by typing too. The flags, setData and the cell editors all ask here, and
+    // this asks the dataset's answer for the field.
     enum class Change { None, ByButton, ByTyping };
     Change change(int column) const;
-    // What the last refused change said; setData cannot throw through the view that called it.
+    // What the last failure said: a refused change, or a computed cell that could not be worked
+    // out (said once the view is done asking, and once per read of the list).
     const QString& lastFailure() const { return m_lastFailure; }
     const GridColumn& column(int column) const { return m_columns[column]; }
     const ColumnKind& kind(int column) const { return columnKind(m_columns[column].editor.kind); }
@@ -50,9 +59,9 @@ public:
     int dataSetRow(int row) const;
     // The grid row showing the dataset's row, -1 when a filter hides it.
     int gridRow(int dataSetRow) const;
-    // Starts a new dataset row with its defaults, shown in the new-item row.
+    // Starts a new dataset row with its defaults, shown in the new-item row. Throws Failure.
     void startNewItem();
-    // Starts a new dataset row with its defaults, shown in the grid's row at.
+    // Starts a new dataset row with its defaults, shown in the grid's row at. Throws Failure.
     void insertAt(int at);
     // Where no sort places them, rows written from the new-item row go right under it, the last
     // on top; while rows are pasted together, each goes under the one before, as they came.
@@ -63,8 +72,8 @@ public:
     QString filter(int column) const { return m_filters.value(column); }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
-    // The text a cell shows: a lookup's title, "True" or "False" for a check box.
-    QString displayText(int row, int column) const;
+    // The text a cell of the dataset's row shows: a lookup's title, "True" or "False" for a check box.
+    QString displayText(int dataSetRow, int column) const;
 
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
@@ -83,7 +92,7 @@ public:
 Q_SIGNALS:
     // The user changed a cell's value.
     void edited(int row);
-    // A change the user made was refused; lastFailure() says why.
+    // A change the user made was refused, or a computed cell failed; lastFailure() says why.
     void failed();
 
 private:
@@ -96,35 +105,37 @@ private:
     bool isSorted() const;
     SortKey sortKey(int dataSetRow) const;
     bool sortsBefore(const SortKey& left, const SortKey& right) const;
-    // Where the dataset's row goes among the others by the sort, as an index into m_rows.
+    // Where the dataset's row goes among the others by the sort, as a place in m_order.
     int sortedPlace(int dataSetRow) const;
     void placeBySort(int dataSetRow);
+    // The row at the end, started new, moved to the grid's row at.
+    void moveStartedRow(int dataSetRow, int at);
     bool isSortable(int column) const;
     bool isCheckBox(int column) const;
     QVariant value(int row, int column) const;
     QVariant cellValue(int dataSetRow, int column) const;
+    QVariant computedValue(int dataSetRow, int column) const;
+    void keepFailure(const QString& message) const;
     int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
+    void newItemRowChanged();
 
-    void dataSetRowsAboutToBeInserted(int first);
-    void dataSetRowsInserted(int first);
     void dataSetRowsAboutToBeRemoved(int first);
     void dataSetRowsRemoved(int first);
     void dataSetDataChanged(int first, int last);
+    void rowStarted(int dataSetRow, bool isNew);
+    void rowPosted(int dataSetRow);
+    void rowDropped(int dataSetRow);
 
     Dataset& m_dataSet;
     bool m_readOnly;
     GridDeclaration m_declaration;
+    StatePictures m_pictures;
     QList<GridColumn> m_columns;
     QList<int> m_fields; // the dataset's field of each column
     bool m_hasNewItemRow;
-    std::vector<int> m_rows; // dataset rows in grid order, below the new-item row
-    int m_newItem = -1;      // the dataset row in editing in the new-item row
-    bool m_startingNewItem = false;
-    int m_insertAt = -1;    // where insertAt() asked the next row to go
-    int m_insertingAt = -1; // where the row the dataset is adding goes
-    int m_unplaced = -1;    // the dataset row added by insertAt(), placed by the sort once written
-    // Where the next row written from the new-item row goes while they keep their order; -1 on top.
-    int m_newRowsInOrder = -1;
+    RowOrder m_order;    // dataset rows in grid order, below the new-item row
+    int m_newItem = -1;  // the dataset row in editing in the new-item row
+    int m_unplaced = -1; // a dataset row started new elsewhere, placed by the sort once written
     QHash<int, QString> m_filters;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
@@ -132,6 +143,7 @@ private:
     int m_rankedColumn = -1;
     QHash<int, LookupList> m_lookups; // by column
     QString m_lastFailure;
+    mutable QSet<QString> m_keptFailures; // said since the list was last read
 };
 
 } // namespace orv::console

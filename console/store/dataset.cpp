@@ -38,10 +38,9 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    dropEditing();
     beginResetModel();
     m_snapshot = {};
-    m_edit.reset();
-    m_editingRow = -1;
     m_state = State::Inactive;
     endResetModel();
 }
@@ -98,11 +97,21 @@ void Dataset::copyProvided()
 // What was read replaces what was there, with no row in editing.
 void Dataset::takeSnapshot(Snapshot snapshot)
 {
+    dropEditing();
     beginResetModel();
     m_snapshot = std::move(snapshot);
-    m_edit.reset();
-    m_editingRow = -1;
     endResetModel();
+}
+
+// Ends the row's edit without undoing anything in the rows: what follows replaces them.
+void Dataset::dropEditing()
+{
+    if (m_editingRow < 0)
+        return;
+    const int row = std::exchange(m_editingRow, -1);
+    m_edit.reset();
+    m_state = State::Browse;
+    Q_EMIT rowDropped(row);
 }
 
 int Dataset::fieldIndex(QStringView name) const
@@ -164,6 +173,7 @@ int Dataset::insert()
     m_editingRow = row;
     m_state = State::Insert;
     endInsertRows();
+    Q_EMIT rowStarted(row, true);
     return row;
 }
 
@@ -176,6 +186,7 @@ void Dataset::edit(int row)
     m_edit.emplace(m_snapshot.rows()[row]);
     m_editingRow = row;
     m_state = State::Edit;
+    Q_EMIT rowStarted(row, false);
 }
 
 void Dataset::setValue(int field, const QVariant& value)
@@ -217,6 +228,7 @@ void Dataset::post()
     m_editingRow = -1;
     m_state = State::Browse;
     Q_EMIT dataChanged(index(row, 0), index(row, fieldCount() - 1));
+    Q_EMIT rowPosted(row);
     // The row is written and no longer in editing, so that posting again cannot add it twice.
     if (!located)
         throw Failure(kIdentityLost);
@@ -231,6 +243,7 @@ void Dataset::cancel()
     m_edit.reset();
     m_editingRow = -1;
     m_state = State::Browse;
+    Q_EMIT rowDropped(row);
     if (inserted) {
         beginRemoveRows({}, row, row);
         m_snapshot.rows().removeAt(row);
@@ -283,6 +296,8 @@ QVariant Dataset::data(const QModelIndex& index, int role) const
     return value(index.row(), index.column());
 }
 
+// Called by Qt, so it throws nothing: a change the dataset refuses is false. Who needs to say why
+// edits the row and sets its value itself.
 bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
@@ -290,9 +305,12 @@ bool Dataset::setData(const QModelIndex& index, const QVariant& value, int role)
     // The grid posts a row before it moves on to edit another.
     if (m_editingRow >= 0 && m_editingRow != index.row())
         return false;
-    if (m_editingRow < 0)
+    try {
         edit(index.row());
-    setValue(index.column(), value);
+        setValue(index.column(), value);
+    } catch (const Failure&) {
+        return false;
+    }
     return true;
 }
 
@@ -303,21 +321,10 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool Dataset::isFieldWritten(int field) const
-{
-    return m_snapshot.fields()[field].written;
-}
-
-bool Dataset::isFieldEditable(int field) const
-{
-    const Field& shown = m_snapshot.fields()[field];
-    return shown.written && !(shown.definition && shown.definition->lockedInGrid);
-}
-
 Qt::ItemFlags Dataset::flags(const QModelIndex& index) const
 {
     auto result = QAbstractTableModel::flags(index);
-    if (index.isValid() && isFieldEditable(index.column()))
+    if (index.isValid() && fieldChange(index.column()) == FieldChange::ByTyping)
         result |= Qt::ItemIsEditable;
     return result;
 }

@@ -47,11 +47,6 @@ public:
     State state() const { return m_state; }
 
     int fieldCount() const { return m_snapshot.fieldCount(); }
-    // Whether a grid may change the field: it is written and not locked in grids.
-    bool isFieldEditable(int field) const;
-    // Written to the database, though perhaps not by typing in the grid (a locked field is set
-    // by a dialog instead).
-    bool isFieldWritten(int field) const;
     QString fieldName(int field) const { return m_snapshot.fields()[field].name; }
     // The field of that name, matched without regard to case; -1 when there is none.
     int fieldIndex(QStringView name) const;
@@ -62,6 +57,11 @@ public:
     // FlatRows::texts. Empty, and nullptr, where the rows are not flat.
     std::vector<std::uint32_t> sortRanks(int field, bool numeric) const;
     const FlatRows::Texts* texts(int field) const;
+
+    // May the field's value change, and how; and may rows be added to the list (and removed from
+    // it). Everyone who edits the rows asks here: grids, their editors and the writer alike.
+    FieldChange fieldChange(int field) const { return m_snapshot.fields()[field].change(); }
+    bool mayAddRows() const { return !isReadOnly() && !m_source.rowsFixed; }
 
     // Starts a new row at the end, with the new-row defaults; returns its number.
     int insert();
@@ -83,12 +83,19 @@ public:
 Q_SIGNALS:
     // After every successful open, so that pages and tests can see each read.
     void opened();
+    // One row in editing at a time, from its start to its end: started (isNew for a row that
+    // insert added, after the rows' own signals), then either posted, once it is written, or
+    // dropped, its changes undone (a dropped new row is then removed, a refresh then reads anew).
+    void rowStarted(int row, bool isNew);
+    void rowPosted(int row);
+    void rowDropped(int row);
 
 private:
     void read();
     void readFlat();
     void copyProvided();
     void takeSnapshot(Snapshot snapshot);
+    void dropEditing();
     void requireWritable() const;
     int fieldOrThrow(QStringView name) const;
     RowWriter writer() const;
@@ -126,6 +133,8 @@ public:
     {}
     Dataset& dataSet() const { return m_dataSet; }
     bool isReadOnly() const { return m_readOnly; }
+    // Whether a grid may add rows to the list through it (and remove them).
+    bool mayAddRows() const { return !m_readOnly && m_dataSet.mayAddRows(); }
 
 private:
     Dataset& m_dataSet;

@@ -10,6 +10,10 @@
 
 namespace orv::console {
 
+// How a field's value may change: not at all (an identity, a list that is only read), through a
+// dialog that sets it while typing in a grid is locked, or by typing too.
+enum class FieldChange { None, ByDialog, ByTyping };
+
 // A column of a dataset as it was read, and whether and how the console writes it.
 struct Field {
     QString name;
@@ -18,6 +22,14 @@ struct Field {
     TextStorage storage = TextStorage::Unicode;
     int databaseType = QMetaType::UnknownType; // the type the driver reports for the column
     const ColumnDefinition* definition = nullptr;
+
+    // The one answer to "may this value change", which the writer, the dataset and the grids ask.
+    FieldChange change() const
+    {
+        if (!written)
+            return FieldChange::None;
+        return definition && definition->lockedInGrid ? FieldChange::ByDialog : FieldChange::ByTyping;
+    }
 };
 
 // The values of one row of a writable dataset, a value per field.

@@ -108,7 +108,7 @@ void RowWriter::checkRequiredAndLengths(const Row& row) const
         // and refused by the other.
         const int limit = definition->textLimit();
         const qsizetype length = row[i].toString().size();
-        if (m_fields[i].written && limit > 0 && length > limit)
+        if (m_fields[i].change() != FieldChange::None && limit > 0 && length > limit)
             throw Failure(QStringLiteral("Field '%1' holds at most %2 characters; the text given has %3.")
                               .arg(definition->name)
                               .arg(limit)
@@ -149,7 +149,7 @@ void RowWriter::checkNumbers(const Row& row) const
 {
     for (int i = 0; i < int(m_fields.size()); ++i) {
         const QVariant& value = row[i];
-        if (!m_fields[i].written || value.isNull())
+        if (m_fields[i].change() == FieldChange::None || value.isNull())
             continue;
         const NumberRange range = numberRange(m_fields[i].definition, m_fields[i].databaseType);
         if (range.scale < 0)
@@ -176,7 +176,7 @@ void RowWriter::checkCodePage(const Row& row) const
         return;
     for (int i = 0; i < int(m_fields.size()); ++i) {
         const QVariant& value = row[i];
-        if (!m_fields[i].written || m_fields[i].storage != TextStorage::CodePage
+        if (m_fields[i].change() == FieldChange::None || m_fields[i].storage != TextStorage::CodePage
             || value.typeId() != QMetaType::QString)
             continue;
         const auto outside = firstCharacterOutside(value.toString().toStdU16String(), codePage);
@@ -225,7 +225,7 @@ bool RowWriter::insert(EditBuffer& row) const
     QList<ColumnValue> values;
     int identity = -1;
     for (int i = 0; i < int(m_fields.size()); ++i) {
-        if (m_fields[i].written)
+        if (m_fields[i].change() != FieldChange::None)
             values.append({m_fields[i].name, row.value(i), m_fields[i].storage});
         else if (m_fields[i].identity && identity < 0)
             identity = i;
@@ -253,7 +253,7 @@ void RowWriter::update(const EditBuffer& row) const
     QList<ColumnValue> assignments;
     QList<int> compared = locatingFields();
     for (int i = 0; i < int(m_fields.size()); ++i) {
-        if (!m_fields[i].written || !row.isChanged(i))
+        if (m_fields[i].change() == FieldChange::None || !row.isChanged(i))
             continue;
         assignments.append({m_fields[i].name, row.value(i), m_fields[i].storage});
         // A column that another program changed meanwhile is a conflict, not something to overwrite.
@@ -319,7 +319,7 @@ QString RowWriter::newRowHeldNow(const EditBuffer& row, const QList<Row>& rows, 
 {
     QList<int> written;
     for (int i = 0; i < int(m_fields.size()); ++i) {
-        if (m_fields[i].written)
+        if (m_fields[i].change() != FieldChange::None)
             written << i;
     }
     const auto listedAlike = [&] {

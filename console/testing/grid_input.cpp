@@ -1,6 +1,5 @@
 #include "grid_input.h"
 
-#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
@@ -10,21 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace orv::console::testing {
-namespace {
-
-QStringList modelFaults;
-QtMessageHandler previousHandler = nullptr;
-
-// The model tester's findings become the test's failures; every other message goes on as before.
-void recordModelFaults(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (context.category && qstrcmp(context.category, "qt.modeltest") == 0 && type >= QtWarningMsg)
-        modelFaults << message;
-    else if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-} // namespace
 
 int GridInput::columnOf(const DataGrid* grid, const char* caption)
 {
@@ -123,27 +107,6 @@ NextQuestion::NextQuestion(Qt::Key answer)
         }
     });
     m_look.start();
-}
-
-ModelFaults::ModelFaults()
-{
-    modelFaults.clear();
-    previousHandler = qInstallMessageHandler(recordModelFaults);
-}
-
-ModelFaults::~ModelFaults()
-{
-    qInstallMessageHandler(previousHandler);
-}
-
-void ModelFaults::watch(DataGrid& grid)
-{
-    new QAbstractItemModelTester(&grid.model(), QAbstractItemModelTester::FailureReportingMode::Warning, &grid);
-}
-
-const QStringList& ModelFaults::found()
-{
-    return modelFaults;
 }
 
 } // namespace orv::console::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model_faults.h"
+
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 
@@ -45,19 +47,6 @@ public:
 private:
     QTimer m_look;
     QString m_text;
-};
-
-// Qt's model tester on grids' models while it lives: what it finds, instead of going to the log.
-class ModelFaults {
-public:
-    ModelFaults();
-    ~ModelFaults();
-    ModelFaults(const ModelFaults&) = delete;
-    ModelFaults& operator=(const ModelFaults&) = delete;
-
-    void watch(DataGrid& grid);
-    // What the testers found so far.
-    static const QStringList& found();
 };
 
 } // namespace orv::console::testing

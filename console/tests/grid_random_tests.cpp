@@ -9,6 +9,8 @@
 #include "sheets.h"
 #include "window_parts.h"
 
+#include "grid/cell_editors.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTabBar>
@@ -131,7 +133,7 @@ protected:
         const int first = model.hasNewItemRow() ? 1 : 0;
         QList<int> columns;
         for (int column = 0; column < model.columnCount(); ++column) {
-            if (model.kind(column).editor)
+            if (cell_editors::of(model.column(column).editor.kind))
                 columns << column;
         }
         if (model.rowCount() <= first || columns.isEmpty())

@@ -13,7 +13,7 @@ Sheets::Sheets(Engine engine)
     window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
     buildEverySheet(*window, sheetTable(module));
     for (DataGrid* grid : window->findChildren<DataGrid*>())
-        modelFaults.watch(*grid);
+        modelFaults.watch(grid->model());
     window->resize(1280, 800);
     window->show();
     window->activateWindow();

@@ -5,6 +5,7 @@
 
 #include "grid/csv.h"
 
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +96,32 @@ TEST_F(Credentials, EllipsisButtonHandsItsRowToTheHandler)
                                "tsysDomainPasswords"),
               u"CORP CORP\\admin stored text; LAB LAB\\svc stored text");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// F4 on the new-item row while another row is in editing that the database refuses starts no
+// row: the refusal is said, and nothing is thrown through the key's handler.
+TEST_F(Credentials, TheEllipsisKeyOnTheNewItemRowWhileARowIsRefusedStartsNoRow)
+{
+    GridDeclaration declaration;
+    declaration.columns = {{.field = QStringLiteral("Domain")},
+                           {.field = QStringLiteral("Password"), .editor = ColumnEditor::ellipsis()}};
+    declaration.newItemRow = true;
+    DataGrid* grid = show(u"tsysDomainPasswords", declaration);
+    int pressed = 0;
+    QObject::connect(grid, &DataGrid::ellipsisButtonClick, [&pressed] { ++pressed; });
+    dataSet->edit(grid->model().dataSetRow(1));
+    dataSet->setValue(u"Domain", QVariant());
+
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(cell(grid, 0, "Password"));
+    EXPECT_NO_THROW(QTest::keyClick(grid->view(), Qt::Key_F4));
+    QApplication::processEvents();
+
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(dataSet->editingRow(), grid->model().dataSetRow(1));
+    EXPECT_EQ(grid->model().dataSetRow(0), -1);
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(inventory.scalar("SELECT group_concat(Domain) FROM tsysDomainPasswords"), u"CORP");
 }
 
 TEST(Csv, QuotesWhatSpreadsheetsWouldSplit)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace orv::console::testing {
 
@@ -21,9 +22,12 @@ protected:
     // Fails the test on what the model tester found.
     void TearDown() override;
 
-    // Reads the table and shows it in a grid made by the declaration, through a read-only data
-    // source when asked for one.
-    DataGrid* show(QStringView table, const GridDeclaration& declaration = {}, bool readOnly = false);
+    // Reads the table, its new rows starting with the defaults, and shows it in a grid made by the
+    // declaration, through a read-only data source when asked for one.
+    DataGrid* show(QStringView table, const GridDeclaration& declaration = {}, bool readOnly = false,
+                   Dataset::Defaults defaults = {});
+    // Another list of the inventory, read, for lookups.
+    Dataset& list(QStringView table);
 
     Inventory inventory;
     Connection connection{inventory.folder()};
@@ -31,7 +35,10 @@ protected:
     QStringList messages;
 
 private:
+    void connect();
+
     ModelFaults m_modelFaults;
+    std::vector<std::unique_ptr<Dataset>> m_lists;
     std::unique_ptr<DataSource> m_source;
     std::unique_ptr<DataGrid> m_grid;
 };
