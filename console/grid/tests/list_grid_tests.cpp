@@ -1,5 +1,6 @@
-// Grids of the configuration's lists, each on its own as its sheet declares it: moving from cell
-// to cell, filters, CSV export, and cells pasted.
+// Grids of the configuration's lists, each on its own and declared as its sheet declares it (a copy
+// of those declarations, so that the grid is tried without the pages above it): moving from cell to
+// cell, filters, CSV export, and cells pasted.
 
 #include "one_grid.h"
 #include "qt_printing.h"
