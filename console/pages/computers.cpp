@@ -16,14 +16,9 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -162,7 +157,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
       gdrcomp(new DataGrid(dscomputers, computerList(dscomputers.dataSet()), confirm, showMessage)),
-      memocomputers(new QPlainTextEdit), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
+      memocomputers(new RunLog), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
       btnselectduplicates(new QPushButton(QStringLiteral("Select older duplicates"))), lblcounts(new QLabel),
       m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand), m_confirm(std::move(confirm))
 {
@@ -177,10 +172,6 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     gdrcomp->setObjectName(QStringLiteral("computerview"));
     gdrcomp->setButtonHandler(refreshByReopening({&dscomputers.dataSet()}, this, showMessage));
     memocomputers->setObjectName(QStringLiteral("memocomputers"));
-    memocomputers->setReadOnly(true);
-    // Nobody edits the log: each line added would only lengthen the list of steps to undo.
-    memocomputers->document()->setUndoRedoEnabled(false);
-    memocomputers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memocomputers->setFixedHeight(89);
 
     QVBoxLayout* layout = content();
@@ -371,7 +362,7 @@ ComputersPage::Attempt ComputersPage::deleteComputer(const QString& name)
         // A count the database does not give (-1) may hide a row that stays, as no count does.
         deletion = m_delcommand.execute({name}) > 0 ? Deletion::Done : Deletion::NoRow;
         if (deletion == Deletion::Done)
-            markDone(line);
+            memocomputers->markDone(line);
     } catch (const Failure& failure) {
         if (failure.outcome() == Failure::Outcome::Unknown) {
             deletion = Deletion::Unknown;
@@ -400,7 +391,7 @@ void ComputersPage::logWhatTheListHolds(const QList<Attempt>& unsettled)
     for (const auto& [name, line, deletion] : unsettled) {
         const bool stays = listed.contains(name);
         if (!stays)
-            markDone(line);
+            memocomputers->markDone(line);
         if (deletion == Deletion::Unknown)
             log(stays ? QStringLiteral("Computer : %1 is still in the inventory, as the list read again shows")
                             .arg(visible(name))
@@ -415,35 +406,7 @@ void ComputersPage::logWhatTheListHolds(const QList<Attempt>& unsettled)
 
 int ComputersPage::log(const QString& text)
 {
-    memocomputers->appendPlainText(logStamp() + QStringLiteral(": ") + text);
-    return memocomputers->blockCount() - 1;
-}
-
-// The mark goes after the line's date and time, so that what the line says stays as it was
-// written; only that line is laid out again. It adds no line, so it is not announced as a change
-// of the log's text.
-void ComputersPage::markDone(int line)
-{
-    const QSignalBlocker quiet(memocomputers);
-    const QTextBlock block = memocomputers->document()->findBlockByNumber(line);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + int(block.text().indexOf(QStringLiteral(": "))));
-    cursor.insertText(QStringLiteral(" done"));
-}
-
-// Formatted again only when the second changes: turning the clock into local time and the
-// locale's words took about a tenth of what a deletion costs beside its statement.
-const QString& ComputersPage::logStamp()
-{
-    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
-    if (second != m_stampSecond) {
-        m_stampSecond = second;
-        const QLocale locale = QLocale::system();
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
-        m_stamp =
-            locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
-    }
-    return m_stamp;
+    return memocomputers->addLine(text);
 }
 
 // A list that cannot be read stays closed, and so empty, until its Refresh succeeds.

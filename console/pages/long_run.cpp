@@ -34,6 +34,16 @@ LongRun::LongRun(QObject* parent)
     : QObject(parent), lblprogress(new QLabel), btnstop(new QPushButton(QStringLiteral("Stop")))
 {
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
+    // Its text changes with every statement, and is painted before it runs: drawn without the
+    // font's shaping where its script needs none, in room that does not depend on the text, so
+    // that a longer one is neither cut until the strip is laid out again nor makes it so.
+    QFont unshaped;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    lblprogress->setFont(unshaped);
+    QSizePolicy room(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    room.setHorizontalStretch(1); // the rest of its strip
+    lblprogress->setSizePolicy(room);
+    lblprogress->setMinimumWidth(24 * lblprogress->fontMetrics().averageCharWidth());
     lblprogress->hide();
     btnstop->setObjectName(QStringLiteral("btnstop"));
     btnstop->hide();
@@ -89,10 +99,11 @@ void LongRun::repaintNow()
         m_lastRepaint.start();
         return;
     }
-    // A repaint paints all that the window has marked for painting. A log scrolled by a line keeps
-    // the pixels of the lines it had and marks only the new one: repainting the whole log would
-    // lay out and draw each of its lines again, for every statement.
-    lblprogress->repaint();
+    // The window paints all that it has marked for painting, as a widget's repaint() would. A log
+    // scrolled by a line keeps the pixels of the lines it had and marks only the new one:
+    // repainting the whole log would lay out and draw each of its lines again, for every statement.
+    QEvent paint(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(lblprogress->window(), &paint);
 }
 
 void LongRun::catchUp()
