@@ -261,9 +261,19 @@ void GridModel::sort(int column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     applySort();
+    // Where each dataset row stands now, found at once: a selection in many runs holds two
+    // persistent indexes for each, and gridRow() looks through the rows for each one.
+    std::vector<int> placed(before.isEmpty() ? 0 : std::size_t(m_dataSet.rowCount()), -1);
+    if (!before.isEmpty()) {
+        for (std::size_t at = 0; at < m_rows.size(); ++at)
+            placed[std::size_t(m_rows[at])] = int(at) + firstDataRow();
+    }
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i) {
-        const int row = dataSetRows[i] >= 0 ? gridRow(dataSetRows[i]) : before[i].row();
+        const int dataSetRow = dataSetRows[i];
+        const int row = dataSetRow < 0                               ? before[i].row()
+                        : hasNewItemRow() && dataSetRow == m_newItem ? 0
+                                                                     : placed[std::size_t(dataSetRow)];
         after << index(row, before[i].column());
     }
     changePersistentIndexList(before, after);

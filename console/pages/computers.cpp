@@ -244,25 +244,33 @@ void ComputersPage::selectOlderDuplicates()
     const int nameField = list.fieldIndex(u"Computername");
     const int seenField = list.fieldIndex(u"Lastseen");
     const auto seen = [&](int row) { return list.value(model.dataSetRow(row), seenField).toDateTime(); };
-    QStringList shortNames;
-    shortNames.reserve(model.rowCount());
-    for (int row = 0; row < model.rowCount(); ++row)
-        shortNames << list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
-    // The row of each short name seen last, the first shown where several were seen together.
-    QHash<QString, int> kept;
-    QHash<QString, int> named;
+    // Each short name once, with how many rows have it and the row of it seen last, the first shown
+    // where several were seen together; each row with the number of its name.
+    struct Name {
+        int rows;
+        int kept;
+    };
+    std::vector<Name> names;
+    std::vector<int> nameOf(std::size_t(model.rowCount()));
+    QHash<QString, int> numbers; // each name's, counted from 1
+    numbers.reserve(model.rowCount());
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QString& name = shortNames[row];
-        ++named[name];
-        const auto place = kept.find(name);
-        if (place == kept.end())
-            kept.insert(name, row);
-        else if (seen(row) > seen(*place))
-            *place = row;
+        QString name = list.value(model.dataSetRow(row), nameField).toString();
+        if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
+            name.truncate(dot);
+        int& counted = numbers[std::move(name).toCaseFolded()];
+        if (counted == 0) {
+            names.push_back({0, row});
+            counted = int(names.size());
+        }
+        nameOf[std::size_t(row)] = counted - 1;
+        Name& known = names[std::size_t(counted - 1)];
+        if (++known.rows > 1 && seen(row) > seen(known.kept))
+            known.kept = row;
     }
     selectRowsWhere([&](int row) {
-        const QString& name = shortNames[row];
-        return named.value(name) > 1 && kept.value(name) != row;
+        const Name& name = names[std::size_t(nameOf[std::size_t(row)])];
+        return name.rows > 1 && name.kept != row;
     });
 }
 
