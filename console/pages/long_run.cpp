@@ -1,5 +1,7 @@
 #include "pages/long_run.h"
 
+#include "pages/unshaped_text.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -34,12 +36,9 @@ LongRun::LongRun(QObject* parent)
     : QObject(parent), lblprogress(new QLabel), btnstop(new QPushButton(QStringLiteral("Stop")))
 {
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
-    // Its text changes with every statement, and is painted before it runs: drawn without the
-    // font's shaping where its script needs none, in room that does not depend on the text, so
-    // that a longer one is neither cut until the strip is laid out again nor makes it so.
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    lblprogress->setFont(unshaped);
+    // Its text changes with every statement, and is painted before it runs: in room that does not
+    // depend on the text, so that a longer one is neither cut until the strip is laid out again
+    // nor makes it so.
     QSizePolicy room(QSizePolicy::Ignored, QSizePolicy::Preferred);
     room.setHorizontalStretch(1); // the rest of its strip
     lblprogress->setSizePolicy(room);
@@ -88,6 +87,11 @@ void LongRun::stop()
 
 void LongRun::setProgress(const QString& text)
 {
+    // Drawn without shaping where it reads the same so, which costs a fraction of shaping it.
+    if (const bool unshaped = readsUnshaped(text); unshaped != m_unshaped) {
+        m_unshaped = unshaped;
+        lblprogress->setFont(unshaped ? unshapedFont() : QFont());
+    }
     lblprogress->setText(text);
 }
 

@@ -1,5 +1,7 @@
 #include "pages/run_log.h"
 
+#include "pages/unshaped_text.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QScrollBar>
@@ -71,16 +73,17 @@ RunLog::RunLog(QWidget* parent) : QPlainTextEdit(parent)
     m_scrollBar = new SteadyScrollBar;
     setVerticalScrollBar(m_scrollBar);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Shaping a line, for its layout and again for each change, cost more than drawing it; the
-    // scripts that need it are shaped still.
-    QFont unshaped;
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    setFont(unshaped);
+    m_unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
 }
 
 int RunLog::addLine(const QString& text)
 {
-    m_scrollBar->holdWhile([&] { appendPlainText(stamp() + QStringLiteral(": ") + text); });
+    const QString line = stamp() + QStringLiteral(": ") + text;
+    // Shaping a line, for its layout and again when it is marked, cost more than drawing it.
+    const QTextCharFormat& format = readsUnshaped(line) ? m_unshaped : m_shaped;
+    if (currentCharFormat() != format)
+        setCurrentCharFormat(format);
+    m_scrollBar->holdWhile([&] { appendPlainText(line); });
     // Laid out as it was added; drawn, and laid out again when marked, from the same glyphs.
     document()->lastBlock().layout()->setCacheEnabled(true);
     return blockCount() - 1;

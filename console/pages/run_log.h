@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
 
 namespace orv::console {
 
@@ -9,8 +10,8 @@ namespace orv::console {
 // line can be marked done afterwards. Nobody edits it; it only grows, and follows what is added.
 //
 // A line is added, and often marked, before every statement, and the log painted: each costs
-// little beside a statement. Lines are drawn without the font's shaping where their script
-// needs none, and a line keeps its glyphs from its layout to its painting.
+// little beside a statement. Lines are drawn without the font's shaping where their text reads
+// the same without it, and a line keeps its glyphs from its layout to its painting.
 class RunLog : public QPlainTextEdit {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ private:
     const QString& stamp();
 
     SteadyScrollBar* m_scrollBar;
+    QTextCharFormat m_shaped;
+    QTextCharFormat m_unshaped;
     qint64 m_stampSecond = -1;
     QString m_stamp;
 };

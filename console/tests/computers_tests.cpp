@@ -361,6 +361,20 @@ TEST_F(Computers, TheLogsScrollBarOnTheScreenIsWhatItShowsNow)
     EXPECT_EQ(alike, QList<bool>(63, true));
 }
 
+// Text that needs the font's shaping to join its letters is drawn shaped, as a plain text box draws
+// it; only what reads the same without shaping is drawn without it.
+TEST_F(Computers, TheLogDrawsANameInArabicShaped)
+{
+    page.memocomputers->addLine(QStringLiteral("Deleting computer : ") + QString::fromUtf8("حاسوب-المبيعات"));
+    QPlainTextEdit plain;
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.setFixedSize(page.memocomputers->size());
+    plain.setPlainText(page.memocomputers->toPlainText());
+    plain.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.memocomputers->viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+}
+
 // The pointer's shape with the mouse moved over the button, then beside it.
 QList<Qt::CursorShape> pointersOverAndBeside(QPushButton& button)
 {
