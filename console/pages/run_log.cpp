@@ -18,7 +18,7 @@ namespace orv::console {
 
 // A scroll bar that, while a line is added, paints again only if it then looks different. Adding a
 // line widens the range and then moves to its end, which looks the same once the slider is at its
-// smallest: painting the bar for each line was about a sixth of a deletion's cost beside its
+// smallest: painting the bar for each line was about a tenth of a deletion's cost beside its
 // statement.
 class RunLog::SteadyScrollBar : public QScrollBar {
 public:
