@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
@@ -74,6 +75,10 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, C
     header->setTextElideMode(Qt::ElideRight);
     header->setSectionsMovable(declaration.columnsMovable);
     header->setHighlightSections(false);
+    // Though no caption shows as selected, the header asks at each paint after the selection
+    // changed whether every row of each column is selected, row by row, which with most of a long
+    // list selected costs more than the sort. The captions get a selection of their own, empty.
+    header->setSelectionModel(new QItemSelectionModel(m_model, header));
     // Unsorted, a grid shows its rows in the order its dataset read them.
     if (declaration.initialSort)
         header->setSortIndicator(m_model->columnOfField(declaration.initialSort->first),

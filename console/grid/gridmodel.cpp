@@ -227,9 +227,17 @@ void GridModel::sort(int column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     applySort();
+    // Where each dataset row stands now, found at once: a selection in many runs holds two
+    // persistent indexes for each, and gridRow() looks through the rows for each one.
+    const std::vector<int> places = before.isEmpty() ? std::vector<int>() : m_order.places(m_dataSet.rowCount());
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i) {
-        const int row = dataSetRows[i] >= 0 ? gridRow(dataSetRows[i]) : before[i].row();
+        const int dataSetRow = dataSetRows[i];
+        int row = before[i].row();
+        if (dataSetRow >= 0 && hasNewItemRow() && dataSetRow == m_newItem)
+            row = 0;
+        else if (dataSetRow >= 0)
+            row = places[std::size_t(dataSetRow)] < 0 ? -1 : places[std::size_t(dataSetRow)] + firstDataRow();
         after << index(row, before[i].column());
     }
     changePersistentIndexList(before, after);

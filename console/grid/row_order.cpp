@@ -10,6 +10,14 @@ int RowOrder::placeOf(int row) const
     return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin());
 }
 
+std::vector<int> RowOrder::places(int count) const
+{
+    std::vector<int> places(std::size_t(count), -1);
+    for (std::size_t place = 0; place < m_rows.size(); ++place)
+        places[std::size_t(m_rows[place])] = int(place);
+    return places;
+}
+
 void RowOrder::filter(int count, const std::vector<Passes>& filters, int leftOut)
 {
     m_rows.clear();

@@ -19,6 +19,9 @@ public:
     int at(int place) const { return m_rows[std::size_t(place)]; }
     // The row's place, -1 where it is not shown.
     int placeOf(int row) const;
+    // The place of each of the rows 0 to count - 1 at once, -1 where it is not shown: for many
+    // rows, where placeOf looks through the order for each.
+    std::vector<int> places(int count) const;
 
     // The rows 0 to count - 1 that pass every filter, in their own order, less the one left out
     // (the row in the new-item row, which has a row of its own).

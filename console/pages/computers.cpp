@@ -17,14 +17,9 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,7 +119,7 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
       btndeletecomputers(new QPushButton(QStringLiteral("Permanently delete selected computers"))),
       txttimeout(new MinutesBox(1)),
       gdrcomp(new DataGrid(dscomputers, computerGrid(dscomputers.dataSet()), confirm, showMessage)),
-      memocomputers(new QPlainTextEdit), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
+      memocomputers(new RunLog), btnselectstale(new QPushButton(QStringLiteral("Select not seen for..."))),
       btnselectduplicates(new QPushButton(QStringLiteral("Select older duplicates"))), lblcounts(new QLabel),
       m_run(new LongRun(this)), m_dscomputers(dscomputers), m_delcommand(delcommand), m_confirm(std::move(confirm))
 {
@@ -139,10 +134,6 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     gdrcomp->setObjectName(QStringLiteral("computerview"));
     gdrcomp->setButtonHandler(refreshByReopening({&dscomputers.dataSet()}, this, showMessage));
     memocomputers->setObjectName(QStringLiteral("memocomputers"));
-    memocomputers->setReadOnly(true);
-    // Nobody edits the log: each line added would only lengthen the list of steps to undo.
-    memocomputers->document()->setUndoRedoEnabled(false);
-    memocomputers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memocomputers->setFixedHeight(89);
 
     QVBoxLayout* layout = content();
@@ -215,25 +206,33 @@ void ComputersPage::selectOlderDuplicates()
     const int nameField = list.fieldIndex(u"Computername");
     const int seenField = list.fieldIndex(u"Lastseen");
     const auto seen = [&](int row) { return list.value(model.dataSetRow(row), seenField).toDateTime(); };
-    QStringList shortNames;
-    shortNames.reserve(model.rowCount());
-    for (int row = 0; row < model.rowCount(); ++row)
-        shortNames << list.value(model.dataSetRow(row), nameField).toString().section(u'.', 0, 0).toCaseFolded();
-    // The row of each short name seen last, the first shown where several were seen together.
-    QHash<QString, int> kept;
-    QHash<QString, int> named;
+    // Each short name once, with how many rows have it and the row of it seen last, the first shown
+    // where several were seen together; each row with the number of its name.
+    struct Name {
+        int rows;
+        int kept;
+    };
+    std::vector<Name> names;
+    std::vector<int> nameOf(std::size_t(model.rowCount()));
+    QHash<QString, int> numbers; // each name's, counted from 1
+    numbers.reserve(model.rowCount());
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QString& name = shortNames[row];
-        ++named[name];
-        const auto place = kept.find(name);
-        if (place == kept.end())
-            kept.insert(name, row);
-        else if (seen(row) > seen(*place))
-            *place = row;
+        QString name = list.value(model.dataSetRow(row), nameField).toString();
+        if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
+            name.truncate(dot);
+        int& counted = numbers[std::move(name).toCaseFolded()];
+        if (counted == 0) {
+            names.push_back({0, row});
+            counted = int(names.size());
+        }
+        nameOf[std::size_t(row)] = counted - 1;
+        Name& known = names[std::size_t(counted - 1)];
+        if (++known.rows > 1 && seen(row) > seen(known.kept))
+            known.kept = row;
     }
     selectRowsWhere([&](int row) {
-        const QString& name = shortNames[row];
-        return named.value(name) > 1 && kept.value(name) != row;
+        const Name& name = names[std::size_t(nameOf[std::size_t(row)])];
+        return name.rows > 1 && name.kept != row;
     });
 }
 
@@ -334,7 +333,7 @@ ComputersPage::Attempt ComputersPage::deleteComputer(const QString& name)
         deletion =
             m_delcommand.execute({name}, change_text::computerDeleted(name)) > 0 ? Deletion::Done : Deletion::NoRow;
         if (deletion == Deletion::Done)
-            markDone(line);
+            memocomputers->markDone(line);
     } catch (const Failure& failure) {
         if (failure.outcome() == Failure::Outcome::Unknown) {
             deletion = Deletion::Unknown;
@@ -363,7 +362,7 @@ void ComputersPage::logWhatTheListHolds(const QList<Attempt>& unsettled)
     for (const auto& [name, line, deletion] : unsettled) {
         const bool stays = listed.contains(name);
         if (!stays)
-            markDone(line);
+            memocomputers->markDone(line);
         if (deletion == Deletion::Unknown)
             log(stays ? QStringLiteral("Computer : %1 is still in the inventory, as the list read again shows")
                             .arg(visible(name))
@@ -378,35 +377,7 @@ void ComputersPage::logWhatTheListHolds(const QList<Attempt>& unsettled)
 
 int ComputersPage::log(const QString& text)
 {
-    memocomputers->appendPlainText(logStamp() + QStringLiteral(": ") + text);
-    return memocomputers->blockCount() - 1;
-}
-
-// The mark goes after the line's date and time, so that what the line says stays as it was
-// written; only that line is laid out again. It adds no line, so it is not announced as a change
-// of the log's text.
-void ComputersPage::markDone(int line)
-{
-    const QSignalBlocker quiet(memocomputers);
-    const QTextBlock block = memocomputers->document()->findBlockByNumber(line);
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + int(block.text().indexOf(QStringLiteral(": "))));
-    cursor.insertText(QStringLiteral(" done"));
-}
-
-// Formatted again only when the second changes: turning the clock into local time and the
-// locale's words took about a tenth of what a deletion costs beside its statement.
-const QString& ComputersPage::logStamp()
-{
-    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
-    if (second != m_stampSecond) {
-        m_stampSecond = second;
-        const QLocale locale = QLocale::system();
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
-        m_stamp =
-            locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
-    }
-    return m_stamp;
+    return memocomputers->addLine(text);
 }
 
 // A list that cannot be read stays closed, and so empty, until its Refresh succeeds.

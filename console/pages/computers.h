@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/sheet.h"
+#include "pages/run_log.h"
 
 #include <QStringList>
 
@@ -8,7 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace orv::console {
@@ -33,7 +33,7 @@ public:
     QPushButton* btndeletecomputers;
     MinutesBox* txttimeout; // minutes per deletion
     DataGrid* gdrcomp;      // named computerview, after its view
-    QPlainTextEdit* memocomputers;
+    RunLog* memocomputers;
     QLabel* lblprogress;              // "computer n of N: NAME" during a run
     QPushButton* btnstop;             // ends a run before its next deletion
     QPushButton* btnselectstale;      // asks for a number of days, then selectNotSeenFor
@@ -78,10 +78,6 @@ private:
     void logWhatTheListHolds(const QList<Attempt>& unsettled);
     // Adds a line; returns its number.
     int log(const QString& text);
-    // Marks the attempt on that line as done: the computer is no longer in the inventory.
-    void markDone(int line);
-    // The local date and time a log line starts with.
-    const QString& logStamp();
     // Reads the list again; the database's message when it could not.
     std::optional<QString> reload();
 
@@ -89,8 +85,6 @@ private:
     DataSource& m_dscomputers;
     Command& m_delcommand;
     Confirm m_confirm;
-    qint64 m_stampSecond = -1;
-    QString m_stamp;
 };
 
 } // namespace orv::console

@@ -1,5 +1,7 @@
 #include "pages/long_run.h"
 
+#include "pages/unshaped_text.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -34,6 +36,13 @@ LongRun::LongRun(QObject* parent)
     : QObject(parent), lblprogress(new QLabel), btnstop(new QPushButton(QStringLiteral("Stop")))
 {
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
+    // Its text changes with every statement, and is painted before it runs: in room that does not
+    // depend on the text, so that a longer one is neither cut until the strip is laid out again
+    // nor makes it so.
+    QSizePolicy room(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    room.setHorizontalStretch(1); // the rest of its strip
+    lblprogress->setSizePolicy(room);
+    lblprogress->setMinimumWidth(24 * lblprogress->fontMetrics().averageCharWidth());
     lblprogress->hide();
     btnstop->setObjectName(QStringLiteral("btnstop"));
     btnstop->hide();
@@ -78,6 +87,11 @@ void LongRun::stop()
 
 void LongRun::setProgress(const QString& text)
 {
+    // Drawn without shaping where it reads the same so, which costs a fraction of shaping it.
+    if (const bool unshaped = readsUnshaped(text); unshaped != m_unshaped) {
+        m_unshaped = unshaped;
+        lblprogress->setFont(unshaped ? unshapedFont() : QFont());
+    }
     lblprogress->setText(text);
 }
 
@@ -89,10 +103,11 @@ void LongRun::repaintNow()
         m_lastRepaint.start();
         return;
     }
-    // A repaint paints all that the window has marked for painting. A log scrolled by a line keeps
-    // the pixels of the lines it had and marks only the new one: repainting the whole log would
-    // lay out and draw each of its lines again, for every statement.
-    lblprogress->repaint();
+    // The window paints all that it has marked for painting, as a widget's repaint() would. A log
+    // scrolled by a line keeps the pixels of the lines it had and marks only the new one:
+    // repainting the whole log would lay out and draw each of its lines again, for every statement.
+    QEvent paint(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(lblprogress->window(), &paint);
 }
 
 void LongRun::catchUp()

@@ -71,6 +71,7 @@ protected:
 private:
     bool m_running = false;
     bool m_stopped = false;
+    bool m_unshaped = false; // whether the progress is drawn without the font's shaping
     QElapsedTimer m_lastRepaint;
 };
 

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -328,6 +329,50 @@ TEST_F(Computers, TheScreenShowsTheWholeLogDuringEachDeletion)
     select({"PC1", "PC2", "LAB1", "O'Brien-PC"});
     page.btndeletecomputers->click();
     EXPECT_EQ(alike, QList<bool>(4, true));
+}
+
+// The log's scroll bar is painted again only when it would look different: on the screen it is
+// what it shows now while the slider shrinks line by line, once it is at its smallest, after the
+// log is scrolled and while lines are added to a log scrolled up.
+TEST_F(Computers, TheLogsScrollBarOnTheScreenIsWhatItShowsNow)
+{
+    QScrollBar* const bar = page.memocomputers->verticalScrollBar();
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint at = bar->mapTo(&page, QPoint());
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(page.winId(), at.x(), at.y(), bar->width(), bar->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        return screen == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QList<bool> alike;
+    for (int line = 0; line < 60; ++line) {
+        page.memocomputers->addLine(QStringLiteral("Line %1").arg(line));
+        alike << onScreen();
+    }
+    bar->setValue(0);
+    alike << onScreen();
+    page.memocomputers->addLine(QStringLiteral("A line added with the log scrolled up"));
+    alike << onScreen();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() / 2));
+    alike << onScreen();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(alike, QList<bool>(63, true));
+}
+
+// Text that needs the font's shaping to join its letters is drawn shaped, as a plain text box draws
+// it; only what reads the same without shaping is drawn without it.
+TEST_F(Computers, TheLogDrawsANameInArabicShaped)
+{
+    page.memocomputers->addLine(QStringLiteral("Deleting computer : ") + QString::fromUtf8("حاسوب-المبيعات"));
+    QPlainTextEdit plain;
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.setFixedSize(page.memocomputers->size());
+    plain.setPlainText(page.memocomputers->toPlainText());
+    plain.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.memocomputers->viewport()->grab().toImage(), plain.viewport()->grab().toImage());
 }
 
 // The pointer's shape with the mouse moved over the button, then beside it.

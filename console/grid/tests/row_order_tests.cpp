@@ -29,6 +29,7 @@ TEST(RowOrder, KeepsTheRowsThatPassEveryFilterLessTheOneLeftOut)
     RowOrder order;
     order.filter(10, {even, belowSeven}, 4);
     EXPECT_EQ(rowsOf(order), (std::vector<int>{0, 2, 6}));
+    EXPECT_EQ(order.places(10), (std::vector<int>{0, -1, 1, -1, -1, -1, 2, -1, -1, -1}));
     order.filter(0, {even});
     EXPECT_EQ(order.size(), 0);
 }
