@@ -2,7 +2,9 @@
 
 #include "store/dataset.h"
 
+#include <QGuiApplication>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -50,11 +52,34 @@ void Sheet::display()
     displayed();
 }
 
+namespace {
+
+// The busy pointer while the list comes in; a read that fails part-way is told as a failed open
+// is, from the event loop rather than from within whatever made the list read to its end.
+void watchReading(Dataset* dataSet, QWidget* parent, const ShowMessage& showMessage)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QObject::connect(
+        dataSet, &Dataset::readEnded, parent,
+        [parent, showMessage](const QString& failure) {
+            QGuiApplication::restoreOverrideCursor();
+            if (!failure.isEmpty())
+                QTimer::singleShot(0, parent, [parent, showMessage, failure] { showMessage(parent, failure); });
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace
+
 bool openDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage)
 {
     for (Dataset* dataSet : datasets) {
-        if (!dataSet->isOpen() && !attempt(parent, showMessage, [dataSet] { dataSet->open(); }))
+        if (dataSet->isOpen())
+            continue;
+        if (!attempt(parent, showMessage, [dataSet] { dataSet->openInBlocks(); }))
             return false;
+        if (!dataSet->isWhole())
+            watchReading(dataSet, parent, showMessage);
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
@@ -356,10 +357,38 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, C
         m_buttons.append({button, qobject_cast<QToolButton*>(navigator->widgetForAction(action))});
     }
 
+    m_readingLine = new QLabel(navigator);
+    m_readingLine->setObjectName(QStringLiteral("reading"));
+    m_readingLine->setContentsMargins(6, 0, 0, 0);
+    m_readingShown = navigator->addWidget(m_readingLine);
+    const Dataset* dataSet = &dataSource.dataSet();
+    connect(dataSet, &QAbstractItemModel::modelReset, this, &DataGrid::showReading);
+    connect(dataSet, &QAbstractItemModel::rowsInserted, this, &DataGrid::showReading);
+    connect(dataSet, &Dataset::readEnded, this, &DataGrid::showReading);
+    showReading();
+
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_view);
     m_layout->addWidget(navigator);
+}
+
+// While its list is read the grid says so, and takes no sort or filter until the list is whole.
+void DataGrid::showReading()
+{
+    const Dataset& dataSet = m_dataSource.dataSet();
+    const bool reading = dataSet.isOpen() && !dataSet.isWhole();
+    m_readingShown->setVisible(reading);
+    if (reading)
+        m_readingLine->setText(QStringLiteral("Reading the list: %1 rows so far. Sorting and filtering wait until "
+                                              "it is whole.")
+                                   .arg(QLocale().toString(dataSet.rowCount())));
+    if (m_declaration.sortable)
+        m_view->horizontalHeader()->setSectionsClickable(!reading);
+    if (QToolButton* filter = button(NavigatorButton::Filter))
+        filter->defaultAction()->setEnabled(!reading);
+    if (m_filterBar)
+        m_filterBar->setEnabled(!reading);
 }
 
 QTableView* DataGrid::view() const

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QAction;
+class QLabel;
 class QTableView;
 class QToolButton;
 class QVBoxLayout;
@@ -89,6 +91,7 @@ private:
     bool isSharing(int column) const;
     int captionWidth(int column) const;
     void keepPicturesInPlace();
+    void showReading();
     void press(NavigatorButton button);
     void moveTo(int row);
     void currentRowChanged(int current, int previous);
@@ -116,6 +119,8 @@ private:
     GridDelegate* m_delegate;
     QVBoxLayout* m_layout;
     FilterBar* m_filterBar = nullptr;
+    QLabel* m_readingLine;   // what is being read, while it is
+    QAction* m_readingShown; // the line's place in the navigator
     QList<std::pair<NavigatorButton, QToolButton*>> m_buttons;
     bool m_returning = false;
     bool m_refusedAsChanged = false; // the last change's post, in a grid that posts at each change, was refused

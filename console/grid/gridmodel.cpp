@@ -40,9 +40,13 @@ GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration,
         endResetModel();
     });
     connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeInserted(first); });
-    connect(&m_dataSet, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int) { dataSetRowsInserted(first); });
+            [this](const QModelIndex&, int first, int last) {
+                m_dataSet.isWhole() ? dataSetRowsAboutToBeInserted(first) : blockAboutToBeAppended(first, last);
+            });
+    connect(&m_dataSet, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        m_dataSet.isWhole() ? dataSetRowsInserted(first) : blockAppended(first, last);
+    });
+    connect(&m_dataSet, &Dataset::readEnded, this, &GridModel::dataSetWhole);
     connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeRemoved(first); });
     connect(&m_dataSet, &QAbstractItemModel::rowsRemoved, this,
@@ -274,6 +278,11 @@ void GridModel::setFilter(int column, const QString& text)
 {
     if (m_filters.value(column) == text)
         return;
+    // A list still read takes its filters once it is whole.
+    if (!m_dataSet.isWhole()) {
+        text.isEmpty() ? void(m_filters.remove(column)) : void(m_filters.insert(column, text));
+        return;
+    }
     beginResetModel();
     if (text.isEmpty())
         m_filters.remove(column);
@@ -323,7 +332,8 @@ void GridModel::placeNewRowsInOrder(bool inOrder)
 
 bool GridModel::isSortable(int column) const
 {
-    return m_declaration.sortable && column >= 0 && column < columnCount() && kind(column).sortable();
+    return m_declaration.sortable && m_dataSet.isWhole() && column >= 0 && column < columnCount()
+           && kind(column).sortable();
 }
 
 bool GridModel::isCheckBox(int column) const
@@ -528,6 +538,35 @@ void GridModel::dataSetRowsInserted(int first)
     m_rows.insert(m_rows.begin() + (m_insertingAt - firstDataRow()), first);
     m_unplaced = first;
     endInsertRows();
+}
+
+// A list read in blocks shows each block below the others, in the order read, until it is whole.
+void GridModel::blockAboutToBeAppended(int first, int last)
+{
+    beginInsertRows({}, rowCount(), rowCount() + last - first);
+}
+
+void GridModel::blockAppended(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_rows.push_back(row);
+    endInsertRows();
+}
+
+// Whole, the list takes its filters and its sort, the current row and the selection kept.
+void GridModel::dataSetWhole()
+{
+    if (!m_dataSet.isOpen())
+        return;
+    m_ranks.clear(); // of the rows read before
+    m_rankedColumn = -1;
+    if (!m_filters.isEmpty()) {
+        beginResetModel();
+        rebuild();
+        endResetModel();
+    } else if (isSortable(m_sortColumn)) {
+        sort(m_sortColumn, m_sortOrder);
+    }
 }
 
 void GridModel::dataSetRowsAboutToBeRemoved(int first)

@@ -107,6 +107,9 @@ private:
 
     void dataSetRowsAboutToBeInserted(int first);
     void dataSetRowsInserted(int first);
+    void blockAboutToBeAppended(int first, int last);
+    void blockAppended(int first, int last);
+    void dataSetWhole();
     void dataSetRowsAboutToBeRemoved(int first);
     void dataSetRowsRemoved(int first);
     void dataSetDataChanged(int first, int last);

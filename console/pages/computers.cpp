@@ -207,6 +207,14 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     connect(gdrcomp->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ComputersPage::showCounts);
     showCounts();
+    // Deleting and selecting act on the whole list: they wait until it is read.
+    const Dataset* list = &dscomputers.dataSet();
+    const auto whileRead = [this, list] {
+        for (QPushButton* button : {btndeletecomputers, btnselectstale, btnselectduplicates})
+            button->setEnabled(list->isWhole());
+    };
+    connect(list, &QAbstractItemModel::modelReset, this, whileRead);
+    connect(list, &Dataset::readEnded, this, whileRead);
 }
 
 void ComputersPage::askAndSelectStale()

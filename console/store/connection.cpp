@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace orv::console {
 
 QString oneLine(QString text)
@@ -81,13 +83,21 @@ std::unique_ptr<Engine> Connection::openEmbedded(const QString& path)
 
 void Connection::close()
 {
+    finishReading(true);
     m_engine.reset();
     m_inRowTransaction = false;
     m_lost = false;
 }
 
+void Connection::finishReading(bool drop)
+{
+    if (const auto finish = std::exchange(m_finishReading, nullptr))
+        finish(drop);
+}
+
 Engine& Connection::usableEngine()
 {
+    finishReading(false);
     if (m_engine && m_engine->isLost()) {
         m_engine.reset();
         m_inRowTransaction = false;
@@ -139,6 +149,13 @@ FlatRows Connection::readAll(const QString& query, QStringList& columnNames)
         columnNames << names;
         return rows;
     });
+}
+
+std::unique_ptr<RowStream> Connection::readInBlocks(const QString& query, std::function<void(bool drop)> finish)
+{
+    auto stream = withReconnection([&](Engine& engine) { return engine.streamFlat(query, m_readTimeout); });
+    m_finishReading = std::move(finish);
+    return stream;
 }
 
 QVariant Connection::readValue(const QString& query, int timeoutSeconds)

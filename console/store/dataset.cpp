@@ -1,7 +1,10 @@
 #include "store/dataset.h"
 
+#include "store/cell_block.h"
 #include "store/connection.h"
 #include "store/failure.h"
+
+#include <QTimer>
 
 namespace orv::console {
 namespace {
@@ -10,7 +13,25 @@ const QString kIdentityLost = QStringLiteral(
     "The row was added, but the database did not give back the number it assigned to it. Refresh the list "
     "before changing the row.");
 
+// The rows of one block of a list read in blocks: enough that handing a block over costs little
+// beside reading it, few enough that the window answers between two.
+constexpr int kBlockRows = 4096;
+
 } // namespace
+
+struct Dataset::Reading {
+    Reading(std::unique_ptr<RowStream> from, quint64 numbered)
+        : stream(std::move(from)), rows(int(stream->columnNames().size())), number(numbered)
+    {}
+
+    std::unique_ptr<RowStream> stream;
+    FlatRows::Builder rows;
+    quint64 number;
+    int shown = 0;           // the rows the model holds: those of the blocks taken
+    bool scheduled = false;  // the next block's turn is waited for
+    bool inBlock = false;    // a block is being read, the window's events handled meanwhile
+    bool closeAsked = false; // by those events: done once the block is in
+};
 
 Dataset::Dataset(Connection& connection, const SourceDefinition& source, QObject* parent)
     : QAbstractTableModel(parent), m_connection(&connection), m_source(source)
@@ -20,6 +41,12 @@ Dataset::Dataset(DatasetProvider& provider, QObject* parent)
     : QAbstractTableModel(parent), m_provider(&provider), m_source(provider.dataSet().source())
 {}
 
+Dataset::~Dataset()
+{
+    if (m_reading)
+        m_connection->readingEnded();
+}
+
 bool Dataset::isReadOnly() const
 {
     return m_provider || m_source.kind != SourceDefinition::Kind::Table;
@@ -27,8 +54,11 @@ bool Dataset::isReadOnly() const
 
 void Dataset::open()
 {
-    if (isOpen())
-        return;
+    if (isOpen()) {
+        readToEnd();
+        if (isOpen())
+            return;
+    }
     m_provider ? copyProvided() : read();
     m_state = State::Browse;
     Q_EMIT opened();
@@ -38,18 +68,134 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    if (m_reading && m_reading->inBlock) {
+        m_reading->closeAsked = true;
+        return;
+    }
+    const bool reading = m_reading != nullptr;
     beginResetModel();
+    if (reading) {
+        m_reading.reset();
+        m_connection->readingEnded();
+    }
     m_snapshot = {};
     m_edit.reset();
     m_editingRow = -1;
     m_state = State::Inactive;
     endResetModel();
+    if (reading)
+        Q_EMIT readEnded({});
+}
+
+void Dataset::openInBlocks()
+{
+    if (isOpen())
+        return;
+    if (m_provider || !isReadOnly())
+        return open();
+    if (!m_connection->isOpen())
+        throw Failure(QStringLiteral("The database connection is not open."));
+    auto stream =
+        m_connection->readInBlocks(statements().select(m_source), [this](bool drop) { drop ? close() : readToEnd(); });
+    QList<Field> fields;
+    for (const QString& name : stream->columnNames()) {
+        const ColumnDefinition* definition = m_source.column(name);
+        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, QMetaType::UnknownType,
+                       definition});
+    }
+    beginResetModel();
+    m_snapshot = Snapshot(std::move(fields), QList<Row>());
+    m_edit.reset();
+    m_editingRow = -1;
+    m_reading = std::make_unique<Reading>(std::move(stream), ++m_readings);
+    m_state = State::Browse;
+    endResetModel();
+    scheduleBlock();
+}
+
+void Dataset::readToEnd()
+{
+    while (m_reading && !m_reading->inBlock)
+        readBlock();
+}
+
+// Each block in a turn of its own, so that the window handles what waited meanwhile.
+void Dataset::scheduleBlock()
+{
+    if (!m_reading || std::exchange(m_reading->scheduled, true))
+        return;
+    QTimer::singleShot(0, this, [this, number = m_reading->number] {
+        if (!m_reading || m_reading->number != number)
+            return;
+        m_reading->scheduled = false;
+        readBlock();
+        scheduleBlock();
+    });
+}
+
+void Dataset::readBlock()
+{
+    if (!m_reading || m_reading->inBlock)
+        return;
+    CellBlock block;
+    bool more = false;
+    std::optional<QString> failure;
+    m_reading->inBlock = true;
+    try {
+        more = m_reading->stream->read(block, kBlockRows);
+    } catch (const Failure& failed) {
+        failure = failed.message();
+    }
+    m_reading->inBlock = false;
+    if (m_reading->closeAsked)
+        return close();
+    if (failure)
+        return endReading(failure);
+    takeBlock(block);
+    if (!more)
+        endReading(std::nullopt);
+}
+
+void Dataset::takeBlock(const CellBlock& block)
+{
+    block.addTo(m_reading->rows);
+    const int rows = m_reading->rows.rowCount();
+    if (rows == m_reading->shown)
+        return;
+    beginInsertRows({}, m_reading->shown, rows - 1);
+    m_reading->shown = rows;
+    endInsertRows();
+}
+
+// A whole list keeps the rows as read; a failed one is closed, as a failed open leaves it.
+void Dataset::endReading(const std::optional<QString>& failure)
+{
+    if (failure) {
+        beginResetModel();
+        m_reading.reset();
+        m_connection->readingEnded();
+        m_snapshot = {};
+        m_state = State::Inactive;
+        endResetModel();
+        Q_EMIT readEnded(*failure);
+        return;
+    }
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    reading->stream.reset();
+    m_connection->readingEnded();
+    m_snapshot = Snapshot(m_snapshot.fields(), std::make_shared<const FlatRows>(reading->rows.finish()));
+    Q_EMIT readEnded({});
+    Q_EMIT opened();
 }
 
 void Dataset::refresh()
 {
     if (!isOpen())
         return open();
+    if (m_reading) {
+        close();
+        return open();
+    }
     m_provider ? copyProvided() : read();
     m_state = State::Browse;
     Q_EMIT opened();
@@ -86,7 +232,7 @@ void Dataset::readFlat()
 void Dataset::copyProvided()
 {
     Dataset& provided = m_provider->dataSet();
-    provided.open();
+    provided.open(); // whole
     QList<Field> fields = provided.m_snapshot.fields();
     for (auto& field : fields) {
         field.definition = m_source.column(field.name);
@@ -124,6 +270,8 @@ int Dataset::fieldOrThrow(QStringView name) const
 
 QVariant Dataset::value(int row, int field) const
 {
+    if (m_reading)
+        return m_reading->rows.value(row, field);
     return row == m_editingRow ? m_edit->value(field) : m_snapshot.value(row, field);
 }
 
@@ -268,7 +416,7 @@ int Dataset::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_snapshot.rowCount();
+    return m_reading ? m_reading->shown : m_snapshot.rowCount();
 }
 
 int Dataset::columnCount(const QModelIndex& parent) const

@@ -1,5 +1,6 @@
 #include "store/odbc_engine.h"
 
+#include "store/cell_block.h"
 #include "store/failure.h"
 #include "store/odbc_database.h"
 #include "store/worker_thread.h"
@@ -154,6 +155,51 @@ FlatRows OdbcEngine::readFlat(const QString& query, QStringList& columnNames, in
     });
     columnNames << read.second;
     return std::move(read.first);
+}
+
+// Each block is a call on the connection's thread, within the read's limit; what is left of the
+// result is let go of there too.
+class OdbcEngine::Stream final : public RowStream {
+public:
+    Stream(OdbcEngine& engine, std::shared_ptr<FlatResult> result, int timeoutSeconds)
+        : m_engine(engine), m_result(std::move(result)), m_timeoutSeconds(timeoutSeconds)
+    {
+        m_columnNames = m_result->columnNames();
+    }
+    ~Stream() override
+    {
+        if (m_result && m_engine.m_database && !m_engine.m_thread->isRunning())
+            m_engine.m_thread->run([result = std::move(m_result)]() mutable { result.reset(); },
+                                   std::chrono::seconds(kCancelAnswerSeconds));
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    bool read(CellBlock& block, int rows) override
+    {
+        auto read =
+            m_engine.call(m_timeoutSeconds, Failure::Outcome::NotDone, [result = m_result, rows](OdbcDatabase&) {
+                CellBlock cells;
+                const bool more = result->read(cells, rows);
+                return std::pair(more, std::move(cells));
+            });
+        block = std::move(read.second);
+        return read.first;
+    }
+
+private:
+    OdbcEngine& m_engine;
+    std::shared_ptr<FlatResult> m_result;
+    int m_timeoutSeconds;
+};
+
+std::unique_ptr<RowStream> OdbcEngine::streamFlat(const QString& query, int timeoutSeconds)
+{
+    std::shared_ptr<FlatResult> result =
+        call(timeoutSeconds, Failure::Outcome::NotDone, [query, timeoutSeconds](OdbcDatabase& database) {
+            return std::shared_ptr<FlatResult>(database.startFlat(query, timeoutSeconds));
+        });
+    return std::make_unique<Stream>(*this, std::move(result), timeoutSeconds);
 }
 
 QVariant OdbcEngine::readValue(const QString& query, int timeoutSeconds)

@@ -1,6 +1,8 @@
 #include "store/sqlite_engine.h"
 
+#include "store/cell_block.h"
 #include "store/failure.h"
+#include "store/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -212,7 +215,82 @@ SqliteEngine::SqliteEngine(const QString& path)
 
 SqliteEngine::~SqliteEngine()
 {
+    m_reader.reset();
     sqlite3_close(m_database);
+}
+
+// Steps the statement on the engine's reader thread, a block at a time, each block under the
+// time limit; the caller waits for each block, the window repainting meanwhile.
+class SqliteEngine::Stream final : public RowStream {
+public:
+    Stream(SqliteEngine& engine, Prepared statement, int timeoutSeconds)
+        : m_engine(engine), m_statement(std::move(statement)), m_timeoutSeconds(timeoutSeconds)
+    {
+        for (int i = 0; i < sqlite3_column_count(m_statement.get()); ++i)
+            m_columnNames << QString::fromUtf8(sqlite3_column_name(m_statement.get(), i));
+    }
+
+    bool read(CellBlock& block, int rows) override
+    {
+        const Call call(m_engine);
+        bool more = false;
+        std::exception_ptr failure;
+        // Without a limit of its own the wait ends only with the block, which the deadline bounds.
+        m_engine.m_reader->run(
+            [&] {
+                try {
+                    more = step(block, rows);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            std::chrono::milliseconds(0));
+        if (failure)
+            std::rethrow_exception(failure);
+        return more;
+    }
+
+private:
+    bool step(CellBlock& block, int rows)
+    {
+        sqlite3_stmt* const prepared = m_statement.get();
+        const Deadline deadline(m_engine.m_database, m_timeoutSeconds);
+        const int count = sqlite3_column_count(prepared);
+        for (int row = 0; row < rows; ++row) {
+            const int status = sqlite3_step(prepared);
+            if (status == SQLITE_DONE)
+                return false;
+            if (status != SQLITE_ROW)
+                deadline.fail(lastError(m_engine.m_database), m_timeoutSeconds);
+            for (int i = 0; i < count; ++i) {
+                switch (sqlite3_column_type(prepared, i)) {
+                case SQLITE_NULL: block.appendNull(); break;
+                case SQLITE_INTEGER: block.appendInteger(sqlite3_column_int64(prepared, i)); break;
+                case SQLITE_FLOAT: block.append(sqlite3_column_double(prepared, i)); break;
+                case SQLITE_BLOB:
+                    block.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(prepared, i)),
+                                            sqlite3_column_bytes(prepared, i)));
+                    break;
+                default:
+                    block.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)),
+                                     sqlite3_column_bytes(prepared, i));
+                }
+            }
+        }
+        return true;
+    }
+
+    SqliteEngine& m_engine;
+    Prepared m_statement;
+    int m_timeoutSeconds;
+};
+
+std::unique_ptr<RowStream> SqliteEngine::streamFlat(const QString& query, int timeoutSeconds)
+{
+    const Call call(*this);
+    if (!m_reader)
+        m_reader = std::make_unique<WorkerThread>();
+    return std::make_unique<Stream>(*this, prepare(m_database, query), timeoutSeconds);
 }
 
 TableRows SqliteEngine::readTable(const Statement& query, int timeoutSeconds)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "store/dataset.h"
+#include "store/ddmain.h"
+
+namespace orv::console::testing {
+
+// A page reads its read-only lists in blocks after it is displayed, and Refresh reads them so
+// again: this waits until every list of the module is whole, as a person waits for it.
+inline void readWhole(Tdmmain& module)
+{
+    for (Dataset* dataSet : module.datasets())
+        dataSet->readToEnd();
+}
+
+} // namespace orv::console::testing
