@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace orv::console {
 namespace {
 
@@ -14,19 +16,21 @@ const QString kIdentityLost = QStringLiteral(
     "before changing the row.");
 
 // The rows of one block of a list read in blocks: enough that handing a block over costs little
-// beside reading it, few enough that the window answers between two.
+// beside reading it, few enough that the window repaints between two.
 constexpr int kBlockRows = 4096;
+// How long the blocks of one turn of the event loop may take: what they bring is then shown at
+// once, so that a short list is added and drawn once, and a long one some ten times a second.
+constexpr std::chrono::milliseconds kTurn{100};
 
 } // namespace
 
 struct Dataset::Reading {
-    Reading(std::unique_ptr<RowStream> from, quint64 numbered)
-        : stream(std::move(from)), rows(int(stream->columnNames().size())), number(numbered)
-    {}
+    Reading(std::unique_ptr<RowStream> from, quint64 numbered) : stream(std::move(from)), number(numbered) {}
 
     std::unique_ptr<RowStream> stream;
-    FlatRows::Builder rows;
+    std::optional<FlatRows::Builder> rows; // from the first block, which brings the columns
     quint64 number;
+    bool readAgain = false;  // once, after the connection was found lost before the first block
     int shown = 0;           // the rows the model holds: those of the blocks taken
     bool scheduled = false;  // the next block's turn is waited for
     bool inBlock = false;    // a block is being read, the window's events handled meanwhile
@@ -95,16 +99,9 @@ void Dataset::openInBlocks()
         return open();
     if (!m_connection->isOpen())
         throw Failure(QStringLiteral("The database connection is not open."));
-    auto stream =
-        m_connection->readInBlocks(statements().select(m_source), [this](bool drop) { drop ? close() : readToEnd(); });
-    QList<Field> fields;
-    for (const QString& name : stream->columnNames()) {
-        const ColumnDefinition* definition = m_source.column(name);
-        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, QMetaType::UnknownType,
-                       definition});
-    }
+    auto stream = startStream();
     beginResetModel();
-    m_snapshot = Snapshot(std::move(fields), QList<Row>());
+    m_snapshot = {};
     m_edit.reset();
     m_editingRow = -1;
     m_reading = std::make_unique<Reading>(std::move(stream), ++m_readings);
@@ -113,23 +110,36 @@ void Dataset::openInBlocks()
     scheduleBlock();
 }
 
+std::unique_ptr<RowStream> Dataset::startStream()
+{
+    return m_connection->readInBlocks(statements().select(m_source),
+                                      [this](bool drop) { drop ? close() : readToEnd(); });
+}
+
 void Dataset::readToEnd()
 {
     while (m_reading && !m_reading->inBlock)
         readBlock();
 }
 
-// Each block in a turn of its own, so that the window handles what waited meanwhile.
+// The blocks of a turn of the event loop, so that the window handles what waited meanwhile.
 void Dataset::scheduleBlock()
 {
     if (!m_reading || std::exchange(m_reading->scheduled, true))
         return;
     QTimer::singleShot(0, this, [this, number = m_reading->number] {
-        if (!m_reading || m_reading->number != number)
+        const auto current = [&] { return m_reading && m_reading->number == number && !m_reading->closeAsked; };
+        if (!current())
             return;
         m_reading->scheduled = false;
-        readBlock();
-        scheduleBlock();
+        const auto turnEnds = std::chrono::steady_clock::now() + kTurn;
+        do
+            readBlock();
+        while (current() && std::chrono::steady_clock::now() < turnEnds);
+        if (current()) {
+            showRead();
+            scheduleBlock();
+        }
     });
 }
 
@@ -140,26 +150,64 @@ void Dataset::readBlock()
     CellBlock block;
     bool more = false;
     std::optional<QString> failure;
+    bool startedAgain = false;
     m_reading->inBlock = true;
     try {
         more = m_reading->stream->read(block, kBlockRows);
     } catch (const Failure& failed) {
         failure = failed.message();
+        // As a read at once is, the list is read again on a new connection when the one it was
+        // sent on was found lost before the first rows.
+        if (failed.connectionLost() && failed.outcome() == Failure::Outcome::NotDone && !m_reading->rows
+            && !std::exchange(m_reading->readAgain, true)) {
+            m_connection->readingEnded();
+            try {
+                m_reading->stream = startStream();
+                failure.reset();
+                startedAgain = true;
+            } catch (const Failure& again) {
+                failure = again.message();
+            }
+        }
     }
     m_reading->inBlock = false;
     if (m_reading->closeAsked)
         return close();
     if (failure)
         return endReading(failure);
-    takeBlock(block);
+    if (startedAgain)
+        return;
+    if (!m_reading->rows)
+        return takeFirstBlock(block, more);
+    block.addTo(*m_reading->rows);
     if (!more)
         endReading(std::nullopt);
 }
 
-void Dataset::takeBlock(const CellBlock& block)
+// The list's columns, and its first rows, at once.
+void Dataset::takeFirstBlock(const CellBlock& block, bool more)
 {
-    block.addTo(m_reading->rows);
-    const int rows = m_reading->rows.rowCount();
+    QList<Field> fields;
+    for (const QString& name : m_reading->stream->columnNames()) {
+        const ColumnDefinition* definition = m_source.column(name);
+        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, QMetaType::UnknownType,
+                       definition});
+    }
+    beginResetModel();
+    m_reading->rows.emplace(int(fields.size()));
+    block.addTo(*m_reading->rows);
+    m_reading->shown = m_reading->rows->rowCount();
+    m_snapshot = Snapshot(std::move(fields), QList<Row>());
+    endResetModel();
+    if (!more)
+        endReading(std::nullopt);
+}
+
+void Dataset::showRead()
+{
+    if (!m_reading->rows)
+        return;
+    const int rows = m_reading->rows->rowCount();
     if (rows == m_reading->shown)
         return;
     beginInsertRows({}, m_reading->shown, rows - 1);
@@ -180,10 +228,13 @@ void Dataset::endReading(const std::optional<QString>& failure)
         Q_EMIT readEnded(*failure);
         return;
     }
+    showRead();
     const std::unique_ptr<Reading> reading = std::move(m_reading);
     reading->stream.reset();
     m_connection->readingEnded();
-    m_snapshot = Snapshot(m_snapshot.fields(), std::make_shared<const FlatRows>(reading->rows.finish()));
+    if (!reading->rows) // a result without rows or columns
+        reading->rows.emplace(0);
+    m_snapshot = Snapshot(m_snapshot.fields(), std::make_shared<const FlatRows>(reading->rows->finish()));
     Q_EMIT readEnded({});
     Q_EMIT opened();
 }
@@ -271,7 +322,7 @@ int Dataset::fieldOrThrow(QStringView name) const
 QVariant Dataset::value(int row, int field) const
 {
     if (m_reading)
-        return m_reading->rows.value(row, field);
+        return m_reading->rows->value(row, field);
     return row == m_editingRow ? m_edit->value(field) : m_snapshot.value(row, field);
 }
 

@@ -115,9 +115,12 @@ private:
     const StatementBuilder& statements() const;
 
     struct Reading;
+    std::unique_ptr<RowStream> startStream();
     void scheduleBlock();
+    // Reads a block into the rows, which the model holds from the next showRead() on.
     void readBlock();
-    void takeBlock(const CellBlock& block);
+    void takeFirstBlock(const CellBlock& block, bool more);
+    void showRead();
     void endReading(const std::optional<QString>& failure);
 
     Connection* m_connection = nullptr;

@@ -26,6 +26,7 @@ struct TableRows {
 class RowStream {
 public:
     virtual ~RowStream() = default;
+    // Known once the first block is read.
     const QStringList& columnNames() const { return m_columnNames; }
     // Reads the next rows, about rows of them, into block, each block within the time limit the
     // stream was opened with; false once the result has no more. Throws Failure.

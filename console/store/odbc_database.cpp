@@ -86,14 +86,10 @@ FlatResult::FlatResult(void* connection, const QString& query, int timeoutSecond
 {
     m_statement->execute({query, {}, {}}, timeoutSeconds);
     m_reader = std::make_unique<FlatRowReader>(*m_statement);
+    m_columnNames = m_reader->columnNames();
 }
 
 FlatResult::~FlatResult() = default;
-
-const QStringList& FlatResult::columnNames() const
-{
-    return m_reader->columnNames();
-}
 
 bool FlatResult::read(CellBlock& block, int rows)
 {

@@ -21,13 +21,14 @@ public:
     FlatResult(const FlatResult&) = delete;
     FlatResult& operator=(const FlatResult&) = delete;
 
-    const QStringList& columnNames() const;
+    const QStringList& columnNames() const { return m_columnNames; }
     // Reads about rows rows into block; false once none remain. Throws Failure.
     bool read(CellBlock& block, int rows);
 
 private:
     std::unique_ptr<OdbcStatement> m_statement;
-    std::unique_ptr<FlatRowReader> m_reader;
+    std::unique_ptr<FlatRowReader> m_reader; // until the last row is read
+    QStringList m_columnNames;
 };
 
 // A database reached through an ODBC driver on a connection of the console's own: every

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 
 namespace orv::console {
@@ -157,15 +158,13 @@ FlatRows OdbcEngine::readFlat(const QString& query, QStringList& columnNames, in
     return std::move(read.first);
 }
 
-// Each block is a call on the connection's thread, within the read's limit; what is left of the
-// result is let go of there too.
+// Each block is a call on the connection's thread, within the read's limit, the first running the
+// query; what is left of the result is let go of there too.
 class OdbcEngine::Stream final : public RowStream {
 public:
-    Stream(OdbcEngine& engine, std::shared_ptr<FlatResult> result, int timeoutSeconds)
-        : m_engine(engine), m_result(std::move(result)), m_timeoutSeconds(timeoutSeconds)
-    {
-        m_columnNames = m_result->columnNames();
-    }
+    Stream(OdbcEngine& engine, QString query, int timeoutSeconds)
+        : m_engine(engine), m_query(std::move(query)), m_timeoutSeconds(timeoutSeconds)
+    {}
     ~Stream() override
     {
         if (m_result && m_engine.m_database && !m_engine.m_thread->isRunning())
@@ -177,29 +176,35 @@ public:
 
     bool read(CellBlock& block, int rows) override
     {
-        auto read =
-            m_engine.call(m_timeoutSeconds, Failure::Outcome::NotDone, [result = m_result, rows](OdbcDatabase&) {
-                CellBlock cells;
-                const bool more = result->read(cells, rows);
-                return std::pair(more, std::move(cells));
-            });
-        block = std::move(read.second);
-        return read.first;
+        auto read = m_engine.call(m_timeoutSeconds, Failure::Outcome::NotDone,
+                                  [result = m_result, query = m_query, timeoutSeconds = m_timeoutSeconds,
+                                   rows](OdbcDatabase& database) mutable {
+                                      if (!result)
+                                          result = database.startFlat(query, timeoutSeconds);
+                                      CellBlock cells;
+                                      const bool more = result->read(cells, rows);
+                                      return std::tuple(more, std::move(cells), std::move(result));
+                                  });
+        if (!m_result) {
+            m_result = std::move(std::get<2>(read));
+            m_columnNames = m_result->columnNames();
+        }
+        block = std::move(std::get<1>(read));
+        return std::get<0>(read);
     }
 
 private:
     OdbcEngine& m_engine;
-    std::shared_ptr<FlatResult> m_result;
+    QString m_query;
     int m_timeoutSeconds;
+    std::shared_ptr<FlatResult> m_result; // once the query ran
 };
 
 std::unique_ptr<RowStream> OdbcEngine::streamFlat(const QString& query, int timeoutSeconds)
 {
-    std::shared_ptr<FlatResult> result =
-        call(timeoutSeconds, Failure::Outcome::NotDone, [query, timeoutSeconds](OdbcDatabase& database) {
-            return std::shared_ptr<FlatResult>(database.startFlat(query, timeoutSeconds));
-        });
-    return std::make_unique<Stream>(*this, std::move(result), timeoutSeconds);
+    if (!m_database)
+        throw Failure(kLost);
+    return std::make_unique<Stream>(*this, query, timeoutSeconds);
 }
 
 QVariant OdbcEngine::readValue(const QString& query, int timeoutSeconds)
