@@ -3,6 +3,7 @@
 #include "store/dataset.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,12 +60,13 @@ namespace {
 void watchReading(Dataset* dataSet, QWidget* parent, const ShowMessage& showMessage)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // On the dataset, which outlives the page: the pointer is restored also after the page went.
     QObject::connect(
-        dataSet, &Dataset::readEnded, parent,
-        [parent, showMessage](const QString& failure) {
+        dataSet, &Dataset::readEnded, dataSet,
+        [page = QPointer<QWidget>(parent), showMessage](const QString& failure) {
             QGuiApplication::restoreOverrideCursor();
-            if (!failure.isEmpty())
-                QTimer::singleShot(0, parent, [parent, showMessage, failure] { showMessage(parent, failure); });
+            if (!failure.isEmpty() && page)
+                QTimer::singleShot(0, page, [page, showMessage, failure] { showMessage(page, failure); });
         },
         Qt::SingleShotConnection);
 }

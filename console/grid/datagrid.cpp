@@ -379,10 +379,10 @@ void DataGrid::showReading()
     const Dataset& dataSet = m_dataSource.dataSet();
     const bool reading = dataSet.isOpen() && !dataSet.isWhole();
     m_readingShown->setVisible(reading);
-    if (reading)
-        m_readingLine->setText(QStringLiteral("Reading the list: %1 rows so far. Sorting and filtering wait until "
-                                              "it is whole.")
-                                   .arg(QLocale().toString(dataSet.rowCount())));
+    m_readingLine->setText(reading ? QStringLiteral("Reading the list: %1 rows so far. Sorting and filtering wait "
+                                                    "until it is whole.")
+                                         .arg(QLocale().toString(dataSet.rowCount()))
+                                   : QString());
     if (m_declaration.sortable)
         m_view->horizontalHeader()->setSectionsClickable(!reading);
     if (QToolButton* filter = button(NavigatorButton::Filter))
