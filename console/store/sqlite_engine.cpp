@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace orv::console {
 namespace {
@@ -220,7 +221,8 @@ SqliteEngine::~SqliteEngine()
 }
 
 // Steps the statement on the engine's reader thread, a block at a time, each block under the
-// time limit; the caller waits for each block, the window repainting meanwhile.
+// time limit. The next block is read there while the caller takes the one before, and waited for
+// by the next read, the window repainting meanwhile; until then the engine serves nothing else.
 class SqliteEngine::Stream final : public RowStream {
 public:
     Stream(SqliteEngine& engine, Prepared statement, int timeoutSeconds)
@@ -229,28 +231,59 @@ public:
         for (int i = 0; i < sqlite3_column_count(m_statement.get()); ++i)
             m_columnNames << QString::fromUtf8(sqlite3_column_name(m_statement.get(), i));
     }
+    ~Stream() override
+    {
+        if (m_ahead)
+            finish();
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
 
     bool read(CellBlock& block, int rows) override
     {
-        const Call call(m_engine);
-        bool more = false;
-        std::exception_ptr failure;
-        // Without a limit of its own the wait ends only with the block, which the deadline bounds.
-        m_engine.m_reader->run(
-            [&] {
-                try {
-                    more = step(block, rows);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            },
-            std::chrono::milliseconds(0));
-        if (failure)
-            std::rethrow_exception(failure);
-        return more;
+        if (!m_ahead) {
+            if (m_engine.m_inCall)
+                throw Failure(QStringLiteral("The database is busy with another statement."));
+            readAhead(rows);
+        }
+        Block read = finish();
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        block = std::move(read.cells);
+        if (read.more)
+            readAhead(rows);
+        return read.more;
     }
 
 private:
+    struct Block {
+        CellBlock cells;
+        bool more = false;
+        std::exception_ptr failure;
+    };
+
+    void readAhead(int rows)
+    {
+        m_engine.m_inCall = true;
+        m_ahead = true;
+        m_engine.m_reader->start([this, rows] {
+            try {
+                m_block.more = step(m_block.cells, rows);
+            } catch (...) {
+                m_block.failure = std::current_exception();
+            }
+        });
+    }
+
+    // Without a limit of its own the wait ends only with the block, which the deadline bounds.
+    Block finish()
+    {
+        m_engine.m_reader->wait(std::chrono::milliseconds(0));
+        m_ahead = false;
+        m_engine.m_inCall = false;
+        return std::exchange(m_block, {});
+    }
+
     bool step(CellBlock& block, int rows)
     {
         sqlite3_stmt* const prepared = m_statement.get();
@@ -283,6 +316,8 @@ private:
     SqliteEngine& m_engine;
     Prepared m_statement;
     int m_timeoutSeconds;
+    bool m_ahead = false; // a block is being read on the reader thread
+    Block m_block;        // what it read: the reader thread's until it is waited for
 };
 
 std::unique_ptr<RowStream> SqliteEngine::streamFlat(const QString& query, int timeoutSeconds)

@@ -57,6 +57,7 @@ QStringList names(int count)
     return all;
 }
 
+#ifdef ORV_TDS_WIRE
 // The test server's answer to the Computers list: the computers named, then what else is given
 // (a delay, or an error after the rows).
 std::string computerList(const QStringList& computers, QJsonObject more = {})
@@ -87,6 +88,7 @@ std::string computerList(const QStringList& computers, QJsonObject more = {})
         rule.insert(field.key(), field.value());
     return QJsonDocument(QJsonArray{rule}).toJson(QJsonDocument::Compact).toStdString();
 }
+#endif
 
 // What the Computers grid says of its list, and what it lets a person do with it.
 struct Shown {
