@@ -128,9 +128,15 @@ void Dataset::scheduleBlock()
     if (!m_reading || std::exchange(m_reading->scheduled, true))
         return;
     QTimer::singleShot(0, this, [this, number = m_reading->number] {
-        const auto current = [&] { return m_reading && m_reading->number == number && !m_reading->closeAsked; };
-        if (!current())
+        const auto current = [&] {
+            return m_reading && m_reading->number == number && !m_reading->closeAsked && !m_reading->inBlock;
+        };
+        if (!current()) {
+            // From within the wait for a block of this read, whose reader goes on by itself.
+            if (m_reading && m_reading->number == number)
+                m_reading->scheduled = false;
             return;
+        }
         m_reading->scheduled = false;
         const auto turnEnds = std::chrono::steady_clock::now() + kTurn;
         do
