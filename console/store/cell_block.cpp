@@ -18,10 +18,20 @@ void CellBlock::appendUtf8(const char* text, int bytes)
     m_texts.append(text, std::size_t(bytes));
 }
 
+// Most texts are ASCII, which converts byte for byte.
 void CellBlock::appendUtf16(const char16_t* text, qsizetype units)
 {
-    const QByteArray utf8 = QStringView(text, units).toUtf8();
-    appendUtf8(utf8.constData(), int(utf8.size()));
+    const std::size_t start = m_texts.size();
+    for (qsizetype i = 0; i < units; ++i) {
+        if (text[i] >= 0x80) {
+            m_texts.resize(start);
+            const QByteArray utf8 = QStringView(text, units).toUtf8();
+            m_texts.append(utf8.constData(), std::size_t(utf8.size()));
+            break;
+        }
+        m_texts.push_back(char(text[i]));
+    }
+    m_cells.push_back({Kind::Utf8, QMetaType::UnknownType, qint64(start), std::uint32_t(m_texts.size() - start)});
 }
 
 void CellBlock::append(const QVariant& value)
