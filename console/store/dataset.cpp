@@ -166,6 +166,8 @@ void Dataset::readBlock()
         // sent on was found lost before the first rows.
         if (failed.connectionLost() && failed.outcome() == Failure::Outcome::NotDone && !m_reading->rows
             && !std::exchange(m_reading->readAgain, true)) {
+            // The stream goes first: its engine is replaced by the new connection.
+            m_reading->stream.reset();
             m_connection->readingEnded();
             try {
                 m_reading->stream = startStream();

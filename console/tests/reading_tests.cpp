@@ -395,6 +395,25 @@ TEST_P(ReadOverTheWire, AListThatFailsPartWaySaysWhyAndRefreshReadsItAgain)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// A list whose connection is found lost as it is sent is read again on a new connection, as a
+// list read at once is, and the window says the connection was made again.
+TEST_P(ReadOverTheWire, AListWhoseConnectionWasFoundLostIsReadOnANewOne)
+{
+#ifdef ORV_TDS_WIRE
+    inventory.server()->clearRules();
+    answerList(names(kComputers));
+    const QJsonObject cut{
+        {"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kComputerList))},
+        {"drop", true},
+        {"times", 1}};
+    inventory.server()->expect(QJsonDocument(QJsonArray{cut}).toJson(QJsonDocument::Compact).toStdString());
+#endif
+    showWindow();
+    waitUntilWhole();
+    EXPECT_EQ(shownNames(), names(kComputers));
+    EXPECT_EQ(messages, QStringList{"The connection to the server was lost and has been made again."});
+}
+
 // While a slow server answers, the window repaints and takes its closing; the wait ends with the
 // server's answer, which is not waited for beyond it.
 TEST_P(ReadOverTheWire, ClosingTheWindowWhileTheServerIsSlowEndsWithItsAnswer)
