@@ -135,16 +135,20 @@ TEST_P(ReadAll, InBlocksGivesWhatAReadAtOnceGives)
 TEST_P(ReadAll, AnotherCallFirstHasTheListInBlocksReadToItsEnd)
 {
     QList<bool> asked;
+    std::unique_ptr<RowStream> stream;
     const auto finish = [&](bool drop) {
         asked << drop;
+        if (drop)
+            stream.reset();
         connection.readingEnded();
     };
-    const auto first = connection.readInBlocks(QStringLiteral("SELECT n FROM t"), finish);
+    stream = connection.readInBlocks(QStringLiteral("SELECT n FROM t"), finish);
     EXPECT_EQ(connection.readValue(QStringLiteral("SELECT COUNT(*) FROM t"), 5), 4);
     EXPECT_EQ(asked, QList<bool>{false});
-    const auto second = connection.readInBlocks(QStringLiteral("SELECT n FROM t"), finish);
+    stream = connection.readInBlocks(QStringLiteral("SELECT n FROM t"), finish);
     connection.close();
     EXPECT_EQ(asked, (QList<bool>{false, true}));
+    EXPECT_FALSE(stream);
 }
 
 TEST_P(ReadAll, ReportsTheDatabasesWordsForAQueryThatFails)
