@@ -88,6 +88,17 @@ void compareRead(const char* list, Dataset& dataSet, const QString& database, in
     report(list, rows, console, cli, 1.2);
 }
 
+// The window's events handled until every list it reads in blocks is whole, as a person waits.
+void waitUntilWhole(Tdmmain& dmmain)
+{
+    for (;;) {
+        QApplication::processEvents();
+        const QList<Dataset*> datasets = dmmain.datasets();
+        if (std::all_of(datasets.begin(), datasets.end(), [](const Dataset* dataSet) { return dataSet->isWhole(); }))
+            return;
+    }
+}
+
 void closeAll(Tdmmain& dmmain)
 {
     for (Dataset* dataSet : dmmain.datasets())
@@ -108,7 +119,7 @@ void compareMainWindow(Tdmmain& dmmain, const QString& database, int runs)
             window.emplace(dmmain, failOnMessage);
             window->resize(1280, 800);
             window->show();
-            QApplication::processEvents();
+            waitUntilWhole(dmmain);
             window->computersPage->gdrcomp->view()->viewport()->repaint();
         }));
         rows = dmmain.rstcomputers->rowCount();
@@ -152,7 +163,7 @@ void comparePage(Tdmmain& dmmain, const PageSheet& shown, const QString& databas
         QApplication::processEvents();
         console.push_back(timed([&] {
             window.mainpage->setCurrentWidget(page);
-            QApplication::processEvents();
+            waitUntilWhole(dmmain);
             for (auto* grid : sheet->findChildren<orv::console::DataGrid*>())
                 grid->view()->viewport()->repaint();
         }));

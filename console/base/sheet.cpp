@@ -2,7 +2,10 @@
 
 #include "store/dataset.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -50,11 +53,35 @@ void Sheet::display()
     displayed();
 }
 
+namespace {
+
+// The busy pointer while the list comes in; a read that fails part-way is told as a failed open
+// is, from the event loop rather than from within whatever made the list read to its end.
+void watchReading(Dataset* dataSet, QWidget* parent, const ShowMessage& showMessage)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // On the dataset, which outlives the page: the pointer is restored also after the page went.
+    QObject::connect(
+        dataSet, &Dataset::readEnded, dataSet,
+        [page = QPointer<QWidget>(parent), showMessage](const QString& failure) {
+            QGuiApplication::restoreOverrideCursor();
+            if (!failure.isEmpty() && page)
+                QTimer::singleShot(0, page, [page, showMessage, failure] { showMessage(page, failure); });
+        },
+        Qt::SingleShotConnection);
+}
+
+} // namespace
+
 bool openDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage)
 {
     for (Dataset* dataSet : datasets) {
-        if (!dataSet->isOpen() && !attempt(parent, showMessage, [dataSet] { dataSet->open(); }))
+        if (dataSet->isOpen())
+            continue;
+        if (!attempt(parent, showMessage, [dataSet] { dataSet->openInBlocks(); }))
             return false;
+        if (!dataSet->isWhole())
+            watchReading(dataSet, parent, showMessage);
     }
     return true;
 }

@@ -57,8 +57,10 @@ private:
     bool m_made = false;
 };
 
-// Opens the datasets not open yet, in order, under the busy pointer. The first that fails is
-// reported through showMessage and the rest stay as they are. Whether all of them are open.
+// Opens the datasets not open yet, in order, under the busy pointer, a read-only list in blocks
+// (Dataset::openInBlocks) under the busy pointer until it is whole. The first that fails is
+// reported through showMessage and the rest stay as they are; a list that fails part-way is
+// reported too, once the read ends. Whether all of them are open.
 bool openDatasets(const QList<Dataset*>& datasets, QWidget* parent, const ShowMessage& showMessage);
 
 // Reads the datasets again: closes them, the last first, and opens them in order.

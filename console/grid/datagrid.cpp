@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
@@ -124,10 +125,38 @@ DataGrid::DataGrid(DataSource& dataSource, const GridDeclaration& declaration, C
 
     connect(m_navigator, &Navigator::pressed, this, &DataGrid::press);
 
+    m_readingLine = new QLabel(m_navigator);
+    m_readingLine->setObjectName(QStringLiteral("reading"));
+    m_readingLine->setContentsMargins(6, 0, 0, 0);
+    m_readingShown = m_navigator->addWidget(m_readingLine);
+    const Dataset* dataSet = &dataSource.dataSet();
+    connect(dataSet, &QAbstractItemModel::modelReset, this, &DataGrid::showReading);
+    connect(dataSet, &QAbstractItemModel::rowsInserted, this, &DataGrid::showReading);
+    connect(dataSet, &Dataset::readEnded, this, &DataGrid::showReading);
+    showReading();
+
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_view);
     m_layout->addWidget(m_navigator);
+}
+
+// While its list is read the grid says so, and takes no sort or filter until the list is whole.
+void DataGrid::showReading()
+{
+    const Dataset& dataSet = m_dataSource.dataSet();
+    const bool reading = dataSet.isOpen() && !dataSet.isWhole();
+    m_readingShown->setVisible(reading);
+    m_readingLine->setText(reading ? QStringLiteral("Reading the list: %1 rows so far. Sorting and filtering wait "
+                                                    "until it is whole.")
+                                         .arg(QLocale().toString(dataSet.rowCount()))
+                                   : QString());
+    if (m_declaration.sortable)
+        m_view->horizontalHeader()->setSectionsClickable(!reading);
+    if (QToolButton* filter = button(NavigatorButton::Filter))
+        filter->defaultAction()->setEnabled(!reading);
+    if (m_filterBar)
+        m_filterBar->setEnabled(!reading);
 }
 
 QTableView* DataGrid::view() const

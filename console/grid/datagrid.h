@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QAction;
+class QLabel;
 class QTableView;
 class QToolButton;
 class QVBoxLayout;
@@ -95,6 +97,7 @@ private:
     void shareWidth();
     QList<ColumnSpace> columnSpaces() const;
     void keepPicturesInPlace();
+    void showReading();
     void press(NavigatorButton button);
     void moveTo(int row);
     void currentRowChanged(int current, int previous);
@@ -120,6 +123,8 @@ private:
     QVBoxLayout* m_layout;
     Navigator* m_navigator;
     FilterBar* m_filterBar = nullptr;
+    QLabel* m_readingLine;   // what is being read, while it is
+    QAction* m_readingShown; // the line's place in the navigator
     bool m_returning = false;
     bool m_refusedAsChanged = false; // the last change's post, in a grid that posts at each change, was refused
     ButtonHandler m_buttonHandler;

@@ -38,10 +38,21 @@ GridModel::GridModel(DataSource& dataSource, const GridDeclaration& declaration,
         m_keptFailures.clear();
         endResetModel();
     });
-    // A row the dataset adds is one started new, which rowStarted shows.
+    // A row the dataset adds to a whole list is one started new, which rowStarted shows; a list
+    // read in blocks adds each block at the end.
     connect(&m_dataSet, &Dataset::rowStarted, this, &GridModel::rowStarted);
     connect(&m_dataSet, &Dataset::rowPosted, this, &GridModel::rowPosted);
     connect(&m_dataSet, &Dataset::rowDropped, this, &GridModel::rowDropped);
+    connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (!m_dataSet.isWhole())
+                    blockAboutToBeAppended(first, last);
+            });
+    connect(&m_dataSet, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (!m_dataSet.isWhole())
+            blockAppended(first, last);
+    });
+    connect(&m_dataSet, &Dataset::readEnded, this, &GridModel::dataSetWhole);
     connect(&m_dataSet, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int) { dataSetRowsAboutToBeRemoved(first); });
     connect(&m_dataSet, &QAbstractItemModel::rowsRemoved, this,
@@ -248,6 +259,11 @@ void GridModel::setFilter(int column, const QString& text)
 {
     if (m_filters.value(column) == text)
         return;
+    // A list still read takes its filters once it is whole.
+    if (!m_dataSet.isWhole()) {
+        text.isEmpty() ? void(m_filters.remove(column)) : void(m_filters.insert(column, text));
+        return;
+    }
     beginResetModel();
     if (text.isEmpty())
         m_filters.remove(column);
@@ -316,7 +332,8 @@ void GridModel::placeNewRowsInOrder(bool inOrder)
 
 bool GridModel::isSortable(int column) const
 {
-    return m_declaration.sortable && column >= 0 && column < columnCount() && kind(column).sortable();
+    return m_declaration.sortable && m_dataSet.isWhole() && column >= 0 && column < columnCount()
+           && kind(column).sortable();
 }
 
 bool GridModel::isCheckBox(int column) const
@@ -534,6 +551,35 @@ void GridModel::newItemRowChanged()
 {
     Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1));
     Q_EMIT headerDataChanged(Qt::Vertical, 0, 0);
+}
+
+// A list read in blocks shows each block below the others, in the order read, until it is whole.
+void GridModel::blockAboutToBeAppended(int first, int last)
+{
+    beginInsertRows({}, rowCount(), rowCount() + last - first);
+}
+
+void GridModel::blockAppended(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        m_order.insert(m_order.size(), row);
+    endInsertRows();
+}
+
+// Whole, the list takes its filters and its sort, the current row and the selection kept.
+void GridModel::dataSetWhole()
+{
+    if (!m_dataSet.isOpen())
+        return;
+    m_ranks.clear(); // of the rows read before
+    m_rankedColumn = -1;
+    if (!m_filters.isEmpty()) {
+        beginResetModel();
+        rebuild();
+        endResetModel();
+    } else if (isSortable(m_sortColumn)) {
+        sort(m_sortColumn, m_sortOrder);
+    }
 }
 
 void GridModel::dataSetRowsAboutToBeRemoved(int first)

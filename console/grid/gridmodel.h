@@ -119,6 +119,9 @@ private:
     int firstDataRow() const { return hasNewItemRow() ? 1 : 0; }
     void newItemRowChanged();
 
+    void blockAboutToBeAppended(int first, int last);
+    void blockAppended(int first, int last);
+    void dataSetWhole();
     void dataSetRowsAboutToBeRemoved(int first);
     void dataSetRowsRemoved(int first);
     void dataSetDataChanged(int first, int last);

@@ -160,6 +160,17 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     connect(gdrcomp->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ComputersPage::showCounts);
     showCounts();
+    // Deleting and selecting act on the whole list: they wait until it is read. The list read
+    // again at the end of a deletion leaves the button to the run, which enables it once done.
+    const Dataset* list = &dscomputers.dataSet();
+    const auto whileRead = [this, list] {
+        for (QPushButton* button : {btnselectstale, btnselectduplicates})
+            button->setEnabled(list->isWhole());
+        if (!m_run->isRunning())
+            btndeletecomputers->setEnabled(list->isWhole());
+    };
+    connect(list, &QAbstractItemModel::modelReset, this, whileRead);
+    connect(list, &Dataset::readEnded, this, whileRead);
 }
 
 void ComputersPage::askAndSelectStale()

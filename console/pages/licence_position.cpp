@@ -87,7 +87,8 @@ InventoryCounts::InventoryCounts(Dataset& inventory, QStringList keyFields)
 
 QVariant InventoryCounts::total(const QStringList& key) const
 {
-    if (!m_inventory.isOpen())
+    // A list still being read is counted once it is whole.
+    if (!m_inventory.isOpen() || !m_inventory.isWhole())
         return {};
     if (!m_totals) {
         m_totals.emplace();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace orv::console {
 
 // Without QRegularExpression: it runs on the connection's threads, and a match leaves Qt's
@@ -101,13 +103,21 @@ std::unique_ptr<Engine> Connection::openEmbedded(const QString& path)
 
 void Connection::close()
 {
+    finishReading(true);
     m_engine.reset();
     m_inRowTransaction = false;
     m_lost = false;
 }
 
+void Connection::finishReading(bool drop)
+{
+    if (const auto finish = std::exchange(m_finishReading, nullptr))
+        finish(drop);
+}
+
 Engine& Connection::usableEngine()
 {
+    finishReading(false);
     if (m_engine && m_engine->isLost()) {
         m_engine.reset();
         m_inRowTransaction = false;
@@ -159,6 +169,13 @@ FlatRows Connection::readAll(const QString& query, QStringList& columnNames)
         columnNames << names;
         return rows;
     });
+}
+
+std::unique_ptr<RowStream> Connection::readInBlocks(const QString& query, std::function<void(bool drop)> finish)
+{
+    auto stream = withReconnection([&](Engine& engine) { return engine.streamFlat(query, m_readTimeout); });
+    m_finishReading = std::move(finish);
+    return stream;
 }
 
 QVariant Connection::readValue(const QString& query, int timeoutSeconds)

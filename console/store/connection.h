@@ -7,6 +7,7 @@
 #include "store/engine.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace orv::console {
@@ -68,6 +69,11 @@ public:
     TableRows readTable(const Statement& query);
     // Reads a query whole into flat rows, the names of its columns into columnNames.
     FlatRows readAll(const QString& query, QStringList& columnNames);
+    // Starts reading a query's result in blocks, each within the read time-out. The stream holds
+    // the connection until its reader calls readingEnded(): meanwhile every other call first asks
+    // finish(false) to read it to its end, and closing the connection asks finish(true) to drop it.
+    std::unique_ptr<RowStream> readInBlocks(const QString& query, std::function<void(bool drop)> finish);
+    void readingEnded() { m_finishReading = nullptr; }
     // The first value of the query's first row; null when it gives none.
     QVariant readValue(const QString& query, int timeoutSeconds);
     // Runs a statement that changes rows, its values bound by type and its texts as their columns
@@ -101,8 +107,11 @@ private:
     // cancel ends a logon at once; without it, the window takes no input while it waits.
     std::unique_ptr<Engine> openEngine(const std::atomic_bool* cancel);
     std::unique_ptr<Engine> openEmbedded(const QString& path);
-    // The open engine; a lost one is first replaced by a new connection. Throws Failure.
+    // The open engine, a list being read in blocks first read to its end; a lost one is first
+    // replaced by a new connection. Throws Failure.
     Engine& usableEngine();
+    // Has the list being read in blocks read to its end, or dropped.
+    void finishReading(bool drop);
     // Runs action(engine), once more on a new connection when the first found the connection lost
     // before anything that could change the database was done.
     template <typename Action>
@@ -113,6 +122,7 @@ private:
     int m_commandTimeout = kDefaultCommandSeconds;
     int m_readTimeout = kReadSeconds;
     std::unique_ptr<Engine> m_engine;
+    std::function<void(bool drop)> m_finishReading; // while a stream holds the connection
     std::atomic_bool m_cancelOpening = false;
     bool m_inRowTransaction = false;
     // Lost, and not yet opened again: the next action opens it.

@@ -1,7 +1,12 @@
 #include "store/dataset.h"
 
+#include "store/cell_block.h"
 #include "store/connection.h"
 #include "store/failure.h"
+
+#include <QTimer>
+
+#include <chrono>
 
 namespace orv::console {
 namespace {
@@ -10,7 +15,27 @@ const QString kIdentityLost = QStringLiteral(
     "The row was added, but the database did not give back the number it assigned to it. Refresh the list "
     "before changing the row.");
 
+// The rows of one block of a list read in blocks: enough that handing a block over costs little
+// beside reading it, few enough that the window repaints between two.
+constexpr int kBlockRows = 4096;
+// How long the blocks of one turn of the event loop may take: what they bring is then shown at
+// once, so that a short list is added and drawn once, and a long one some ten times a second.
+constexpr std::chrono::milliseconds kTurn{100};
+
 } // namespace
+
+struct Dataset::Reading {
+    Reading(std::unique_ptr<RowStream> from, quint64 numbered) : stream(std::move(from)), number(numbered) {}
+
+    std::unique_ptr<RowStream> stream;
+    std::optional<FlatRows::Builder> rows; // from the first block, which brings the columns
+    quint64 number;
+    bool readAgain = false;  // once, after the connection was found lost before the first block
+    int shown = 0;           // the rows the model holds: those of the blocks taken
+    bool scheduled = false;  // the next block's turn is waited for
+    bool inBlock = false;    // a block is being read, the window's events handled meanwhile
+    bool closeAsked = false; // by those events: done once the block is in
+};
 
 Dataset::Dataset(Connection& connection, const SourceDefinition& source, QObject* parent)
     : QAbstractTableModel(parent), m_connection(&connection), m_source(source)
@@ -20,6 +45,12 @@ Dataset::Dataset(DatasetProvider& provider, QObject* parent)
     : QAbstractTableModel(parent), m_provider(&provider), m_source(provider.dataSet().source())
 {}
 
+Dataset::~Dataset()
+{
+    if (m_reading)
+        m_connection->readingEnded();
+}
+
 bool Dataset::isReadOnly() const
 {
     return m_provider || m_source.kind != SourceDefinition::Kind::Table;
@@ -27,8 +58,11 @@ bool Dataset::isReadOnly() const
 
 void Dataset::open()
 {
-    if (isOpen())
-        return;
+    if (isOpen()) {
+        readToEnd();
+        if (isOpen())
+            return;
+    }
     m_provider ? copyProvided() : read();
     m_state = State::Browse;
     Q_EMIT opened();
@@ -38,17 +72,188 @@ void Dataset::close()
 {
     if (!isOpen())
         return;
+    if (m_reading && m_reading->inBlock) {
+        m_reading->closeAsked = true;
+        return;
+    }
     dropEditing();
+    const bool reading = m_reading != nullptr;
     beginResetModel();
+    if (reading) {
+        m_reading.reset();
+        m_connection->readingEnded();
+    }
     m_snapshot = {};
     m_state = State::Inactive;
     endResetModel();
+    if (reading)
+        Q_EMIT readEnded({});
+}
+
+void Dataset::openInBlocks()
+{
+    if (isOpen())
+        return;
+    if (m_provider || !isReadOnly())
+        return open();
+    if (!m_connection->isOpen())
+        throw Failure(QStringLiteral("The database connection is not open."));
+    auto stream = startStream();
+    beginResetModel();
+    m_snapshot = {};
+    m_edit.reset();
+    m_editingRow = -1;
+    m_reading = std::make_unique<Reading>(std::move(stream), ++m_readings);
+    m_state = State::Browse;
+    endResetModel();
+    scheduleBlock();
+}
+
+std::unique_ptr<RowStream> Dataset::startStream()
+{
+    return m_connection->readInBlocks(statements().select(m_source),
+                                      [this](bool drop) { drop ? close() : readToEnd(); });
+}
+
+void Dataset::readToEnd()
+{
+    while (m_reading && !m_reading->inBlock)
+        readBlock();
+}
+
+// The blocks of a turn of the event loop, so that the window handles what waited meanwhile.
+void Dataset::scheduleBlock()
+{
+    if (!m_reading || std::exchange(m_reading->scheduled, true))
+        return;
+    QTimer::singleShot(0, this, [this, number = m_reading->number] {
+        const auto current = [&] {
+            return m_reading && m_reading->number == number && !m_reading->closeAsked && !m_reading->inBlock;
+        };
+        if (!current()) {
+            // From within the wait for a block of this read, whose reader goes on by itself.
+            if (m_reading && m_reading->number == number)
+                m_reading->scheduled = false;
+            return;
+        }
+        m_reading->scheduled = false;
+        const auto turnEnds = std::chrono::steady_clock::now() + kTurn;
+        do
+            readBlock();
+        while (current() && std::chrono::steady_clock::now() < turnEnds);
+        if (current()) {
+            showRead();
+            scheduleBlock();
+        }
+    });
+}
+
+void Dataset::readBlock()
+{
+    if (!m_reading || m_reading->inBlock)
+        return;
+    CellBlock block;
+    bool more = false;
+    std::optional<QString> failure;
+    bool startedAgain = false;
+    m_reading->inBlock = true;
+    try {
+        more = m_reading->stream->read(block, kBlockRows);
+    } catch (const Failure& failed) {
+        failure = failed.message();
+        // As a read at once is, the list is read again on a new connection when the one it was
+        // sent on was found lost before the first rows.
+        if (failed.connectionLost() && failed.outcome() == Failure::Outcome::NotDone && !m_reading->rows
+            && !std::exchange(m_reading->readAgain, true)) {
+            // The stream goes first: its engine is replaced by the new connection.
+            m_reading->stream.reset();
+            m_connection->readingEnded();
+            try {
+                m_reading->stream = startStream();
+                failure.reset();
+                startedAgain = true;
+            } catch (const Failure& again) {
+                failure = again.message();
+            }
+        }
+    }
+    m_reading->inBlock = false;
+    if (m_reading->closeAsked)
+        return close();
+    if (failure)
+        return endReading(failure);
+    if (startedAgain)
+        return;
+    if (!m_reading->rows)
+        return takeFirstBlock(block, more);
+    block.addTo(*m_reading->rows);
+    if (!more)
+        endReading(std::nullopt);
+}
+
+// The list's columns, and its first rows, at once.
+void Dataset::takeFirstBlock(const CellBlock& block, bool more)
+{
+    QList<Field> fields;
+    for (const QString& name : m_reading->stream->columnNames()) {
+        const ColumnDefinition* definition = m_source.column(name);
+        fields.append({name, false, definition && definition->readOnly, TextStorage::Unicode, QMetaType::UnknownType,
+                       definition});
+    }
+    beginResetModel();
+    m_reading->rows.emplace(int(fields.size()));
+    block.addTo(*m_reading->rows);
+    m_reading->shown = m_reading->rows->rowCount();
+    m_snapshot = Snapshot(std::move(fields), QList<Row>());
+    endResetModel();
+    if (!more)
+        endReading(std::nullopt);
+}
+
+void Dataset::showRead()
+{
+    if (!m_reading->rows)
+        return;
+    const int rows = m_reading->rows->rowCount();
+    if (rows == m_reading->shown)
+        return;
+    beginInsertRows({}, m_reading->shown, rows - 1);
+    m_reading->shown = rows;
+    endInsertRows();
+}
+
+// A whole list keeps the rows as read; a failed one is closed, as a failed open leaves it.
+void Dataset::endReading(const std::optional<QString>& failure)
+{
+    if (failure) {
+        beginResetModel();
+        m_reading.reset();
+        m_connection->readingEnded();
+        m_snapshot = {};
+        m_state = State::Inactive;
+        endResetModel();
+        Q_EMIT readEnded(*failure);
+        return;
+    }
+    showRead();
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    reading->stream.reset();
+    m_connection->readingEnded();
+    if (!reading->rows) // a result without rows or columns
+        reading->rows.emplace(0);
+    m_snapshot = Snapshot(m_snapshot.fields(), std::make_shared<const FlatRows>(reading->rows->finish()));
+    Q_EMIT readEnded({});
+    Q_EMIT opened();
 }
 
 void Dataset::refresh()
 {
     if (!isOpen())
         return open();
+    if (m_reading) {
+        close();
+        return open();
+    }
     m_provider ? copyProvided() : read();
     m_state = State::Browse;
     Q_EMIT opened();
@@ -85,7 +290,7 @@ void Dataset::readFlat()
 void Dataset::copyProvided()
 {
     Dataset& provided = m_provider->dataSet();
-    provided.open();
+    provided.open(); // whole
     QList<Field> fields = provided.m_snapshot.fields();
     for (auto& field : fields) {
         field.definition = m_source.column(field.name);
@@ -133,6 +338,8 @@ int Dataset::fieldOrThrow(QStringView name) const
 
 QVariant Dataset::value(int row, int field) const
 {
+    if (m_reading)
+        return m_reading->rows->value(row, field);
     return row == m_editingRow ? m_edit->value(field) : m_snapshot.value(row, field);
 }
 
@@ -281,7 +488,7 @@ int Dataset::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_snapshot.rowCount();
+    return m_reading ? m_reading->shown : m_snapshot.rowCount();
 }
 
 int Dataset::columnCount(const QModelIndex& parent) const

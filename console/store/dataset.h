@@ -12,6 +12,7 @@
 #include <QList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,8 @@ namespace orv::console {
 
 class Connection;
 class DatasetProvider;
+class CellBlock;
+class RowStream;
 
 // One table, view or composed query of the catalogue, shown to grids as a table model: read whole
 // into memory when opened (a Snapshot), one row at a time edited or inserted in an EditBuffer, and
@@ -34,6 +37,7 @@ public:
     Dataset(Connection& connection, const SourceDefinition& source, QObject* parent = nullptr);
     // An in-memory copy of the provider's dataset, never edited.
     Dataset(DatasetProvider& provider, QObject* parent = nullptr);
+    ~Dataset() override;
 
     const SourceDefinition& source() const { return m_source; }
     bool isReadOnly() const;
@@ -45,6 +49,18 @@ public:
     // Reads the rows again; a row in editing is dropped.
     void refresh();
     State state() const { return m_state; }
+
+    // Reading in blocks. openInBlocks() opens a read-only list and returns at once: its rows are
+    // read a block at a time from the event loop, each block added at the end as it arrives
+    // (rowsInserted), the list not whole until readEnded. A list that is written, and a copy,
+    // are read whole at once, as open() reads them. Until the list is whole it cannot be sorted,
+    // filtered or searched by its ranks (sortRanks is empty); any other use of the connection
+    // first reads it to its end. A read that fails part-way closes the list, as a failed open
+    // leaves it, and says why through readEnded.
+    void openInBlocks();
+    bool isWhole() const { return !m_reading; }
+    // Reads the rest now, waiting for the database; a failure closes the list as above.
+    void readToEnd();
 
     int fieldCount() const { return m_snapshot.fieldCount(); }
     QString fieldName(int field) const { return m_snapshot.fields()[field].name; }
@@ -81,7 +97,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 Q_SIGNALS:
-    // After every successful open, so that pages and tests can see each read.
+    // After every successful open, so that pages and tests can see each read: for a list read
+    // in blocks, once it is whole.
     void opened();
     // One row in editing at a time, from its start to its end: started (isNew for a row that
     // insert added, after the rows' own signals), then either posted, once it is written, or
@@ -89,6 +106,9 @@ Q_SIGNALS:
     void rowStarted(int row, bool isNew);
     void rowPosted(int row);
     void rowDropped(int row);
+    // A read in blocks ended: the list whole (failure empty), closed before it was (empty too), or
+    // failed and closed.
+    void readEnded(const QString& failure);
 
 private:
     void read();
@@ -101,6 +121,15 @@ private:
     RowWriter writer() const;
     const StatementBuilder& statements() const;
 
+    struct Reading;
+    std::unique_ptr<RowStream> startStream();
+    void scheduleBlock();
+    // Reads a block into the rows, which the model holds from the next showRead() on.
+    void readBlock();
+    void takeFirstBlock(const CellBlock& block, bool more);
+    void showRead();
+    void endReading(const std::optional<QString>& failure);
+
     Connection* m_connection = nullptr;
     DatasetProvider* m_provider = nullptr;
     SourceDefinition m_source;
@@ -108,7 +137,9 @@ private:
     State m_state = State::Inactive;
     Snapshot m_snapshot;
     int m_editingRow = -1;
-    std::optional<EditBuffer> m_edit; // the row in editing
+    std::optional<EditBuffer> m_edit;   // the row in editing
+    std::unique_ptr<Reading> m_reading; // while read in blocks
+    quint64 m_readings = 0;             // reads in blocks begun, to tell a block's turn for which
 };
 
 // Hands one dataset's rows to the client-side copies made of it.

@@ -8,13 +8,32 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace orv::console {
+
+class CellBlock;
 
 // What a writable dataset reads: the columns as the engine describes them (name, how each keeps
 // its text, the type of its values) and a value per cell.
 struct TableRows {
     QList<Field> fields;
     QList<Row> rows;
+};
+
+// A query's result read a block of rows at a time. Its engine serves nothing else meanwhile: the
+// stream holds the connection until it is read to its end or dropped.
+class RowStream {
+public:
+    virtual ~RowStream() = default;
+    // Known once the first block is read.
+    const QStringList& columnNames() const { return m_columnNames; }
+    // Reads the next rows, about rows of them, into block, each block within the time limit the
+    // stream was opened with; false once the result has no more. Throws Failure.
+    virtual bool read(CellBlock& block, int rows) = 0;
+
+protected:
+    QStringList m_columnNames;
 };
 
 // One open database, as the console's connection reaches it: the embedded SQLite file or a
@@ -39,6 +58,9 @@ public:
     virtual TableRows readTable(const Statement& query, int timeoutSeconds) = 0;
     // Reads the whole result of a query into flat rows, the names of its columns into columnNames.
     virtual FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) = 0;
+    // Starts reading a query's result in blocks, on a thread of the engine's own, so that the
+    // window goes on while the database works.
+    virtual std::unique_ptr<RowStream> streamFlat(const QString& query, int timeoutSeconds) = 0;
     // The first value of a query's first row; null when it gives none.
     virtual QVariant readValue(const QString& query, int timeoutSeconds) = 0;
     // Runs a statement that changes rows, its values bound by type and its texts as their columns

@@ -8,6 +8,7 @@
 #include <functional>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace orv::console {
@@ -517,6 +518,39 @@ void FlatRows::Builder::append(const QVariant& value)
         column.addInteger(value.toLongLong(), QMetaType::LongLong);
     else
         column.values().push_back(value);
+}
+
+int FlatRows::Builder::rowCount() const
+{
+    if (m_columns.empty())
+        return 0;
+    return int(std::visit(
+        [](const auto& cells) -> std::size_t {
+            if constexpr (std::is_same_v<std::decay_t<decltype(cells)>, std::size_t>)
+                return cells;
+            else if constexpr (std::is_same_v<std::decay_t<decltype(cells)>, Texts>)
+                return cells.codes.size();
+            else if constexpr (std::is_same_v<std::decay_t<decltype(cells)>, Integers>)
+                return cells.values.size();
+            else
+                return cells.size();
+        },
+        m_columns.back().cells));
+}
+
+QVariant FlatRows::Builder::value(int row, int column) const
+{
+    const auto& cells = m_columns[std::size_t(column)].cells;
+    if (std::holds_alternative<std::size_t>(cells))
+        return nullText();
+    if (const auto* texts = std::get_if<Texts>(&cells)) {
+        const std::uint32_t code = texts->codes[std::size_t(row)];
+        return code == kNull ? nullText() : QVariant(texts->distinct.toString(code));
+    }
+    if (const auto* numbers = std::get_if<Integers>(&cells))
+        return numbers->nulls[std::size_t(row)] ? QVariant(QMetaType(numbers->type))
+                                                : integerOf(numbers->values[std::size_t(row)], numbers->type);
+    return std::get<Values>(cells)[std::size_t(row)];
 }
 
 FlatRows FlatRows::Builder::finish()

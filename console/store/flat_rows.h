@@ -49,6 +49,10 @@ public:
         void append(const QVariant& value);
         FlatRows finish();
 
+        // The rows filled whole so far, and their values as FlatRows gives them once finished.
+        int rowCount() const;
+        QVariant value(int row, int column) const;
+
     private:
         struct Column;
         Column& next();

@@ -76,6 +76,30 @@ FlatRows OdbcDatabase::readFlat(const QString& query, QStringList& columnNames, 
     return rows;
 }
 
+std::unique_ptr<FlatResult> OdbcDatabase::startFlat(const QString& query, int timeoutSeconds)
+{
+    return std::make_unique<FlatResult>(m_link.handle(), query, timeoutSeconds);
+}
+
+FlatResult::FlatResult(void* connection, const QString& query, int timeoutSeconds)
+    : m_statement(std::make_unique<OdbcStatement>(connection))
+{
+    m_statement->execute({query, {}, {}}, timeoutSeconds);
+    m_reader = std::make_unique<FlatRowReader>(*m_statement);
+    m_columnNames = m_reader->columnNames();
+}
+
+FlatResult::~FlatResult() = default;
+
+bool FlatResult::read(CellBlock& block, int rows)
+{
+    if (m_reader->read(block, rows))
+        return true;
+    m_reader.reset();
+    m_statement->discardResults();
+    return false;
+}
+
 QVariant OdbcDatabase::readValue(const QString& query, int timeoutSeconds)
 {
     OdbcStatement statement(m_link.handle());

@@ -4,7 +4,32 @@
 
 #include "odbc/odbc_link.h"
 
+#include <memory>
+#include <optional>
+
 namespace orv::console {
+
+class CellBlock;
+class FlatRowReader;
+class OdbcStatement;
+
+// A query that ran, its result read a block at a time; what is left of it is discarded at the end.
+class FlatResult {
+public:
+    FlatResult(void* connection, const QString& query, int timeoutSeconds);
+    ~FlatResult();
+    FlatResult(const FlatResult&) = delete;
+    FlatResult& operator=(const FlatResult&) = delete;
+
+    const QStringList& columnNames() const { return m_columnNames; }
+    // Reads about rows rows into block; false once none remain. Throws Failure.
+    bool read(CellBlock& block, int rows);
+
+private:
+    std::unique_ptr<OdbcStatement> m_statement;
+    std::unique_ptr<FlatRowReader> m_reader; // until the last row is read
+    QStringList m_columnNames;
+};
 
 // A database reached through an ODBC driver on a connection of the console's own: every
 // statement is one the console wrote, runs as a default result set within its time limit, and
@@ -20,6 +45,7 @@ public:
 
     TableRows readTable(const Statement& query, int timeoutSeconds);
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds);
+    std::unique_ptr<FlatResult> startFlat(const QString& query, int timeoutSeconds);
     QVariant readValue(const QString& query, int timeoutSeconds);
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity);
     void executeBatch(const QString& batch, int timeoutSeconds);

@@ -1,11 +1,13 @@
 #include "store/odbc_engine.h"
 
+#include "store/cell_block.h"
 #include "store/failure.h"
 #include "store/odbc_database.h"
 #include "store/worker_thread.h"
 
 #include <exception>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 
 namespace orv::console {
@@ -154,6 +156,55 @@ FlatRows OdbcEngine::readFlat(const QString& query, QStringList& columnNames, in
     });
     columnNames << read.second;
     return std::move(read.first);
+}
+
+// Each block is a call on the connection's thread, within the read's limit, the first running the
+// query; what is left of the result is let go of there too.
+class OdbcEngine::Stream final : public RowStream {
+public:
+    Stream(OdbcEngine& engine, QString query, int timeoutSeconds)
+        : m_engine(engine), m_query(std::move(query)), m_timeoutSeconds(timeoutSeconds)
+    {}
+    ~Stream() override
+    {
+        if (m_result && m_engine.m_database && !m_engine.m_thread->isRunning())
+            m_engine.m_thread->run([result = std::move(m_result)]() mutable { result.reset(); },
+                                   std::chrono::seconds(kCancelAnswerSeconds));
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    bool read(CellBlock& block, int rows) override
+    {
+        auto read = m_engine.call(m_timeoutSeconds, Failure::Outcome::NotDone,
+                                  [result = m_result, query = m_query, timeoutSeconds = m_timeoutSeconds,
+                                   rows](OdbcDatabase& database) mutable {
+                                      if (!result)
+                                          result = database.startFlat(query, timeoutSeconds);
+                                      CellBlock cells;
+                                      const bool more = result->read(cells, rows);
+                                      return std::tuple(more, std::move(cells), std::move(result));
+                                  });
+        if (!m_result) {
+            m_result = std::move(std::get<2>(read));
+            m_columnNames = m_result->columnNames();
+        }
+        block = std::move(std::get<1>(read));
+        return std::get<0>(read);
+    }
+
+private:
+    OdbcEngine& m_engine;
+    QString m_query;
+    int m_timeoutSeconds;
+    std::shared_ptr<FlatResult> m_result; // once the query ran
+};
+
+std::unique_ptr<RowStream> OdbcEngine::streamFlat(const QString& query, int timeoutSeconds)
+{
+    if (!m_database)
+        throw Failure(kLost);
+    return std::make_unique<Stream>(*this, query, timeoutSeconds);
 }
 
 QVariant OdbcEngine::readValue(const QString& query, int timeoutSeconds)

@@ -32,6 +32,7 @@ public:
     unsigned codePage() const override { return m_codePage; }
     TableRows readTable(const Statement& query, int timeoutSeconds) override;
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) override;
+    std::unique_ptr<RowStream> streamFlat(const QString& query, int timeoutSeconds) override;
     QVariant readValue(const QString& query, int timeoutSeconds) override;
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity) override;
     void executeBatch(const QString& batch, int timeoutSeconds) override;
@@ -41,6 +42,8 @@ public:
     bool inTransaction(int timeoutSeconds) override;
 
 private:
+    class Stream;
+
     // Runs work(database) on the thread within limitSeconds; gives what it gives or throws what it
     // throws. A connection the driver then finds lost is so no more; the failure says so, with
     // ifLost as what became of the call.

@@ -1,5 +1,6 @@
 #include "store/odbc_rows.h"
 
+#include "store/cell_block.h"
 #include "store/failure.h"
 #include "store/odbc_statement.h"
 #include "store/worker_thread.h"
@@ -257,9 +258,11 @@ void appendTimeText(std::string& text, unsigned hour, unsigned minute, unsigned 
     appendDigits(text, second, 2);
 }
 
+// Hands each cell over to rows: a FlatRows::Builder, or a CellBlock for another thread to add.
+template <typename Rows>
 class FlatReader {
 public:
-    FlatReader(OdbcStatement& statement, FlatRows::Builder& rows) : m_statement(statement), m_rows(rows) {}
+    FlatReader(OdbcStatement& statement, Rows& rows) : m_statement(statement), m_rows(rows) {}
 
     void appendTimestamp(const SQL_TIMESTAMP_STRUCT& stamp)
     {
@@ -352,75 +355,120 @@ public:
 
 private:
     OdbcStatement& m_statement;
-    FlatRows::Builder& m_rows;
+    Rows& m_rows;
     std::string m_text;
 };
-
-// Fetches row after row, reading each cell on its own.
-void readEachCell(OdbcStatement& statement, const std::vector<ResultColumn>& columns, FlatReader& reader)
-{
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(statement.handle());
-        if (rc == SQL_NO_DATA)
-            return;
-        if (!SQL_SUCCEEDED(rc))
-            statement.fail();
-        WorkerThread::noteProgress();
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            reader.appendRead(SQLUSMALLINT(i + 1), valueType(columns[i]));
-    }
-}
 
 // What a block of rows may take in buffers.
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 
-// Fetches blocks of rows into bound columns.
-void readBlocks(OdbcStatement& statement, const std::vector<ResultColumn>& columns, std::vector<BoundColumn>& bound,
-                FlatReader& reader)
-{
-    SQLHSTMT const handle = statement.handle();
-    std::size_t rowBytes = 0;
-    for (const auto& column : bound)
-        rowBytes += std::size_t(column.elementBytes) + sizeof(SQLLEN);
-    SQLULEN blockRows = std::clamp<SQLULEN>(SQLULEN(kBlockBytes / std::max<std::size_t>(rowBytes, 1)), 1, 1024);
-    if (!SQL_SUCCEEDED(
-            SQLSetStmtAttrW(handle, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
-        || !SQL_SUCCEEDED(SQLSetStmtAttrW(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0)))
-        blockRows = 1;
+} // namespace
+
+// The result's columns, bound for block fetches where each of them can be, else read cell by cell.
+struct FlatRowReader::State {
+    OdbcStatement& statement;
+    std::vector<ResultColumn> columns;
+    std::vector<BoundColumn> bound;
+    bool bindable = true;
     SQLULEN fetched = 0;
-    SQLSetStmtAttrW(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    for (std::size_t i = 0; i < bound.size(); ++i) {
-        BoundColumn& column = bound[i];
-        column.buffer.resize((std::size_t(column.elementBytes) * blockRows + 7) / 8);
-        column.indicators.resize(blockRows);
-        if (!SQL_SUCCEEDED(SQLBindCol(handle, SQLUSMALLINT(i + 1), column.cType, column.buffer.data(),
-                                      column.elementBytes, column.indicators.data())))
-            statement.fail();
-    }
-    struct Unbind {
-        SQLHSTMT handle;
-        ~Unbind()
-        {
-            SQLFreeStmt(handle, SQL_UNBIND);
-            SQLSetStmtAttrW(handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-            SQLSetStmtAttrW(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-        }
-    } const unbind{handle};
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(handle);
-        if (rc == SQL_NO_DATA)
+
+    explicit State(OdbcStatement& reading) : statement(reading) {}
+    ~State()
+    {
+        if (!bindable || bound.empty())
             return;
+        SQLHSTMT const handle = statement.handle();
+        SQLFreeStmt(handle, SQL_UNBIND);
+        SQLSetStmtAttrW(handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttrW(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void bind()
+    {
+        SQLHSTMT const handle = statement.handle();
+        std::size_t rowBytes = 0;
+        for (const auto& column : bound)
+            rowBytes += std::size_t(column.elementBytes) + sizeof(SQLLEN);
+        SQLULEN blockRows = std::clamp<SQLULEN>(SQLULEN(kBlockBytes / std::max<std::size_t>(rowBytes, 1)), 1, 1024);
+        if (!SQL_SUCCEEDED(
+                SQLSetStmtAttrW(handle, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
+            || !SQL_SUCCEEDED(
+                SQLSetStmtAttrW(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0)))
+            blockRows = 1;
+        SQLSetStmtAttrW(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        for (std::size_t i = 0; i < bound.size(); ++i) {
+            BoundColumn& column = bound[i];
+            column.buffer.resize((std::size_t(column.elementBytes) * blockRows + 7) / 8);
+            column.indicators.resize(blockRows);
+            if (!SQL_SUCCEEDED(SQLBindCol(handle, SQLUSMALLINT(i + 1), column.cType, column.buffer.data(),
+                                          column.elementBytes, column.indicators.data())))
+                statement.fail();
+        }
+    }
+
+    // One fetch: a block of bound rows, or one row read cell by cell. False when none remain.
+    template <typename Rows>
+    bool fetch(FlatReader<Rows>& reader)
+    {
+        const SQLRETURN rc = SQLFetch(statement.handle());
+        if (rc == SQL_NO_DATA)
+            return false;
         if (!SQL_SUCCEEDED(rc))
             statement.fail();
         WorkerThread::noteProgress();
+        if (!bindable) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                reader.appendRead(SQLUSMALLINT(i + 1), valueType(columns[i]));
+            return true;
+        }
         for (SQLULEN row = 0; row < fetched; ++row) {
             for (std::size_t i = 0; i < bound.size(); ++i)
                 reader.appendBound(bound[i], bound[i].element(row), bound[i].indicators[row], columns[i].name);
         }
+        return true;
     }
+
+    SQLULEN rowsPerFetch() const { return bindable ? std::max<SQLULEN>(fetched, 1) : 1; }
+};
+
+FlatRowReader::FlatRowReader(OdbcStatement& statement) : m_state(std::make_unique<State>(statement))
+{
+    m_state->columns = describe(statement);
+    for (const auto& column : m_state->columns) {
+        m_columnNames << column.name;
+        if (auto binding = bindingOf(column))
+            m_state->bound.push_back(std::move(*binding));
+        else
+            m_state->bindable = false;
+    }
+    if (m_state->bindable && !m_state->columns.empty())
+        m_state->bind();
 }
 
-} // namespace
+FlatRowReader::~FlatRowReader() = default;
+
+bool FlatRowReader::read(CellBlock& block, int rows)
+{
+    if (m_state->columns.empty())
+        return false;
+    FlatReader<CellBlock> reader(m_state->statement, block);
+    for (SQLULEN read = 0; read < SQLULEN(rows); read += m_state->rowsPerFetch()) {
+        if (!m_state->fetch(reader))
+            return false;
+    }
+    return true;
+}
+
+void FlatRowReader::readAll(FlatRows::Builder& rows)
+{
+    if (m_state->columns.empty())
+        return;
+    FlatReader<FlatRows::Builder> reader(m_state->statement, rows);
+    while (m_state->fetch(reader)) {
+    }
+}
 
 TableRows readTableRows(OdbcStatement& statement)
 {
@@ -448,24 +496,10 @@ TableRows readTableRows(OdbcStatement& statement)
 
 FlatRows readFlatRows(OdbcStatement& statement, QStringList& columnNames)
 {
-    const std::vector<ResultColumn> columns = describe(statement);
-    std::vector<BoundColumn> bound;
-    bool bindable = true;
-    for (const auto& column : columns) {
-        columnNames << column.name;
-        if (auto binding = bindingOf(column))
-            bound.push_back(std::move(*binding));
-        else
-            bindable = false;
-    }
-    FlatRows::Builder rows(int(columns.size()));
-    FlatReader reader(statement, rows);
-    if (columns.empty())
-        return rows.finish();
-    if (bindable)
-        readBlocks(statement, columns, bound, reader);
-    else
-        readEachCell(statement, columns, reader);
+    FlatRowReader reader(statement);
+    columnNames << reader.columnNames();
+    FlatRows::Builder rows(int(reader.columnNames().size()));
+    reader.readAll(rows);
     return rows.finish();
 }
 

@@ -1,6 +1,8 @@
 #include "store/sqlite_engine.h"
 
+#include "store/cell_block.h"
 #include "store/failure.h"
+#include "store/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,8 +12,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace orv::console {
 namespace {
@@ -212,7 +216,116 @@ SqliteEngine::SqliteEngine(const QString& path)
 
 SqliteEngine::~SqliteEngine()
 {
+    m_reader.reset();
     sqlite3_close(m_database);
+}
+
+// Steps the statement on the engine's reader thread, a block at a time, each block under the
+// time limit. The next block is read there while the caller takes the one before, and waited for
+// by the next read, the window repainting meanwhile; until then the engine serves nothing else.
+class SqliteEngine::Stream final : public RowStream {
+public:
+    Stream(SqliteEngine& engine, Prepared statement, int timeoutSeconds)
+        : m_engine(engine), m_statement(std::move(statement)), m_timeoutSeconds(timeoutSeconds)
+    {
+        for (int i = 0; i < sqlite3_column_count(m_statement.get()); ++i)
+            m_columnNames << QString::fromUtf8(sqlite3_column_name(m_statement.get(), i));
+    }
+    ~Stream() override
+    {
+        if (m_ahead)
+            finish();
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    bool read(CellBlock& block, int rows) override
+    {
+        if (!m_ahead) {
+            if (m_engine.m_inCall)
+                throw Failure(QStringLiteral("The database is busy with another statement."));
+            readAhead(rows);
+        }
+        Block read = finish();
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+        block = std::move(read.cells);
+        if (read.more)
+            readAhead(rows);
+        return read.more;
+    }
+
+private:
+    struct Block {
+        CellBlock cells;
+        bool more = false;
+        std::exception_ptr failure;
+    };
+
+    void readAhead(int rows)
+    {
+        m_engine.m_inCall = true;
+        m_ahead = true;
+        m_engine.m_reader->start([this, rows] {
+            try {
+                m_block.more = step(m_block.cells, rows);
+            } catch (...) {
+                m_block.failure = std::current_exception();
+            }
+        });
+    }
+
+    // Without a limit of its own the wait ends only with the block, which the deadline bounds.
+    Block finish()
+    {
+        m_engine.m_reader->wait(std::chrono::milliseconds(0));
+        m_ahead = false;
+        m_engine.m_inCall = false;
+        return std::exchange(m_block, {});
+    }
+
+    bool step(CellBlock& block, int rows)
+    {
+        sqlite3_stmt* const prepared = m_statement.get();
+        const Deadline deadline(m_engine.m_database, m_timeoutSeconds);
+        const int count = sqlite3_column_count(prepared);
+        for (int row = 0; row < rows; ++row) {
+            const int status = sqlite3_step(prepared);
+            if (status == SQLITE_DONE)
+                return false;
+            if (status != SQLITE_ROW)
+                deadline.fail(lastError(m_engine.m_database), m_timeoutSeconds);
+            for (int i = 0; i < count; ++i) {
+                switch (sqlite3_column_type(prepared, i)) {
+                case SQLITE_NULL: block.appendNull(); break;
+                case SQLITE_INTEGER: block.appendInteger(sqlite3_column_int64(prepared, i)); break;
+                case SQLITE_FLOAT: block.append(sqlite3_column_double(prepared, i)); break;
+                case SQLITE_BLOB:
+                    block.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(prepared, i)),
+                                            sqlite3_column_bytes(prepared, i)));
+                    break;
+                default:
+                    block.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, i)),
+                                     sqlite3_column_bytes(prepared, i));
+                }
+            }
+        }
+        return true;
+    }
+
+    SqliteEngine& m_engine;
+    Prepared m_statement;
+    int m_timeoutSeconds;
+    bool m_ahead = false; // a block is being read on the reader thread
+    Block m_block;        // what it read: the reader thread's until it is waited for
+};
+
+std::unique_ptr<RowStream> SqliteEngine::streamFlat(const QString& query, int timeoutSeconds)
+{
+    const Call call(*this);
+    if (!m_reader)
+        m_reader = std::make_unique<WorkerThread>();
+    return std::make_unique<Stream>(*this, prepare(m_database, query), timeoutSeconds);
 }
 
 TableRows SqliteEngine::readTable(const Statement& query, int timeoutSeconds)

@@ -2,9 +2,13 @@
 
 #include "store/engine.h"
 
+#include <memory>
+
 struct sqlite3;
 
 namespace orv::console {
+
+class WorkerThread;
 
 // The embedded engine: an inventory kept in an SQLite file, reached through SQLite's own API.
 class SqliteEngine final : public Engine {
@@ -22,6 +26,7 @@ public:
     unsigned codePage() const override { return 0; }
     TableRows readTable(const Statement& query, int timeoutSeconds) override;
     FlatRows readFlat(const QString& query, QStringList& columnNames, int timeoutSeconds) override;
+    std::unique_ptr<RowStream> streamFlat(const QString& query, int timeoutSeconds) override;
     QVariant readValue(const QString& query, int timeoutSeconds) override;
     qint64 write(const Statement& statement, int timeoutSeconds, QVariant* identity) override;
     void executeBatch(const QString& batch, int timeoutSeconds) override;
@@ -32,9 +37,11 @@ public:
 
 private:
     class Call;
+    class Stream;
 
     sqlite3* m_database = nullptr;
     bool m_inCall = false;
+    std::unique_ptr<WorkerThread> m_reader; // for streams, made with the first
 };
 
 } // namespace orv::console

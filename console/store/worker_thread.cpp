@@ -77,12 +77,26 @@ bool WorkerThread::run(std::function<void()> work, std::chrono::milliseconds lim
 {
     if (m_running || m_givenUp)
         return false;
+    start(std::move(work));
+    return wait(limit, cancel);
+}
+
+void WorkerThread::start(std::function<void()> work)
+{
     m_running = true;
     State& state = *m_state;
-    std::unique_lock lock(state.mutex);
+    const std::lock_guard lock(state.mutex);
     state.done = false;
     state.work = std::move(work);
     state.changed.notify_all();
+}
+
+bool WorkerThread::wait(std::chrono::milliseconds limit, const std::atomic_bool* cancel)
+{
+    if (!m_running)
+        return !m_givenUp;
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
 
     const auto deadlineFrom = [limit](Clock::time_point start) {
         return limit.count() > 0 ? start + limit : Clock::time_point::max();

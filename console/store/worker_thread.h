@@ -27,6 +27,10 @@ public:
     // input only where cancel is given (the caller leaves nothing but its Cancel enabled), and
     // the busy pointer shows. Not re-entrant: see isRunning().
     bool run(std::function<void()> work, std::chrono::milliseconds limit, const std::atomic_bool* cancel = nullptr);
+    // run() in two steps, so that the caller can work meanwhile: start() hands work over and
+    // returns at once; wait() waits for it as run() does.
+    void start(std::function<void()> work);
+    bool wait(std::chrono::milliseconds limit, const std::atomic_bool* cancel = nullptr);
     // Whether a call is being waited for; another must not start from within the wait.
     bool isRunning() const { return m_running; }
     // Whether a call was given up, so that the thread serves no more.

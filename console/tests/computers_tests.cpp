@@ -2,6 +2,7 @@
 #include "qt_printing.h"
 #include "sheets.h"
 #include "statement_hook.h"
+#include "whole_lists.h"
 
 #include "grid/datagrid.h"
 #include "grid/filterbar.h"
@@ -183,6 +184,7 @@ protected:
     {
         inventory.execute(kSightings);
         page.gdrcomp->button(NavigatorButton::Refresh)->click();
+        testing::readWhole(module);
     }
 
     QStringList selectedNames() const
@@ -461,6 +463,7 @@ TEST_F(Computers, TheQuestionNamesTenComputersAtMost)
     inventory.execute("INSERT INTO tblComputers (Computername) VALUES"
                       " ('S01'), ('S02'), ('S03'), ('S04'), ('S05'), ('S06'), ('S07'), ('S08'), ('S09');");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     page.gdrcomp->view()->selectAll();
     answer = false;
     page.btndeletecomputers->click();
@@ -517,6 +520,7 @@ TEST_F(Computers, NamesThatBreakLinesOrCannotBeMatchedAreLoggedAsTheyFare)
     inventory.execute("INSERT INTO tblComputers (Computername) VALUES"
                       " ('PC' || char(13) || char(10) || 'X'), (CAST(X'4C41422DFF' AS TEXT));");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     const QString unreadable = QStringLiteral("LAB-\uFFFD");
     for (int row = 0; row < grid().rowCount(); ++row) {
         const QString name = grid().index(row, 1).data().toString();
@@ -573,6 +577,7 @@ TEST_F(Computers, AttemptsThatLeftTheComputerGoneAreMarkedDone)
     // A name no statement can match stays, and its attempt is not marked.
     inventory.execute("INSERT INTO tblComputers (Computername) VALUES (CAST(X'4C41422DFF' AS TEXT));");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     page.gdrcomp->view()->selectionModel()->select(grid().index(0, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     page.btndeletecomputers->click();
@@ -658,6 +663,7 @@ TEST_F(Computers, MemoryAndProcessorsSortAsNumbers)
                       " WITH RECURSIVE cpu(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM cpu WHERE n < 15)"
                       " SELECT 'PC2', 'CPU' || n, 3000 FROM cpu;");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     QHeaderView* header = page.gdrcomp->view()->horizontalHeader();
     const auto clickHeader = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -754,6 +760,7 @@ TEST_F(ComputersOverTheWire, ACutDeletionIsOfUnknownOutcomeAndTheRunGoesOnOnANew
         + R"(, {"match": "^delete from tblComputers", "params": ["PC2"], "drop": true, "times": 1})"
         + R"(, {"text": "commit, begin", "drop": true, "times": 1}])");
     page.gdrcomp->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     ASSERT_EQ(grid().rowCount(), 4);
     select({"LAB1", "PC1", "PC2"});
     page.btndeletecomputers->click();

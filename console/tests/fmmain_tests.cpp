@@ -2,6 +2,7 @@
 #include "inventory.h"
 #include "qt_printing.h"
 #include "statement_hook.h"
+#include "whole_lists.h"
 #include "window_parts.h"
 
 #include "app/file_version.h"
@@ -52,6 +53,7 @@ protected:
         ASSERT_TRUE(page) << name;
         auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
         tabs->setCurrentWidget(page);
+        testing::readWhole(module);
     }
 
     QStringList takeReads() { return std::exchange(reads, {}); }
@@ -67,6 +69,7 @@ protected:
     {
         window = std::make_unique<Tfrmmain>(module, [this](QWidget*, const QString& text) { messages << text; });
         window->show();
+        testing::readWhole(module);
     }
 };
 
@@ -327,6 +330,7 @@ TEST_F(MainWindow, RefreshRereadsOnlyItsOwnList)
     takeReads();
 
     testing::gridNamed(*window, u"safelistview")->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     EXPECT_EQ(takeReads(), (QStringList{"rstnotapproved", "clientnotapproved"}));
     EXPECT_TRUE(module.rstGUI30software->isOpen());
 
@@ -334,6 +338,7 @@ TEST_F(MainWindow, RefreshRereadsOnlyItsOwnList)
     select("tbcomputers");
     EXPECT_EQ(module.rstcomputers->rowCount(), 1);
     testing::gridNamed(*window, u"computerview")->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     EXPECT_EQ(takeReads(), QStringList{"rstcomputers"});
     EXPECT_EQ(module.rstcomputers->rowCount(), 2);
 

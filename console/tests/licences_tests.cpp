@@ -1,5 +1,6 @@
 #include "qt_printing.h"
 #include "sheets.h"
+#include "whole_lists.h"
 #include "window_parts.h"
 
 #include "grid/filterbar.h"
@@ -327,6 +328,7 @@ TEST_F(Licences, AllowedSoftwareStaysInTheLeftListUntilItsRefresh)
     EXPECT_EQ(rowOf(page->inventory, "Software", "Viewer"), viewer);
 
     page->inventory->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     EXPECT_EQ(rowOf(page->inventory, "Software", "Viewer"), -1);
     EXPECT_EQ(page->inventory->model().rowCount(), 2);
 }
@@ -391,6 +393,7 @@ TEST_F(Licences, ComplianceFollowsPurchasesAdditionsAndTheInventorysRefresh)
                       " ('PC6', 'office', '16.0'), ('PC6', 'Office', '15.0');");
     EXPECT_EQ(complianceOf(tracked).value(0), u"3 Yes 270.0000"); // read once, until its Refresh
     page->inventory->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     EXPECT_EQ(complianceOf(tracked), (QStringList{"4 No 270.0000", "2 No 10.0000", "2 No 500.0000"}));
 
     // The computed columns sort like the others.
@@ -495,6 +498,7 @@ TEST_F(Licences, OperatingSystemPositionFollowsRefreshAndDeletion)
     inventory.execute("INSERT INTO tblOperatingsystem (Computername, Caption) VALUES ('PC6', 'Windows 7'),"
                       " ('PC7', 'Windows 7'), ('PC8', 'Windows 7'), ('PC9', 'Windows 7'), ('PCA', 'Windows 7');");
     page->inventory->button(NavigatorButton::Refresh)->click();
+    testing::readWhole(module);
     EXPECT_EQ(positionOf(position).value(1), u"Windows 7|6|4|2|0|40.0000|10.0000|20.0000");
 
     selectRows(page->tracked, {0, 1});

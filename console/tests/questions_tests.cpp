@@ -3,6 +3,7 @@
 
 #include "qt_printing.h"
 #include "sheets.h"
+#include "whole_lists.h"
 #include "window_parts.h"
 
 #include "pages/computers.h"
@@ -89,6 +90,7 @@ TEST_F(Questions, EnterOnAnAreYouSureQuestionChangesNothing)
          [this] {
              DataGrid* computers = show("tbcomputers", "computerview");
              computers->button(NavigatorButton::Refresh)->click(); // the computers came after the first read
+             testing::readWhole(module);
              focusAgain(*window, computers->view());
              QTest::keyClick(computers->view(), Qt::Key_A, Qt::ControlModifier);
              QTest::mouseClick(window->computersPage->btndeletecomputers, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "sheets.h"
+#include "whole_lists.h"
 #include "window_parts.h"
 
 #include <QTabWidget>
@@ -36,6 +37,7 @@ DataGrid* Sheets::show(const char* sheet, const char* grid)
     }
     for (QWidget* page : std::as_const(pages))
         qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
+    readWhole(module);
     return gridNamed(*window, QString::fromLatin1(grid));
 }
 

@@ -1,6 +1,7 @@
 #include "inventory.h"
 #include "qt_printing.h"
 
+#include "store/cell_block.h"
 #include "store/connection.h"
 #include "store/failure.h"
 #include "store/flat_rows.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <random>
 
 namespace orv::console {
@@ -88,6 +90,65 @@ TEST_P(ReadAll, GivesTheValuesTheDriverGives)
         }
     }
     EXPECT_EQ(rows.rowCount(), row);
+}
+
+// Read a row or so at a time, the rows come out as read at once: of the same type, equal, NULL
+// alike, each readable as soon as its block is in.
+TEST_P(ReadAll, InBlocksGivesWhatAReadAtOnceGives)
+{
+    const QString query = QStringLiteral("SELECT n, r, x, b, mixed, n * 2 AS twice FROM t");
+    QStringList names;
+    const FlatRows whole = connection.readAll(query, names);
+    const auto expectSame = [&](const auto& rows, int row) {
+        for (int column = 0; column < names.size(); ++column) {
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(row).arg(names[column]).toStdString());
+            const QVariant expected = whole.value(row, column);
+            const QVariant read = rows.value(row, column);
+            EXPECT_EQ(read.isNull(), expected.isNull());
+            if (!expected.isNull()) {
+                EXPECT_EQ(read.typeId(), expected.typeId());
+                EXPECT_EQ(read, expected);
+            }
+        }
+    };
+    const std::unique_ptr<RowStream> stream = connection.readInBlocks(query, [](bool) {});
+    std::optional<FlatRows::Builder> rows;
+    for (bool more = true; more;) {
+        CellBlock block;
+        more = stream->read(block, 1);
+        if (!rows)
+            rows.emplace(int(stream->columnNames().size()));
+        block.addTo(*rows);
+        for (int row = 0; row < rows->rowCount(); ++row)
+            expectSame(*rows, row);
+    }
+    connection.readingEnded();
+    EXPECT_EQ(stream->columnNames(), names);
+    const FlatRows read = rows->finish();
+    ASSERT_EQ(read.rowCount(), whole.rowCount());
+    for (int row = 0; row < read.rowCount(); ++row)
+        expectSame(read, row);
+}
+
+// A list read in blocks holds the connection: anything else first has it read to its end, and
+// closing the connection has it dropped.
+TEST_P(ReadAll, AnotherCallFirstHasTheListInBlocksReadToItsEnd)
+{
+    QList<bool> asked;
+    std::unique_ptr<RowStream> stream;
+    const auto finish = [&](bool drop) {
+        asked << drop;
+        if (drop)
+            stream.reset();
+        connection.readingEnded();
+    };
+    stream = connection.readInBlocks(QStringLiteral("SELECT n FROM t"), finish);
+    EXPECT_EQ(connection.readValue(QStringLiteral("SELECT COUNT(*) FROM t"), 5), 4);
+    EXPECT_EQ(asked, QList<bool>{false});
+    stream = connection.readInBlocks(QStringLiteral("SELECT n FROM t"), finish);
+    connection.close();
+    EXPECT_EQ(asked, (QList<bool>{false, true}));
+    EXPECT_FALSE(stream);
 }
 
 TEST_P(ReadAll, ReportsTheDatabasesWordsForAQueryThatFails)
