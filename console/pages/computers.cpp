@@ -17,6 +17,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -127,8 +128,10 @@ ComputersPage::ComputersPage(DataSource& dscomputers, Command& delcommand, Confi
     btnstop = m_run->btnstop;
 
     btndeletecomputers->setObjectName(QStringLiteral("btndeletecomputers"));
+    // Red while it may be pressed; greyed as any button while a list is read or a run goes on.
     QPalette red = btndeletecomputers->palette();
-    red.setColor(QPalette::ButtonText, Qt::red);
+    red.setColor(QPalette::Active, QPalette::ButtonText, Qt::red);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::red);
     btndeletecomputers->setPalette(red);
     txttimeout->setObjectName(QStringLiteral("txttimeout"));
     gdrcomp->setObjectName(QStringLiteral("computerview"));
@@ -270,7 +273,8 @@ void ComputersPage::showCounts()
 {
     const qsizetype selected = selectedGridRows(*gdrcomp->view()->selectionModel()).size();
     lblcounts->setText(
-        QStringLiteral("%1 computers listed, %2 selected").arg(gdrcomp->model().rowCount()).arg(selected));
+        QStringLiteral("%1 computers listed, %2 selected")
+            .arg(QLocale().toString(gdrcomp->model().rowCount()), QLocale().toString(selected)));
 }
 
 void ComputersPage::btndeletecomputersClick()
