@@ -1,8 +1,8 @@
 #include "inventory.h"
 
-#include "store/connection_string.h"
 #include "sqlite_schema.h"
 #include "store/catalogue.h"
+#include "store/connection_string.h"
 #include "store/statements.h"
 
 #ifdef ORV_TDS_WIRE
@@ -55,35 +55,31 @@ QString hostPath(const QString& path)
 #ifdef ORV_TDS_WIRE
 constexpr char kPassword[] = "Orvalis-Test-1";
 
+// The test server's rule answering a list of the catalogue with these rows in these columns.
+QJsonObject listRule(QStringView source, const QList<std::pair<const char*, const char*>>& columns, QJsonArray rows)
+{
+    QJsonArray described;
+    for (const auto& [name, type] : columns)
+        described.append(QJsonObject{{"name", name}, {"type", type}});
+    return {{"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(source))},
+            {"columns", described},
+            {"rows", rows}};
+}
+
 // The composed queries and the view are not run by the test server: they answer with no rows,
 // in the columns SQL Server gives them.
 std::string composedQueryRules()
 {
     using Columns = QList<std::pair<const char*, const char*>>;
     const std::pair<QStringView, Columns> answers[] = {
-        {catalogue::kComputerList,
-         {{"Computername", "varchar(300)"},
-          {"thedescription", "varchar(500)"},
-          {"OS", "varchar(500)"},
-          {"Notscanned", "int"},
-          {"Processor", "varchar(67)"},
-          {"Memory", "varchar(33)"},
-          {"Lastseen", "datetime"},
-          {"Domain", "varchar(300)"}}},
         {catalogue::kSoftwareFound,
          {{"softwareName", "varchar(850)"}, {"softwareVersion", "varchar(50)"}, {"Total", "int"}}},
         {catalogue::kOperatingSystemsFound, {{"Operating System", "varchar(850)"}, {"Total", "int"}}},
         {u"GUI30notapproved", {{"softwareName", "varchar(850)"}, {"Total", "int"}}},
     };
-    QJsonArray rules;
-    for (const auto& [source, columns] : answers) {
-        QJsonArray described;
-        for (const auto& [name, type] : columns)
-            described.append(QJsonObject{{"name", name}, {"type", type}});
-        rules.append(QJsonObject{{"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(source))},
-                                 {"columns", described},
-                                 {"rows", QJsonArray()}});
-    }
+    QJsonArray rules{computerListRule({})};
+    for (const auto& [source, columns] : answers)
+        rules.append(listRule(source, columns, {}));
     return QJsonDocument(rules).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -301,5 +297,24 @@ QStringList Inventory::serverRows([[maybe_unused]] const QString& query) const
 #endif
     return rows;
 }
+
+#ifdef ORV_TDS_WIRE
+QJsonObject computerListRule(const QStringList& computers)
+{
+    QJsonArray rows;
+    for (const QString& name : computers)
+        rows.append(QJsonArray{name, "", QJsonValue(), 1, QJsonValue(), QJsonValue(), QJsonValue(), "ALPHA"});
+    return listRule(catalogue::kComputerList,
+                    {{"Computername", "varchar(300)"},
+                     {"thedescription", "varchar(500)"},
+                     {"OS", "varchar(500)"},
+                     {"Notscanned", "int"},
+                     {"Processor", "varchar(67)"},
+                     {"Memory", "varchar(33)"},
+                     {"Lastseen", "datetime"},
+                     {"Domain", "varchar(300)"}},
+                    rows);
+}
+#endif
 
 } // namespace orv::console::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -56,5 +57,9 @@ private:
     };
     std::unique_ptr<orv::testing::TdsTestServer, ServerDeleter> m_server;
 };
+
+// The test server's rule answering the Computers list with these computers, each in the domain
+// ALPHA and scanned, in the columns SQL Server gives: its text, columns and rows.
+QJsonObject computerListRule(const QStringList& computers);
 
 } // namespace orv::console::testing

@@ -718,23 +718,7 @@ TEST_F(Computers, StatePicturesArePaintedAtTheScreensScale)
 // The list as the test server answers it: these computers, in the columns SQL Server gives.
 std::string computerListRule(const QStringList& names, int times)
 {
-    QJsonArray rows;
-    for (const QString& name : names)
-        rows.append(QJsonArray{name, "", QJsonValue(), 1, QJsonValue(), QJsonValue(), QJsonValue(), "ALPHA"});
-    QJsonArray columns;
-    for (const auto& [name, type] : {std::pair{"Computername", "varchar(300)"},
-                                     {"thedescription", "varchar(500)"},
-                                     {"OS", "varchar(500)"},
-                                     {"Notscanned", "int"},
-                                     {"Processor", "varchar(67)"},
-                                     {"Memory", "varchar(33)"},
-                                     {"Lastseen", "datetime"},
-                                     {"Domain", "varchar(300)"}})
-        columns.append(QJsonObject{{"name", name}, {"type", type}});
-    QJsonObject rule{
-        {"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kComputerList))},
-        {"columns", columns},
-        {"rows", rows}};
+    QJsonObject rule = testing::computerListRule(names);
     if (times > 0)
         rule.insert(QStringLiteral("times"), times);
     return QJsonDocument(rule).toJson(QJsonDocument::Compact).toStdString();

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -62,28 +63,13 @@ QStringList names(int count)
 // (a delay, or an error after the rows).
 std::string computerList(const QStringList& computers, QJsonObject more = {})
 {
-    QJsonArray rows;
-    for (const QString& name : computers)
-        rows.append(QJsonArray{name, "", QJsonValue(), 1, QJsonValue(), QJsonValue(), QJsonValue(), "ALPHA"});
-    QJsonArray columns;
-    for (const auto& [name, type] : {std::pair{"Computername", "varchar(300)"},
-                                     {"thedescription", "varchar(500)"},
-                                     {"OS", "varchar(500)"},
-                                     {"Notscanned", "int"},
-                                     {"Processor", "varchar(67)"},
-                                     {"Memory", "varchar(33)"},
-                                     {"Lastseen", "datetime"},
-                                     {"Domain", "varchar(300)"}})
-        columns.append(QJsonObject{{"name", name}, {"type", type}});
-    QJsonObject rule{
-        {"text", StatementBuilder::of(Dialect::SqlServer).select(catalogue::source(catalogue::kComputerList))},
-        {"times", 1}};
-    const QJsonObject result{{"columns", columns}, {"rows", rows}};
-    if (more.contains(QStringLiteral("errors")))
+    QJsonObject rule = testing::computerListRule(computers);
+    rule.insert(QStringLiteral("times"), 1);
+    if (more.contains(QStringLiteral("errors"))) {
+        const QJsonObject result{{"columns", rule.take(QStringLiteral("columns"))},
+                                 {"rows", rule.take(QStringLiteral("rows"))}};
         rule.insert(QStringLiteral("results"), QJsonArray{result, QJsonObject{{"errors", more.take("errors")}}});
-    else
-        for (auto field = result.begin(); field != result.end(); ++field)
-            rule.insert(field.key(), field.value());
+    }
     for (auto field = more.begin(); field != more.end(); ++field)
         rule.insert(field.key(), field.value());
     return QJsonDocument(QJsonArray{rule}).toJson(QJsonDocument::Compact).toStdString();
@@ -260,7 +246,8 @@ TEST_P(ReadWhileShown, TheWindowShowsFirstAndTheRowsComeInBelowOneAnother)
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(ended, QStringList{QString()});
     EXPECT_EQ(shown(), kWhole);
-    EXPECT_EQ(window->computersPage->lblcounts->text(), u"9000 computers listed, 0 selected");
+    EXPECT_EQ(window->computersPage->lblcounts->text(),
+              QStringLiteral("%1 computers listed, 0 selected").arg(QLocale().toString(9000)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
