@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -65,8 +66,36 @@ private:
     Look m_painted;
 };
 
+// A layout that lays out only the new line when a line is added at the end. Qt takes the change
+// for one of the line before too, as its end moved, and lays that one out again and paints it,
+// though it reads and shows the same.
+class RunLog::AppendingLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        const QTextBlock last = document()->lastBlock();
+        // The separator that ends the line before, then the new line's text, which is never empty.
+        const bool appended = charsRemoved == 0 && from == last.position() - 1 && charsAdded == last.length()
+                              && last.length() > 1 && document()->blockCount() == m_blockCount + 1;
+        m_blockCount = document()->blockCount();
+        if (appended)
+            QPlainTextDocumentLayout::documentChanged(last.position(), 0, charsAdded - 1);
+        else
+            QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    int m_blockCount = 1;
+};
+
 RunLog::RunLog(QWidget* parent) : QPlainTextEdit(parent)
 {
+    auto* log = new QTextDocument(this);
+    log->setDocumentLayout(new AppendingLayout(log));
+    setDocument(log);
     setReadOnly(true);
     // Nobody edits the log: each line added would only lengthen the list of steps to undo.
     document()->setUndoRedoEnabled(false);

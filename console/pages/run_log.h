@@ -25,6 +25,7 @@ public:
     void markDone(int line);
 
 private:
+    class AppendingLayout;
     class SteadyScrollBar;
 
     // The date and time a line starts with, formatted again only when the second changes: turning

@@ -24,6 +24,9 @@ namespace {
 constexpr std::chrono::seconds kLockWait{5};
 // How often a wait for a lock looks again, the window repainting meanwhile.
 constexpr std::chrono::milliseconds kLockPoll{20};
+// How many texts the engine keeps prepared; texts composed with their values in them would
+// otherwise keep a statement each.
+constexpr std::size_t kKeptStatements = 32;
 
 using Prepared = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
@@ -188,6 +191,37 @@ private:
     SqliteEngine& m_engine;
 };
 
+// A kept statement for one run: reset, its values let go, when the run ends, so that it holds no
+// lock or transaction of its own until it runs again.
+class SqliteEngine::Kept {
+public:
+    explicit Kept(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Kept()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+SqliteEngine::Kept SqliteEngine::keep(const QString& text)
+{
+    auto found = m_kept.find(text);
+    if (found == m_kept.end()) {
+        Prepared prepared = prepare(m_database, text);
+        if (m_kept.size() >= kKeptStatements)
+            m_kept.clear();
+        found = m_kept.emplace(text, std::move(prepared)).first;
+    }
+    return Kept(found->second.get());
+}
+
 SqliteEngine::SqliteEngine(const QString& path)
 {
     // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database.
@@ -209,6 +243,7 @@ SqliteEngine::SqliteEngine(const QString& path)
     } catch (const Failure&) {
     }
     if (!inventory) {
+        m_kept.clear();
         sqlite3_close(m_database);
         throw Failure(QStringLiteral("The file %1 is not an inventory database.").arg(QDir::toNativeSeparators(path)));
     }
@@ -217,6 +252,8 @@ SqliteEngine::SqliteEngine(const QString& path)
 SqliteEngine::~SqliteEngine()
 {
     m_reader.reset();
+    // SQLite closes no connection that still has statements.
+    m_kept.clear();
     sqlite3_close(m_database);
 }
 
@@ -332,7 +369,7 @@ TableRows SqliteEngine::readTable(const Statement& query, int timeoutSeconds)
 {
     const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
-    const Prepared statement = prepare(m_database, query.text);
+    const Kept statement = keep(query.text);
     for (qsizetype i = 0; i < query.values.size(); ++i) {
         if (bind(statement.get(), int(i + 1), query.values[i]) != SQLITE_OK)
             throw Failure(lastError(m_database));
@@ -366,7 +403,7 @@ FlatRows SqliteEngine::readFlat(const QString& query, QStringList& columnNames, 
 {
     const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
-    const Prepared statement = prepare(m_database, query);
+    const Kept statement = keep(query);
     sqlite3_stmt* const prepared = statement.get();
     const int count = sqlite3_column_count(prepared);
     for (int i = 0; i < count; ++i)
@@ -398,7 +435,7 @@ QVariant SqliteEngine::readValue(const QString& query, int timeoutSeconds)
 {
     const Call call(*this);
     const Deadline deadline(m_database, timeoutSeconds);
-    const Prepared statement = prepare(m_database, query);
+    const Kept statement = keep(query);
     const int status = sqlite3_step(statement.get());
     if (status == SQLITE_ROW)
         return columnValue(statement.get(), 0);
@@ -409,30 +446,36 @@ QVariant SqliteEngine::readValue(const QString& query, int timeoutSeconds)
 
 qint64 SqliteEngine::write(const Statement& statement, int timeoutSeconds, QVariant* identity)
 {
-    {
-        const Call call(*this);
-        const Deadline deadline(m_database, timeoutSeconds);
-        const Prepared prepared = prepare(m_database, statement.text);
-        for (qsizetype i = 0; i < statement.values.size(); ++i) {
-            if (bind(prepared.get(), int(i + 1), statement.values[i]) != SQLITE_OK)
-                throw Failure(lastError(m_database));
-        }
-        int status = SQLITE_ROW;
-        while ((status = sqlite3_step(prepared.get())) == SQLITE_ROW) {
-        }
-        if (status != SQLITE_DONE)
-            deadline.fail(lastError(m_database), timeoutSeconds);
-    }
+    runStatement(statement.text, statement.values, timeoutSeconds);
     const qint64 rows = sqlite3_changes(m_database);
     if (identity)
         *identity = readValue(StatementBuilder::of(Dialect::Sqlite).identityReadBack(), timeoutSeconds);
     return rows;
 }
 
+void SqliteEngine::runStatement(const QString& text, const QVariantList& values, int timeoutSeconds)
+{
+    const Call call(*this);
+    const Deadline deadline(m_database, timeoutSeconds);
+    const Kept prepared = keep(text);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (bind(prepared.get(), int(i + 1), values[i]) != SQLITE_OK)
+            throw Failure(lastError(m_database));
+    }
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+    }
+    if (status != SQLITE_DONE)
+        deadline.fail(lastError(m_database), timeoutSeconds);
+}
+
 void SqliteEngine::executeBatch(const QString& batch, int timeoutSeconds)
 {
     // sqlite3_exec runs every statement of the batch, where a prepared statement is the first only.
     const Call call(*this);
+    // A batch may change the schema: SQLite would prepare a kept statement again when it next
+    // runs, but one of a dropped table would be kept for nothing.
+    m_kept.clear();
     const Deadline deadline(m_database, timeoutSeconds);
     char* error = nullptr;
     const int status = sqlite3_exec(m_database, batch.toUtf8().constData(), nullptr, nullptr, &error);
@@ -445,17 +488,17 @@ void SqliteEngine::executeBatch(const QString& batch, int timeoutSeconds)
 
 void SqliteEngine::begin(int timeoutSeconds)
 {
-    executeBatch(QStringLiteral("BEGIN"), timeoutSeconds);
+    runStatement(QStringLiteral("BEGIN"), {}, timeoutSeconds);
 }
 
 void SqliteEngine::commit(int timeoutSeconds)
 {
-    executeBatch(QStringLiteral("COMMIT"), timeoutSeconds);
+    runStatement(QStringLiteral("COMMIT"), {}, timeoutSeconds);
 }
 
 void SqliteEngine::rollback(int timeoutSeconds)
 {
-    executeBatch(QStringLiteral("ROLLBACK"), timeoutSeconds);
+    runStatement(QStringLiteral("ROLLBACK"), {}, timeoutSeconds);
 }
 
 bool SqliteEngine::inTransaction(int)

@@ -2,9 +2,13 @@
 
 #include "store/engine.h"
 
+#include <QString>
+
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orv::console {
 
@@ -38,8 +42,16 @@ public:
 private:
     class Call;
     class Stream;
+    class Kept;
+
+    // The statement of that text, prepared once and kept for the next run of the same text.
+    Kept keep(const QString& text);
+    void runStatement(const QString& text, const QVariantList& values, int timeoutSeconds);
 
     sqlite3* m_database = nullptr;
+    // Statements run again and again (a deletion's, the change record's, the transaction's)
+    // kept prepared: preparing one again was about a fifteenth of a deletion's cost.
+    std::unordered_map<QString, std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>> m_kept;
     bool m_inCall = false;
     std::unique_ptr<WorkerThread> m_reader; // for streams, made with the first
 };

@@ -359,6 +359,48 @@ TEST(EmbeddedEngine, CommandStopsOnceItsTimeIsUp)
     EXPECT_EQ(module.delcommand.execute({QStringLiteral("O'Brien-PC")}), 0);
 }
 
+// A command run again and again keeps its statement prepared: each run binds its own values,
+// one that fails (and its transaction rolled back) leaves the next sound, and a batch that
+// changes the schema is seen by the next run.
+TEST(EmbeddedEngine, CommandRunAgainGivesEachRunsOwnResult)
+{
+    Inventory inventory("INSERT INTO tblComputers (Computername) VALUES ('PC1'), ('PC2'), ('PC3'), ('PC4');"
+                        "CREATE TRIGGER kept_refusal BEFORE DELETE ON tblComputers WHEN old.Computername = 'PC2'"
+                        " BEGIN SELECT RAISE(ABORT, 'PC2 is kept'); END;");
+    Tdmmain module(inventory.folder());
+    module.myconnection.setConnectionString(inventory.connectionString());
+    module.myconnection.open();
+    Command& command = module.delcommand;
+    command.setCommandText(QString::fromUtf16(catalogue::kDeleteComputer));
+    const auto run = [&](const QString& name) { return command.execute({name}, change_text::computerDeleted(name)); };
+
+    EXPECT_EQ(run(QStringLiteral("PC1")), 1);
+    EXPECT_EQ(run(QStringLiteral("PC1")), 0);
+    EXPECT_EQ(failureOf([&] { run(QStringLiteral("PC2")); }), u"PC2 is kept");
+    EXPECT_FALSE(module.myconnection.inTransaction());
+    // No value of the failed run stays bound.
+    EXPECT_EQ(command.execute(), 0);
+    EXPECT_EQ(run(QStringLiteral("PC3")), 1);
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Computername FROM tblComputers ORDER BY 1")),
+              (QStringList{"PC2", "PC4"}));
+
+    module.sqlscript.setCommandText(QStringLiteral("DROP TRIGGER kept_refusal"));
+    module.sqlscript.executeBatch();
+    EXPECT_EQ(run(QStringLiteral("PC2")), 1);
+    inventory.execute("CREATE TRIGGER kept_refusal BEFORE DELETE ON tblComputers"
+                      " BEGIN SELECT RAISE(ABORT, 'all are kept'); END;");
+    // Another program's change of the schema too.
+    EXPECT_EQ(failureOf([&] { run(QStringLiteral("PC4")); }), u"all are kept");
+    EXPECT_EQ(inventory.rows(QStringLiteral("SELECT Rowkey FROM TsysChangeRecord ORDER BY RecordID")),
+              (QStringList{"Computername = \"PC1\"", "Computername = \"PC3\"", "Computername = \"PC2\""}));
+
+    // A value read from the first of several rows leaves the file to other programs.
+    module.sqlscript.setCommandText(QStringLiteral("SELECT Computername FROM tblComputers UNION ALL SELECT 'PC5'"));
+    EXPECT_EQ(module.sqlscript.selectValue(), QStringLiteral("PC4"));
+    inventory.execute("DROP TRIGGER kept_refusal;");
+    EXPECT_EQ(run(QStringLiteral("PC4")), 1);
+}
+
 TEST(ClosedConnection, RefusesStatementsAndBatchesWithTheSameWords)
 {
     const Inventory inventory;
