@@ -23,6 +23,7 @@ const CellTexts::Laid* CellTexts::laidOut(const QStyleOptionViewItem& cell, int 
     Laid* laid = m_laid.object(key);
     if (!laid) {
         laid = new Laid;
+        laid->layout.setCacheEnabled(true); // its shaped glyphs kept, else dropped after each draw
         laid->layout.setText(cell.text);
         laid->layout.setFont(cell.font);
         QTextOption option;
