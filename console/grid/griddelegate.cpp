@@ -1,6 +1,7 @@
 #include "grid/griddelegate.h"
 
 #include "grid/cell_editors.h"
+#include "grid/cell_texts.h"
 #include "grid/clipboard.h"
 #include "grid/gridmodel.h"
 #include "store/dataset.h"
@@ -43,7 +44,22 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         picture.paint(painter,
                       QStyle::alignedRect(option.direction, Qt::AlignCenter, background.decorationSize, option.rect));
     } else {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The style draws the background, the selection and the frames; the text is drawn from
+        // its kept layout where it can be.
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        if (const CellTexts::Laid* text = m_texts.laidOut(cell, margin)) {
+            QStyleOptionViewItem background = cell;
+            background.text.clear();
+            background.features &= ~QStyleOptionViewItem::HasDisplay;
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+            CellTexts::draw(painter, cell, margin, *text);
+        } else {
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        }
     }
     painter->save();
     painter->setPen(option.palette.color(QPalette::Mid));

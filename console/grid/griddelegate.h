@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/cell_texts.h"
+
 #include <QStyledItemDelegate>
 
 namespace orv::console {
@@ -27,6 +29,9 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    mutable CellTexts m_texts;
 };
 
 } // namespace orv::console

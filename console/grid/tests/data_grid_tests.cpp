@@ -6,6 +6,9 @@
 #include "grid/csv.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +55,62 @@ TEST_F(Actions, AReadOnlySourceTakesNoBoxClick)
     QTest::keyClick(grid->view(), Qt::Key_Space);
     EXPECT_EQ(dataSet->editingRow(), -1);
     EXPECT_EQ(inventory.rows(QStringLiteral("SELECT * FROM tsysactions ORDER BY 1")).join(u';'), before);
+}
+
+// The style's own cell, with the grid's line at its right: what the grid must draw to the pixel.
+class StyleCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+class PaintedTexts : public OneGrid {
+protected:
+    PaintedTexts()
+        : OneGrid("INSERT INTO tsysactions (Description, Action, Icon, sortorder, enabled, confirmation) VALUES"
+                  " ('Ping', 'ping %c', 'ping.gif', 2, 1, 0),"
+                  " ('Remote desktop to the computer, with a description far too long for its column', 'mstsc', '',"
+                  " 1234567, 1, 1),"
+                  " ('\u0627\u0644\u062d\u0627\u0633\u0648\u0628 fi ffl AV To', 'x\ty', NULL, -3, 0, 0),"
+                  " ('', 'WAVE Ta', 'i.gif', NULL, NULL, 1);")
+    {}
+};
+
+// Cells drawn again from their kept layouts, selected or not, focused, after a column is narrowed
+// and widened, are the style's cells: short and cut texts, numbers to the right, joined and
+// kerned letters, an empty cell.
+TEST_F(PaintedTexts, CellsAreTheStylesToThePixel)
+{
+    DataGrid* grid = show(u"tsysactions", {}, true);
+    QTableView* view = grid->view();
+    QAbstractItemDelegate* gridCells = view->itemDelegate();
+    StyleCells styleCells;
+    const auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage drawn = view->viewport()->grab().toImage();
+        EXPECT_TRUE(view->viewport()->grab().toImage() == drawn) << "drawn again from the kept layouts";
+        view->setItemDelegate(&styleCells);
+        const QImage expected = view->viewport()->grab().toImage();
+        view->setItemDelegate(gridCells);
+        EXPECT_TRUE(drawn == expected);
+    };
+    compare("as shown");
+    view->selectRow(1);
+    view->setFocus();
+    compare("a row selected, a cell current");
+    QHeaderView* header = view->horizontalHeader();
+    const int width = header->sectionSize(0);
+    header->resizeSection(0, width / 3);
+    compare("narrowed");
+    header->resizeSection(0, width);
+    compare("widened again");
 }
 
 class Credentials : public OneGrid {
