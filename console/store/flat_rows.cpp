@@ -540,17 +540,14 @@ int FlatRows::Builder::rowCount() const
 
 QVariant FlatRows::Builder::value(int row, int column) const
 {
-    const auto& cells = m_columns[std::size_t(column)].cells;
-    if (std::holds_alternative<std::size_t>(cells))
-        return nullText();
-    if (const auto* texts = std::get_if<Texts>(&cells)) {
-        const std::uint32_t code = texts->codes[std::size_t(row)];
-        return code == kNull ? nullText() : QVariant(texts->distinct.toString(code));
-    }
-    if (const auto* numbers = std::get_if<Integers>(&cells))
-        return numbers->nulls[std::size_t(row)] ? QVariant(QMetaType(numbers->type))
-                                                : integerOf(numbers->values[std::size_t(row)], numbers->type);
-    return std::get<Values>(cells)[std::size_t(row)];
+    return std::visit(
+        [row](const auto& cells) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(cells)>, std::size_t>)
+                return nullText(); // NULLs only so far
+            else
+                return cellOf(cells, row);
+        },
+        m_columns[std::size_t(column)].cells);
 }
 
 FlatRows FlatRows::Builder::finish()
@@ -582,15 +579,24 @@ FlatRows FlatRows::Builder::finish()
 
 QVariant FlatRows::value(int row, int column) const
 {
-    const Column& cells = m_columns[std::size_t(column)];
-    if (const auto* texts = std::get_if<Texts>(&cells)) {
-        const std::uint32_t code = texts->codes[std::size_t(row)];
-        return code == kNull ? nullText() : QVariant(texts->distinct.toString(code));
-    }
-    if (const auto* numbers = std::get_if<Integers>(&cells))
-        return numbers->nulls[std::size_t(row)] ? QVariant(QMetaType(numbers->type))
-                                                : integerOf(numbers->values[std::size_t(row)], numbers->type);
-    return std::get<Values>(cells)[std::size_t(row)];
+    return std::visit([row](const auto& cells) { return cellOf(cells, row); }, m_columns[std::size_t(column)]);
+}
+
+QVariant FlatRows::cellOf(const Texts& texts, int row)
+{
+    const std::uint32_t code = texts.codes[std::size_t(row)];
+    return code == kNull ? nullText() : QVariant(texts.distinct.toString(code));
+}
+
+QVariant FlatRows::cellOf(const Integers& numbers, int row)
+{
+    return numbers.nulls[std::size_t(row)] ? QVariant(QMetaType(numbers.type))
+                                           : integerOf(numbers.values[std::size_t(row)], numbers.type);
+}
+
+QVariant FlatRows::cellOf(const Values& values, int row)
+{
+    return values[std::size_t(row)];
 }
 
 const FlatRows::Texts* FlatRows::texts(int column) const

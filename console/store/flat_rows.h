@@ -80,6 +80,10 @@ private:
     };
     using Values = std::vector<QVariant>;
     using Column = std::variant<Texts, Integers, Values>;
+    // A cell's value, alike in a column being filled and in a finished one.
+    static QVariant cellOf(const Texts& texts, int row);
+    static QVariant cellOf(const Integers& numbers, int row);
+    static QVariant cellOf(const Values& values, int row);
 
     std::vector<Column> m_columns;
     int m_rowCount = 0;
