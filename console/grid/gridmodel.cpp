@@ -154,10 +154,12 @@ std::function<bool(int row)> GridModel::rowFilter(int column, const QString& tex
     return [this, column, text](int row) { return displayText(row, column).contains(text, Qt::CaseInsensitive); };
 }
 
+// A list still being read shows every row in the order read, each block below the ones before: it
+// takes its filters and its sort once whole (dataSetWhole).
 void GridModel::applyFilters()
 {
     std::vector<RowOrder::Passes> filters;
-    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
+    for (auto it = m_filters.cbegin(); it != m_filters.cend() && m_dataSet.isWhole(); ++it)
         filters.push_back(rowFilter(it.key(), it.value()));
     m_order.filter(m_dataSet.rowCount(), filters, m_newItem);
 }
@@ -184,7 +186,7 @@ bool GridModel::sortsBefore(const SortKey& left, const SortKey& right) const
 
 void GridModel::applySort()
 {
-    if (!isSorted())
+    if (!isSorted() || !m_dataSet.isWhole())
         return;
     if (const std::vector<std::uint32_t>& ranks = sortRanks(); !ranks.empty())
         return m_order.sortByRanks(ranks, m_sortOrder == Qt::AscendingOrder);
