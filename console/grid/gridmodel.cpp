@@ -573,8 +573,6 @@ void GridModel::dataSetWhole()
 {
     if (!m_dataSet.isOpen())
         return;
-    m_ranks.clear(); // of the rows read before
-    m_rankedColumn = -1;
     if (!m_filters.isEmpty()) {
         beginResetModel();
         rebuild();

@@ -101,8 +101,6 @@ void Dataset::openInBlocks()
     auto stream = startStream();
     beginResetModel();
     m_snapshot = {};
-    m_edit.reset();
-    m_editingRow = -1;
     m_reading = std::make_unique<Reading>(std::move(stream), ++m_readings);
     m_state = State::Browse;
     endResetModel();
