@@ -5,11 +5,10 @@
 // alternate so that machine noise hits both alike; medians are compared.
 // Usage: bench_delete_computers [runs] [database]  (the database is generated when absent)
 
+#include "computers_page.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "measure.h"
-#include "pages/computers.h"
-#include "store/ddmain.h"
 #include "testing/child_process.h"
 
 #include <QApplication>
@@ -70,16 +69,8 @@ struct PageRun {
 
 PageRun pageRun(const QString& database)
 {
-    using namespace orv::console;
-    Tdmmain dmmain(QFileInfo(database).absolutePath());
-    dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
-    dmmain.myconnection.open();
-    dmmain.rstcomputers->open();
-    ComputersPage page(
-        *dmmain.dscomputers, dmmain.delcommand, [](QWidget*, const QString&, DefaultAnswer) { return true; },
-        [](QWidget*, const QString& text) { require(false, "reading the list", text.toStdString()); });
-    page.resize(1280, 800);
-    page.show();
+    ShownComputers shown(database, true);
+    orv::console::ComputersPage& page = shown.page;
     page.gdrcomp->view()->selectAll();
     QApplication::processEvents();
     PaintGaps gaps(*page.memocomputers->viewport());
@@ -89,7 +80,7 @@ PageRun pageRun(const QString& database)
     page.btndeletecomputersClick();
     const Milliseconds elapsed = std::chrono::steady_clock::now() - start;
 
-    require(dmmain.rstcomputers->rowCount() == 0, "deleting every computer through the page");
+    require(shown.dmmain->rstcomputers->rowCount() == 0, "deleting every computer through the page");
     PageRun run{elapsed.count(), gaps.longest(), {}};
     for (const QString& line : page.memocomputers->toPlainText().split(u'\n'))
         run.names << line.section(QStringLiteral(": Deleting computer : "), 1);

@@ -5,16 +5,14 @@
 // computer (all seen in 2024), and the middle of 2024, which selects about half of them.
 // Usage: bench_select_stale [runs]
 
+#include "computers_page.h"
 #include "grid/datagrid.h"
 #include "grid/gridmodel.h"
 #include "inventories.h"
 #include "measure.h"
-#include "pages/computers.h"
-#include "store/ddmain.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -34,16 +32,8 @@ int main(int argc, char* argv[])
     const QString database = folder.filePath(QStringLiteral("bench.db"));
     generateDemoInventory(database.toStdString(), 100000, 1000);
 
-    using namespace orv::console;
-    Tdmmain dmmain(QFileInfo(database).absolutePath());
-    dmmain.myconnection.setConnectionString(QStringLiteral("Data Source=(embedded);Initial Catalog=") + database);
-    dmmain.myconnection.open();
-    dmmain.rstcomputers->open();
-    ComputersPage page(
-        *dmmain.dscomputers, dmmain.delcommand, [](QWidget*, const QString&, DefaultAnswer) { return false; },
-        [](QWidget*, const QString& text) { require(false, "reading the list", text.toStdString()); });
-    page.resize(1280, 800);
-    page.show();
+    ShownComputers shown(database, false);
+    orv::console::ComputersPage& page = shown.page;
     QApplication::processEvents();
     QTableView* view = page.gdrcomp->view();
     const int rows = page.gdrcomp->model().rowCount();
